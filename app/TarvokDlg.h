@@ -1,0 +1,91 @@
+#pragma once
+// The main window and everything it knows: the loaded file, the decoder's
+// results and the controls.  Its members are defined in three places:
+// app/ (the window itself), smf/ (loading and decoding) and listing/
+// (listing a track and saving the rows).
+
+#include <vector>
+
+#include "platform/Platform.h"
+#include "res/Resource.h"
+
+class CTarvokDlg : public CDialog {
+public:
+    explicit CTarvokDlg(CWnd* pParent = nullptr);
+    ~CTarvokDlg() override;
+
+    // Event kinds returned by the decoders and kept in m_nLastKind: -1 for an
+    // unknown or malformed event, the meta type for meta events, the status
+    // nibble (0x80..0xE0) for channel messages, 0xF0 for exclusive events and
+    // the status byte for system messages.
+    static constexpr int kUnknownEvent = -1;
+
+    // --- Analysis state ---------------------------------------------------
+    int m_nAbsTime = 0;          // ticks from the start of the track being listed
+    BYTE m_byStatus = 0;         // last explicit status byte, for running status
+    int m_nLastKind = kUnknownEvent;  // kind of the last decoded event
+    CString m_strEventName;      // name text of the last decoded event
+    CString m_strEventValue;     // value text of the last decoded event
+    // Track table: entry 0 is the size of the header chunk (8 + its length
+    // field), entry i the length of the i-th chunk after it, for every
+    // declared track.
+    std::vector<int> m_anTrackLen;
+    int m_nPos = 0;              // the read cursor, an offset into m_pData
+    int m_nFileSize = 0;         // bytes of Standard MIDI File data in m_pData
+    BYTE* m_pData = nullptr;     // the loaded file (for RIFF files: its "data" chunk)
+    LV_ITEM m_lvItem;
+    LV_COLUMN m_lvColumn;
+    BOOL m_bDataOwned = FALSE;
+    int m_nDivision = 0;
+    int m_nTracks = 0;
+    int m_nFormat = 0;
+    CString m_szPath;            // the file last opened, in the file system's encoding
+
+    // --- Controls ---------------------------------------------------------
+    CProgressCtrl m_progress;
+    CListBox m_listTrack;
+    CListCtrl m_listEvent;
+    CEdit m_editDivision;
+    CEdit m_editTracks;
+    CEdit m_editFormat;
+    CEdit m_editPath;
+    HICON m_hIcon = nullptr;
+
+    // --- Opening a file (smf/) ---------------------------------------------
+    void OnBrowse();
+    int LoadMidiFile(LPCTSTR path);
+    BOOL ReadHeader(int* pos);
+    int ReadChunkLength(int* pos);
+
+    // --- Readers, formatters and decoders (smf/) ----------------------------
+    int ReadVarLen(int* pos);
+    void FormatMetaText(int* pos);
+    void FormatMetaHex(int count, int* pos);
+    void FormatMetaNumber(int count, int* pos);
+    void FormatMessageBytes(int count, int* pos);
+    int DecodeMessage(int* pos);
+    int DecodeEvent(int* pos);
+    int DecodeMeta(int* pos);
+    int DecodeExclusive(int* pos);
+
+    // --- Listing and saving (listing/) --------------------------------------
+    void OnAnalyze();
+    void PumpOneMessage();
+    void OnSaveResult();
+
+    // --- The window (app/) ----------------------------------------------------
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    void OnHelpButton();
+    void OnDestroy();
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    // Where LoadMidiFile gets its buffers; tests replace it to make the
+    // allocation fail.  Buffers are freed with delete[].
+    static BYTE* (*s_pfnAllocateBuffer)(size_t size);
+
+    DECLARE_MESSAGE_MAP()
+};

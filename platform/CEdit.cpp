@@ -1,0 +1,26 @@
+#include "platform/CEdit.h"
+
+#include <QLineEdit>
+
+#include "platform/Cp932.h"
+
+void CEdit::SetWindowText(LPCTSTR text) {
+    m_value = text;
+    if (auto* w = qobject_cast<QLineEdit*>(m_pWidget.data())) {
+        w->setText(Cp932ToUnicode(m_value.View()));
+        w->setCursorPosition(0);
+    }
+}
+
+void CEdit::SetPathText(LPCTSTR path) {
+    m_value = path;
+    if (auto* w = qobject_cast<QLineEdit*>(m_pWidget.data())) {
+        w->setText(PathToUnicode(m_value.View()));
+        w->setCursorPosition(0);
+    }
+}
+
+CString CEdit::GetWindowText() const {
+    if (auto* w = qobject_cast<QLineEdit*>(m_pWidget.data())) return CString(UnicodeToCp932(w->text()));
+    return m_value;
+}

@@ -1,0 +1,176 @@
+#include "platform/CFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 18;
+
+mode_t currentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// The folder and name of a path; "a/b" -> "a/", "b".
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+CFile::~CFile() { Abort(); }
+
+BOOL CFile::Open(LPCTSTR path, UINT flags) {
+    Abort();
+    m_flags = flags;
+    m_failed = false;
+    if (!path || !*path) return FALSE;
+    if (!(flags & modeWrite)) {
+        m_fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0) return FALSE;
+        struct stat st {};
+        if (fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            ::close(m_fd);
+            m_fd = -1;
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    const int create = (flags & modeCreate) ? (O_CREAT | O_TRUNC) : 0;
+    struct stat st {};
+    const bool exists = ::stat(path, &st) == 0;
+    if ((flags & modeReplaceOnClose) && (flags & modeCreate) && (!exists || S_ISREG(st.st_mode))) {
+        // Replace the file a link points to, not the link.
+        m_target = path;
+        if (char* real = exists ? ::realpath(path, nullptr) : nullptr) {
+            m_target = real;
+            std::free(real);
+        }
+        std::string temp = folderOf(m_target) + ".tarvok-XXXXXX";
+        m_fd = ::mkstemp(temp.data());
+        if (m_fd < 0) {
+            m_target.clear();
+            return FALSE;
+        }
+        m_temp = temp;
+        ::fchmod(m_fd, exists ? (st.st_mode & 07777) : (0666 & ~currentUmask()));
+        return TRUE;
+    }
+    m_fd = ::open(path, O_WRONLY | O_CLOEXEC | create, 0666);
+    return m_fd >= 0;
+}
+
+UINT CFile::Read(void* buffer, UINT count) {
+    if (m_fd < 0) return 0;
+    UINT done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (done < count) {
+        const size_t chunk = std::min<size_t>(count - done, size_t{1} << 30);
+        const ssize_t n = ::read(m_fd, p + done, chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<UINT>(n);
+    }
+    return done;
+}
+
+void CFile::Write(const void* buffer, UINT count) { writeRaw(static_cast<const char*>(buffer), count); }
+
+void CFile::writeRaw(const char* data, size_t count) {
+    if (m_fd < 0) {
+        m_failed = true;
+        return;
+    }
+    if (m_buffer.size() + count > kBufferSize) flushBuffer();
+    if (count >= kBufferSize) {
+        while (count > 0 && !m_failed) {
+            const ssize_t n = ::write(m_fd, data, count);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                m_failed = true;
+                break;
+            }
+            data += n;
+            count -= static_cast<size_t>(n);
+        }
+        return;
+    }
+    m_buffer.append(data, count);
+}
+
+void CFile::flushBuffer() {
+    const char* p = m_buffer.data();
+    size_t left = m_buffer.size();
+    while (left > 0 && !m_failed) {
+        const ssize_t n = ::write(m_fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            m_failed = true;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    m_buffer.clear();
+}
+
+BOOL CFile::GetStatus(CFileStatus& status) const {
+    struct stat st {};
+    if (m_fd < 0 || fstat(m_fd, &st) != 0) return FALSE;
+    status.m_size = st.st_size;
+    return TRUE;
+}
+
+BOOL CFile::Close() {
+    if (m_fd < 0) return FALSE;
+    if (!m_buffer.empty()) flushBuffer();
+    if (::close(m_fd) != 0) m_failed = true;
+    m_fd = -1;
+    if (!m_temp.empty()) {
+        if (m_failed || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+            ::unlink(m_temp.c_str());
+            m_failed = true;
+        }
+        m_temp.clear();
+        m_target.clear();
+    }
+    return m_failed ? FALSE : TRUE;
+}
+
+void CFile::Abort() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_buffer.clear();
+    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    m_temp.clear();
+    m_target.clear();
+}
+
+void CStdioFile::WriteString(LPCTSTR text) {
+    if (text) WriteString(text, std::strlen(text));
+}
+
+void CStdioFile::WriteString(const char* text, size_t length) {
+    if (!(m_flags & typeText)) {
+        writeRaw(text, length);
+        return;
+    }
+    size_t start = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] != '\n') continue;
+        writeRaw(text + start, i - start);
+        writeRaw("\r\n", 2);
+        start = i + 1;
+    }
+    writeRaw(text + start, length - start);
+}

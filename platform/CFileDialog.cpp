@@ -1,0 +1,90 @@
+#include "platform/CFileDialog.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+
+#include "platform/CWnd.h"
+#include "platform/Cp932.h"
+#include "platform/Testing.h"
+
+CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR, LPCTSTR, DWORD flags, LPCTSTR filter, CWnd* parent)
+    : m_bOpen(openFileDialog), m_flags(flags), m_filters(ParseFilter(filter)), m_pParent(parent) {}
+
+std::vector<CFileDialog::Filter> CFileDialog::ParseFilter(LPCTSTR filter) {
+    std::vector<Filter> result;
+    if (!filter) return result;
+    std::vector<std::string> parts;
+    std::string current;
+    for (const char* p = filter; *p; ++p) {
+        if (*p == '|') {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += *p;
+        }
+    }
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].empty()) break;
+        result.emplace_back(parts[i], parts[i + 1]);
+    }
+    return result;
+}
+
+std::vector<std::string> CFileDialog::SplitPatterns(const std::string& patterns) {
+    std::vector<std::string> result;
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        const size_t end = std::min(patterns.find(';', start), patterns.size());
+        if (end > start) result.push_back(patterns.substr(start, end - start));
+        start = end + 1;
+    }
+    return result;
+}
+
+INT_PTR CFileDialog::DoModal() {
+    auto& seams = platform::testing::TheSeams();
+    if (seams.active) {
+        seams.fileRequests.push_back({m_bOpen != FALSE, m_flags, m_filters});
+        std::optional<std::string> answer;
+        if (!seams.fileAnswers.empty()) {
+            answer = seams.fileAnswers.front();
+            seams.fileAnswers.pop_front();
+        }
+        if (!answer) return IDCANCEL;
+        m_path = answer->c_str();
+        return IDOK;
+    }
+
+    QFileDialog dialog(m_pParent ? m_pParent->GetSafeWidget() : nullptr);
+    // Qt's own dialog behaves the same on every desktop, and lets the
+    // patterns match without regard to case.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(m_bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(m_flags & OFN_OVERWRITEPROMPT));
+    dialog.setOption(QFileDialog::ReadOnly, false);
+
+    QStringList names;
+    std::vector<QStringList> patterns;
+    for (const Filter& f : m_filters) {
+        names << Cp932ToUnicode(f.first);
+        QStringList p;
+        for (const std::string& s : SplitPatterns(f.second)) p << Cp932ToUnicode(s);
+        patterns.push_back(p);
+    }
+    if (!names.isEmpty()) dialog.setNameFilters(names);
+
+    // The dialog would take the patterns from the display text and split them
+    // at blanks; the patterns here are the filter's own, split at ';'.
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto applyPatterns = [&](const QString& name) {
+        const qsizetype i = names.indexOf(name);
+        if (model && i >= 0) model->setNameFilters(patterns[static_cast<size_t>(i)]);
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, applyPatterns);
+    if (!names.isEmpty()) applyPatterns(names.front());
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+    m_path = UnicodeToPath(dialog.selectedFiles().front()).c_str();
+    return IDOK;
+}

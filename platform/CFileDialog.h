@@ -1,0 +1,36 @@
+#pragma once
+// The open and save dialogs.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/CString.h"
+#include "platform/Types.h"
+
+class CWnd;
+
+class CFileDialog {
+public:
+    // filter: pairs of display text and patterns, each ended by '|', the whole
+    // list by one more '|': "Text (*.TXT)|*.TXT|All (*.*)|*.*||".  Patterns
+    // are separated by ';' and match without regard to case.
+    CFileDialog(BOOL openFileDialog, LPCTSTR defaultExtension = nullptr, LPCTSTR fileName = nullptr,
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR filter = nullptr,
+                CWnd* parent = nullptr);
+
+    INT_PTR DoModal();  // IDOK when a file was chosen, IDCANCEL otherwise
+    // The chosen file's full path, in the file system's encoding.
+    CString GetPathName() const { return m_path; }
+
+    using Filter = std::pair<std::string, std::string>;
+    static std::vector<Filter> ParseFilter(LPCTSTR filter);
+    static std::vector<std::string> SplitPatterns(const std::string& patterns);
+
+private:
+    BOOL m_bOpen;
+    DWORD m_flags;
+    std::vector<Filter> m_filters;
+    CWnd* m_pParent;
+    CString m_path;
+};

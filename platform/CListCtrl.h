@@ -1,0 +1,56 @@
+#pragma once
+// A report-mode list view (QTreeView over a ListModel).  The rows live in the
+// control's own ListStore, bound to a view or not.
+
+#include <QPointer>
+
+#include "platform/CWnd.h"
+#include "platform/ListModel.h"
+#include "platform/ListStore.h"
+
+struct LV_ITEM {
+    UINT mask = 0;
+    int iItem = 0;
+    int iSubItem = 0;
+    LPTSTR pszText = nullptr;
+    int cchTextMax = 0;
+};
+
+struct LV_COLUMN {
+    UINT mask = 0;
+    int fmt = LVCFMT_LEFT;
+    int cx = 0;
+    LPTSTR pszText = nullptr;
+    int cchTextMax = 0;
+    int iSubItem = 0;
+};
+
+class CListCtrl : public CWnd {
+public:
+    CListCtrl();
+    ~CListCtrl() override;
+
+    int InsertColumn(int column, const LV_COLUMN* pColumn);  // the new column's index, -1 on failure
+    int InsertItem(const LV_ITEM* pItem);                      // the new row's index, -1 on failure
+    BOOL SetItem(const LV_ITEM* pItem);
+    BOOL DeleteAllItems();
+    int GetItemCount() const { return m_store.rowCount(); }
+    CString GetItemText(int row, int column) const;
+    // The same text without a copy; valid until the row changes.
+    std::string_view ItemTextView(int row, int column) const { return m_store.cell(row, column); }
+    int GetColumnWidth(int column) const;
+
+    // Tells the view about rows added so far; the layer also does this by
+    // itself whenever events are handled.
+    void Flush();
+    const ListStore& Store() const { return m_store; }
+
+protected:
+    void OnAttached() override;
+    void OnDetaching() override;
+
+private:
+    ListStore m_store;
+    std::vector<ListColumn> m_columns;  // also kept while no view is bound
+    QPointer<ListModel> m_pModel;
+};

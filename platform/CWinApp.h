@@ -1,0 +1,38 @@
+#pragma once
+// The application object: one per program, constructed as a global.  The
+// layer's main function makes the Qt application and calls InitInstance.
+
+#include "platform/CCmdTarget.h"
+#include "platform/CString.h"
+
+class CWnd;
+
+// The string resource with the application's title, the default caption of
+// message boxes.
+constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
+
+class CWinApp : public CCmdTarget {
+public:
+    explicit CWinApp(LPCTSTR appName = nullptr);
+    ~CWinApp() override;
+
+    virtual BOOL InitInstance();
+    // Three-dimensional controls are what Qt draws anyway.
+    BOOL Enable3dControls() { return TRUE; }
+
+    CString GetAppName() const;
+
+    CWnd* m_pMainWnd = nullptr;
+
+private:
+    CString m_strAppName;
+};
+
+CWinApp* AfxGetApp();
+
+// Shows a message with an OK button and the application's title; returns
+// when it is closed.  Texts are code page 932.
+int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
+
+// The program's main: makes the Qt application, runs InitInstance.
+int AfxWinMain(int argc, char** argv);

@@ -1,0 +1,84 @@
+#include "platform/CWnd.h"
+
+#include <QWidget>
+
+#include "platform/CDialog.h"
+#include "platform/CWinApp.h"
+#include "platform/Cp932.h"
+#include "platform/Icons.h"
+
+void CWnd::Attach(QWidget* widget) {
+    m_pWidget = widget;
+    OnAttached();
+}
+
+void CWnd::Detach() {
+    if (m_pWidget) OnDetaching();
+    m_pWidget = nullptr;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return WindowProc(message, wParam, lParam);
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const Message saved = m_current;
+    m_current = {message, wParam, lParam};
+    LRESULT result = 0;
+    if (const MessageMapEntry* e = FindMessageEntry(message, wParam)) {
+        result = e->thunk(this, wParam, lParam);
+    } else if (message == WM_COMMAND && AfxGetApp() &&
+               AfxGetApp()->OnCmdMsg(LOWORD(wParam), HIWORD(wParam))) {
+        // Commands the window doesn't handle go on to the application.
+    } else {
+        result = DefWindowProc(message, wParam, lParam);
+    }
+    m_current = saved;
+    return result;
+}
+
+LRESULT CWnd::Default() { return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam); }
+
+LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM) { return 0; }
+
+void CWnd::SetWindowText(LPCTSTR text) {
+    m_text = text;
+    if (m_pWidget) m_pWidget->setWindowTitle(Cp932ToUnicode(m_text.View()));
+}
+
+CString CWnd::GetWindowText() const { return m_text; }
+
+void CWnd::GetClientRect(LPRECT rect) const {
+    *rect = RECT{};
+    if (!m_pWidget) return;
+    const QRect r = m_pWidget->contentsRect();
+    rect->right = r.width();
+    rect->bottom = r.height();
+}
+
+BOOL CWnd::EnableWindow(BOOL enable) {
+    const BOOL wasDisabled = !IsWindowEnabled();
+    m_bEnabled = enable;
+    if (m_pWidget) m_pWidget->setEnabled(enable != FALSE);
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const { return m_pWidget ? m_pWidget->isEnabled() : m_bEnabled; }
+
+BOOL CWnd::IsIconic() const { return m_pWidget && m_pWidget->isMinimized(); }
+
+HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
+    HICON& slot = bigIcon ? m_hBigIcon : m_hSmallIcon;
+    const HICON previous = slot;
+    slot = icon;
+    // Qt keeps one window icon with all its sizes; both slots name it.
+    if (m_pWidget && icon) m_pWidget->setWindowIcon(IconToQIcon(icon));
+    return previous;
+}
+
+HICON CWnd::GetIcon(BOOL bigIcon) const { return bigIcon ? m_hBigIcon : m_hSmallIcon; }
+
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
+    control.Attach(pDX->m_pDlgWnd->ControlWidget(id));
+    pDX->m_pDlgWnd->RememberBound(control);
+}

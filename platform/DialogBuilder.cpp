@@ -1,0 +1,146 @@
+#include "platform/DialogBuilder.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "platform/Cp932.h"
+#include "platform/DialogHost.h"
+#include "platform/Icons.h"
+
+namespace {
+
+// MulDiv: a * b / c, rounded to the nearest integer.
+int mulDiv(int a, int b, int c) { return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c); }
+
+QString text(const char* cp932) { return cp932 ? Cp932ToUnicode(cp932) : QString(); }
+
+QWidget* makeControl(const DialogItem& item, QWidget* parent) {
+    const bool right = item.exStyle & WS_EX_RIGHT;
+    switch (item.kind) {
+    case ControlKind::Edit: {
+        auto* w = new QLineEdit(parent);
+        w->setFrame(item.style & WS_BORDER);
+        w->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        return w;
+    }
+    case ControlKind::Static: {
+        auto* w = new QLabel(text(item.text), parent);
+        const Qt::Alignment h = (item.style & 0xF) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+        if (item.style & SS_SUNKEN) {
+            w->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            w->setAlignment(h | Qt::AlignVCenter);
+        } else {
+            w->setAlignment(h | Qt::AlignTop);
+        }
+        w->setTextFormat(Qt::PlainText);
+        return w;
+    }
+    case ControlKind::IconStatic: {
+        auto* w = new QLabel(parent);
+        w->setPixmap(IconToPixmap(AfxFindIcon(item.iconId), 32));
+        w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return w;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: {
+        auto* w = new QPushButton(text(item.text), parent);
+        const bool isDefault = item.kind == ControlKind::DefPushButton;
+        w->setAutoDefault(isDefault);
+        w->setDefault(isDefault);
+        return w;
+    }
+    case ControlKind::GroupBox: {
+        auto* w = new QGroupBox(text(item.text), parent);
+        // A group box only frames the controls drawn inside it; it takes no clicks.
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->setFocusPolicy(Qt::NoFocus);
+        return w;
+    }
+    case ControlKind::ListBox: {
+        auto* w = new QListWidget(parent);
+        w->setVerticalScrollBarPolicy(item.style & WS_VSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        w->setUniformItemSizes(true);
+        w->setProperty(kRightAlignedProperty, right);
+        return w;
+    }
+    case ControlKind::ListView: {
+        auto* w = new QTreeView(parent);
+        w->setRootIsDecorated(false);
+        w->setItemsExpandable(false);
+        w->setUniformRowHeights(true);  // a million rows: the view must not measure each
+        w->setAllColumnsShowFocus(true);
+        w->setSelectionBehavior(QAbstractItemView::SelectRows);
+        w->setSelectionMode(QAbstractItemView::SingleSelection);
+        w->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        w->header()->setStretchLastSection(false);
+        w->header()->setSectionsMovable(false);
+        return w;
+    }
+    case ControlKind::ProgressBar: {
+        auto* w = new QProgressBar(parent);
+        w->setTextVisible(false);
+        w->setRange(0, 100);
+        w->setValue(0);
+        return w;
+    }
+    }
+    return new QWidget(parent);
+}
+
+}  // namespace
+
+DialogBaseUnits BaseUnitsOf(const QFont& font) {
+    const QFontMetrics fm(font);
+    const int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(width / 26 + 1) / 2, fm.height()};
+}
+
+QRect DialogUnitsToPixels(int x, int y, int w, int h, DialogBaseUnits u) {
+    return QRect(mulDiv(x, u.cx, 4), mulDiv(y, u.cy, 8), mulDiv(w, u.cx, 4), mulDiv(h, u.cy, 8));
+}
+
+QFont DialogFont(const DialogTemplate& t) {
+    QFont font;
+    // The template names a Windows font; the gothic faces of Linux stand in for it.
+    font.setFamilies({text(t.fontFace), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP"),
+                      QStringLiteral("VL PGothic"), QStringLiteral("sans-serif")});
+    font.setPixelSize(mulDiv(t.fontPoints, 96, 72));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+void BuildDialog(DialogHost& host, const DialogTemplate& t) {
+    const QFont font = DialogFont(t);
+    host.setFont(font);
+    host.setWindowTitle(text(t.caption));
+    const DialogBaseUnits units = BaseUnitsOf(font);
+    host.setFixedSize(DialogUnitsToPixels(0, 0, t.w, t.h, units).size());
+
+    QWidget* previousStop = nullptr;
+    std::vector<QWidget*> groupBoxes;
+    for (const DialogItem& item : t.items) {
+        QWidget* w = makeControl(item, &host);
+        w->setGeometry(DialogUnitsToPixels(item.x, item.y, item.w, item.h, units));
+        w->setObjectName(item.id == -1 ? QString() : QStringLiteral("ctl%1").arg(item.id));
+        if (item.kind == ControlKind::GroupBox) groupBoxes.push_back(w);
+        if (item.style & WS_TABSTOP) {
+            w->setFocusPolicy(Qt::StrongFocus);
+            if (previousStop) QWidget::setTabOrder(previousStop, w);
+            previousStop = w;
+        } else if (item.kind != ControlKind::GroupBox) {
+            w->setFocusPolicy(Qt::NoFocus);
+        }
+        if (item.id != -1) host.addControl(item.id, w);
+    }
+    // Group boxes are drawn behind the controls they frame.
+    for (QWidget* g : groupBoxes) g->lower();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The Qt model over a CListCtrl's rows.  The view learns of new rows in
+// batches (flush), not one notification per row, and asks only for the cells
+// it draws; texts are converted for display then.
+
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "platform/ListStore.h"
+
+struct ListColumn {
+    QString title;
+    Qt::Alignment alignment;
+    int width;
+};
+
+class ListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ListModel(const ListStore& store, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void insertColumn(int index, const ListColumn& column);
+    const std::vector<ListColumn>& columns() const { return m_columns; }
+
+    // The store is about to be emptied, and has been.
+    void beginClear();
+    void endClear();
+    // A row is about to be inserted before rows the view already shows.
+    void beginInsertBefore(int index);
+    void endInsertBefore();
+    // Tells the view about rows appended since the last flush.
+    void flush();
+    // Schedules one flush for the next pass of the event loop.
+    void scheduleFlush();
+    void cellChanged(int row, int column);
+
+    int shownRows() const { return m_shown; }
+
+private:
+    const ListStore& m_store;
+    std::vector<ListColumn> m_columns;
+    int m_shown = 0;
+    bool m_flushScheduled = false;
+};

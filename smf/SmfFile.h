@@ -1,0 +1,32 @@
+#pragma once
+// The layout of a Standard MIDI File as it is loaded: where its data stand in
+// the file, and the fixed places of the header.
+
+#include <cstddef>
+
+#include "platform/Types.h"
+
+namespace smf {
+
+// A Standard MIDI File starts with the 14 bytes of its header chunk:
+// "MThd", length, format, number of tracks, division.
+constexpr int kHeaderBytes = 14;
+
+struct DataSpan {
+    size_t offset;
+    size_t size;
+};
+
+// The bytes that hold the Standard MIDI File: the whole file, or for a RIFF
+// MIDI file ("RIFF", size, "RMID", chunks) the data of its "data" chunk, cut
+// to the bytes that are there.  A RIFF MIDI file without a data chunk holds
+// no MIDI data (size 0).
+DataSpan LocateSmfData(const BYTE* bytes, size_t size);
+
+// Big-endian reads; the caller has checked that the bytes are there.
+inline unsigned ReadBe16(const BYTE* p) { return (unsigned{p[0]} << 8) | p[1]; }
+inline DWORD ReadBe32(const BYTE* p) {
+    return (DWORD{p[0]} << 24) | (DWORD{p[1]} << 16) | (DWORD{p[2]} << 8) | DWORD{p[3]};
+}
+
+}  // namespace smf
