@@ -1,0 +1,89 @@
+#include "tests/TestSupport.h"
+
+#include <QString>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/Cp932.h"
+
+namespace test {
+
+std::string Sjis(std::string_view utf8) {
+    return UnicodeToCp932(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+std::vector<BYTE> Hex(std::string_view dump) {
+    std::vector<BYTE> out;
+    int nibble = -1;
+    bool comment = false;
+    for (char c : dump) {
+        if (c == '\n') comment = false;
+        if (comment) continue;
+        if (c == '#') {
+            comment = true;
+            continue;
+        }
+        int v = -1;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        if (v < 0) continue;
+        if (nibble < 0) {
+            nibble = v;
+        } else {
+            out.push_back(static_cast<BYTE>(nibble * 16 + v));
+            nibble = -1;
+        }
+    }
+    return out;
+}
+
+std::vector<BYTE> Chunk(std::string_view type, const std::vector<BYTE>& data) {
+    std::vector<BYTE> out(type.begin(), type.end());
+    const auto n = static_cast<DWORD>(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<BYTE>(n >> shift));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+std::vector<BYTE> Smf(int format, int division, const std::vector<std::vector<BYTE>>& tracks) {
+    const auto n = tracks.size();
+    std::vector<BYTE> out = Chunk("MThd", {static_cast<BYTE>(format >> 8), static_cast<BYTE>(format),
+                                           static_cast<BYTE>(n >> 8), static_cast<BYTE>(n),
+                                           static_cast<BYTE>(division >> 8), static_cast<BYTE>(division)});
+    for (const auto& t : tracks) {
+        const auto c = Chunk("MTrk", t);
+        out.insert(out.end(), c.begin(), c.end());
+    }
+    return out;
+}
+
+TempDir::TempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "tarvok-test-XXXXXX").string();
+    m_path = mkdtemp(templ.data());
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::string TempDir::write(const std::string& name, const std::vector<BYTE>& bytes) const {
+    const auto p = m_path / name;
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return p.string();
+}
+
+std::vector<BYTE> ReadFile(const std::filesystem::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path CorpusDir() {
+    const auto dir = std::filesystem::path(TARVOK_SOURCE_DIR) / ".." / "shared" / "corpus" / "test-midi-files";
+    return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();
+}
+
+}  // namespace test

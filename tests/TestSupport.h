@@ -1,0 +1,46 @@
+#pragma once
+// Helpers shared by the tests.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace test {
+
+// The code page 932 bytes of a UTF-8 text, converted at run time, so that the
+// program's compiled-in texts are checked against an independent encoding.
+std::string Sjis(std::string_view utf8);
+
+// Bytes from a hex dump: "4d 54 68 64  # MThd" -> 4D 54 68 64.  Anything
+// after '#' on a line is a comment; blanks are ignored.
+std::vector<BYTE> Hex(std::string_view dump);
+
+// A Standard MIDI File: header (format, division) and the given track chunks.
+std::vector<BYTE> Smf(int format, int division, const std::vector<std::vector<BYTE>>& tracks);
+// A chunk: 4-byte type, big-endian length, data.
+std::vector<BYTE> Chunk(std::string_view type, const std::vector<BYTE>& data);
+
+// A fresh temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    // Writes bytes to a file in the folder and returns its path.
+    std::string write(const std::string& name, const std::vector<BYTE>& bytes) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::vector<BYTE> ReadFile(const std::filesystem::path& path);
+
+// The shared corpus of public MIDI files, or an empty path if absent.
+std::filesystem::path CorpusDir();
+
+}  // namespace test
