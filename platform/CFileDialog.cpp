@@ -56,6 +56,13 @@ INT_PTR CFileDialog::DoModal() {
     }
 
     QFileDialog dialog(m_pParent ? m_pParent->GetSafeWidget() : nullptr);
+    Configure(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+    m_path = UnicodeToPath(dialog.selectedFiles().front()).c_str();
+    return IDOK;
+}
+
+void CFileDialog::Configure(QFileDialog& dialog) const {
     // Qt's own dialog behaves the same on every desktop, and lets the
     // patterns match without regard to case.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -77,14 +84,10 @@ INT_PTR CFileDialog::DoModal() {
     // The dialog would take the patterns from the display text and split them
     // at blanks; the patterns here are the filter's own, split at ';'.
     auto* model = dialog.findChild<QFileSystemModel*>();
-    auto applyPatterns = [&](const QString& name) {
+    auto applyPatterns = [model, names, patterns](const QString& name) {
         const qsizetype i = names.indexOf(name);
         if (model && i >= 0) model->setNameFilters(patterns[static_cast<size_t>(i)]);
     };
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, applyPatterns);
     if (!names.isEmpty()) applyPatterns(names.front());
-
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
-    m_path = UnicodeToPath(dialog.selectedFiles().front()).c_str();
-    return IDOK;
 }

@@ -9,6 +9,7 @@
 #include "platform/Types.h"
 
 class CWnd;
+class QFileDialog;
 
 class CFileDialog {
 public:
@@ -22,6 +23,10 @@ public:
     INT_PTR DoModal();  // IDOK when a file was chosen, IDCANCEL otherwise
     // The chosen file's full path, in the file system's encoding.
     CString GetPathName() const { return m_path; }
+
+    // Sets up Qt's file dialog as this dialog is: mode, overwrite prompt,
+    // filters (the patterns matched without regard to case).
+    void Configure(QFileDialog& dialog) const;
 
     using Filter = std::pair<std::string, std::string>;
     static std::vector<Filter> ParseFilter(LPCTSTR filter);

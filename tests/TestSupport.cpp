@@ -1,10 +1,12 @@
 #include "tests/TestSupport.h"
 
 #include <QString>
+#include <QTimer>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "platform/CDialog.h"
 #include "platform/Cp932.h"
 
 namespace test {
@@ -79,6 +81,14 @@ std::string TempDir::write(const std::string& name, const std::vector<BYTE>& byt
 std::vector<BYTE> ReadFile(const std::filesystem::path& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+INT_PTR WithWindow(CDialog& dialog, const std::function<void()>& body) {
+    QTimer::singleShot(0, [&] {
+        body();
+        dialog.EndDialog(IDOK);
+    });
+    return dialog.DoModal();
 }
 
 std::filesystem::path CorpusDir() {

@@ -2,11 +2,14 @@
 // Helpers shared by the tests.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Types.h"
+
+class CDialog;
 
 namespace test {
 
@@ -39,6 +42,10 @@ private:
 };
 
 std::vector<BYTE> ReadFile(const std::filesystem::path& path);
+
+// Runs body while the dialog's window is up (inside DoModal), then ends it
+// with IDOK; returns what DoModal returned.
+INT_PTR WithWindow(CDialog& dialog, const std::function<void()>& body);
 
 // The shared corpus of public MIDI files, or an empty path if absent.
 std::filesystem::path CorpusDir();
