@@ -1,1 +1,235 @@
+// The window layer: texts, list rows and their view, files, message maps,
+// dialog units.
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTreeView>
+
+#include "platform/Cp932.h"
+#include "platform/DialogBuilder.h"
+#include "platform/Platform.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+TEST(Cp932, DecodesAndNeverFails) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {"ASCII", "FF2F00:End of Track", "FF2F00:End of Track"},
+        {"half-width katakana", "\xc9\xb0\xc4on", "ﾉｰﾄon"},
+        {"kanji with 5C second byte", "\x95\xaa\x89\xf0\x94\x5c", "分解能"},
+        {"lone lead byte at the end", "ab\x82", "ab\xEF\xBF\xBD"},
+        {"undefined single bytes", "\x80\xa0\xfd", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"lead byte before a non-trail byte", "\x82\x0a", "\xEF\xBF\xBD\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Cp932ToUnicode(c.bytes), QString::fromUtf8(c.utf8));
+    }
+    EXPECT_EQ(UnicodeToCp932(QString::fromUtf8("分解能é")), std::string("\x95\xaa\x89\xf0\x94\x5c?"));
+    // Every byte pair decodes without trouble.
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        for (int c = 1; c < 256; ++c) all += {static_cast<char>(b), static_cast<char>(c)};
+    EXPECT_FALSE(Cp932ToUnicode(all).isEmpty());
+}
+
+TEST(FileDialogFilter, ParsesPairsAndPatterns) {
+    using Filters = std::vector<CFileDialog::Filter>;
+    EXPECT_EQ(CFileDialog::ParseFilter("A (*.X;*.Y)|*.X;*.Y|All|*.*||"), (Filters{{"A (*.X;*.Y)", "*.X;*.Y"}, {"All", "*.*"}}));
+    EXPECT_EQ(CFileDialog::ParseFilter("Only|*.a|"), (Filters{{"Only", "*.a"}}));
+    EXPECT_EQ(CFileDialog::ParseFilter(nullptr), Filters{});
+    EXPECT_EQ(CFileDialog::SplitPatterns("*.RMI;*.MID"), (std::vector<std::string>{"*.RMI", "*.MID"}));
+    EXPECT_EQ(CFileDialog::SplitPatterns("*.*"), (std::vector<std::string>{"*.*"}));
+}
+
+TEST(ListStore, KeepsEveryTextWhole) {
+    ListStore store;
+    store.setColumnCount(4);
+    const std::string longText(100000, 'x');
+    const std::string blockFiller(5000, 'y');
+    for (int r = 0; r < 3000; ++r) {
+        ASSERT_EQ(store.insertRow(r), r);
+        store.setCell(r, 0, std::to_string(r));
+        store.setCell(r, 1, "9nntve:\xc9\xb0\xc4on");  // repeats: stored once
+        store.setCell(r, 2, r % 1000 == 7 ? std::string_view(longText) : std::string_view(blockFiller).substr(0, static_cast<size_t>(r)));
+    }
+    for (int r = 0; r < 3000; ++r) {
+        ASSERT_EQ(store.cell(r, 0), std::to_string(r));
+        ASSERT_EQ(store.cell(r, 1), "9nntve:\xc9\xb0\xc4on");
+        ASSERT_EQ(store.cell(r, 2), r % 1000 == 7 ? std::string_view(longText) : std::string_view(blockFiller).substr(0, static_cast<size_t>(r)));
+        ASSERT_EQ(store.cell(r, 3), "");
+    }
+    // Out of range reads are empty, writes ignored.
+    EXPECT_EQ(store.cell(3000, 0), "");
+    EXPECT_EQ(store.cell(0, 4), "");
+    EXPECT_EQ(store.cell(-1, 0), "");
+    store.setCell(5000, 0, "z");
+    // A row inserted in front moves the others down.
+    store.insertRow(0);
+    store.setCell(0, 0, "first");
+    EXPECT_EQ(store.cell(0, 0), "first");
+    EXPECT_EQ(store.cell(1, 0), "0");
+    store.clear();
+    EXPECT_EQ(store.rowCount(), 0);
+}
+
+// The view learns of appended rows in one batch when events are handled.
+TEST(ListCtrl, TellsTheViewInBatches) {
+    QTreeView view;
+    CListCtrl list;
+    list.Attach(&view);
+    LV_COLUMN col;
+    col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    col.pszText = const_cast<char*>("A");
+    col.cx = 50;
+    list.InsertColumn(0, &col);
+    col.fmt = LVCFMT_RIGHT;
+    col.pszText = const_cast<char*>("B");
+    list.InsertColumn(1, &col);
+    QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy inserted(view.model(), &QAbstractItemModel::rowsInserted);
+
+    LV_ITEM item;
+    item.mask = LVIF_TEXT;
+    char text[16];
+    for (int r = 0; r < 1000; ++r) {
+        item.iItem = r;
+        item.iSubItem = 0;
+        std::snprintf(text, sizeof text, "%d", r);
+        item.pszText = text;
+        ASSERT_EQ(list.InsertItem(&item), r);
+        item.iSubItem = 1;
+        item.pszText = const_cast<char*>("\x83\x65");  // テ
+        ASSERT_TRUE(list.SetItem(&item));
+    }
+    EXPECT_EQ(list.GetItemCount(), 1000);
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(view.model()->rowCount(), 1000);
+    EXPECT_EQ(view.model()->index(999, 0).data().toString(), QStringLiteral("999"));
+    EXPECT_EQ(view.model()->index(5, 1).data().toString(), QString::fromUtf8("テ"));
+    EXPECT_EQ(list.GetItemText(42, 0), CString("42"));
+    EXPECT_EQ(view.model()->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+              Qt::AlignRight);
+
+    // Setting a shown cell updates the view; out-of-range items are refused.
+    item.iItem = 3;
+    item.iSubItem = 0;
+    item.pszText = const_cast<char*>("x");
+    list.SetItem(&item);
+    EXPECT_EQ(view.model()->index(3, 0).data().toString(), QStringLiteral("x"));
+    item.iItem = 1000;
+    EXPECT_FALSE(list.SetItem(&item));
+    item.iItem = 0;
+    item.iSubItem = 2;
+    EXPECT_FALSE(list.SetItem(&item));
+
+    list.DeleteAllItems();
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_EQ(list.GetItemCount(), 0);
+    list.Detach();
+}
+
+class SafeFile : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string path(const char* name) const { return (dir.path() / name).string(); }
+    bool save(const std::string& target, const char* text) {
+        CStdioFile f;
+        if (!f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose))
+            return false;
+        f.WriteString(text);
+        return f.Close();
+    }
+    size_t entries() const {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
+    }
+};
+
+TEST_F(SafeFile, ReplacesOnlyWhenComplete) {
+    const std::string target = path("out.txt");
+    ASSERT_TRUE(save(target, "a\nb\n"));
+    EXPECT_EQ(test::ReadFile(target), test::Hex("61 0d 0a 62 0d 0a"));
+    chmod(target.c_str(), 0640);
+    ASSERT_TRUE(save(target, "c"));
+    EXPECT_EQ(test::ReadFile(target), test::Hex("63"));
+    struct stat st {};
+    stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file keeps its mode
+    EXPECT_EQ(entries(), 1u);             // no temporary file left behind
+
+    // A write that fails leaves the old file as it was.
+    {
+        CStdioFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::modeReplaceOnClose));
+        f.WriteString("partial");
+        f.Abort();
+    }
+    EXPECT_EQ(test::ReadFile(target), test::Hex("63"));
+    EXPECT_EQ(entries(), 1u);
+
+    // A device is written directly and is never replaced.
+    EXPECT_FALSE(save("/dev/full", "x"));
+    struct stat dev {};
+    ASSERT_EQ(stat("/dev/full", &dev), 0);
+    EXPECT_TRUE(S_ISCHR(dev.st_mode));
+
+    // A folder that can't hold the file.
+    EXPECT_FALSE(save(path("out.txt/inner.txt"), "x"));
+    EXPECT_FALSE(save(path("no/such/folder.txt"), "x"));
+}
+
+TEST(DialogUnits, ConvertWithTheFontsBaseUnits) {
+    struct Case {
+        DialogBaseUnits units;
+        int x, y, w, h;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{6, 12}, 51, 31, 212, 13, QRect(77, 47, 318, 20)},  // 51*6/4=76.5 -> 77; 31*12/8=46.5 -> 47
+        {{8, 16}, 315, 211, 4, 8, QRect(630, 422, 8, 16)},
+        {{7, 15}, 0, 0, 1, 1, QRect(0, 0, 2, 2)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DialogUnitsToPixels(c.x, c.y, c.w, c.h, c.units), c.expected);
+}
+
+// Message maps: a handler of the class, then of its base, then the default.
+class MapWnd : public CWnd {
+public:
+    std::vector<std::string> calls;
+    void OnFirst() { calls.push_back("first"); }
+    void OnDestroy() {
+        calls.push_back("destroy");
+        Default();
+    }
+    LRESULT DefWindowProc(UINT message, WPARAM, LPARAM) override {
+        calls.push_back("default " + std::to_string(message));
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(MapWnd, CWnd)
+ON_BN_CLICKED(7, OnFirst)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+TEST(MessageMap, RoutesToHandlersThenDefault) {
+    MapWnd w;
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(7, BN_CLICKED));
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(8, BN_CLICKED));  // no handler, no application
+    w.SendMessage(WM_DESTROY);
+    w.SendMessage(WM_PAINT);
+    EXPECT_EQ(w.calls, (std::vector<std::string>{"first", "default 273", "destroy", "default 2", "default 15"}));
+}
+
+}  // namespace
