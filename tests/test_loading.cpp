@@ -212,7 +212,9 @@ TEST_F(Loading, HeaderAndChunkWalkCases) {
         EXPECT_EQ(dlg.m_editFormat.GetWindowText().GetString(), c.format);
         EXPECT_EQ(dlg.m_editTracks.GetWindowText().GetString(), c.tracks);
         EXPECT_EQ(dlg.m_editDivision.GetWindowText().GetString(), c.division);
-        if (!c.table.empty()) EXPECT_EQ(dlg.m_anTrackLen, c.table);
+        if (!c.table.empty()) {
+            EXPECT_EQ(dlg.m_anTrackLen, c.table);
+        }
         EXPECT_EQ(dlg.m_listTrack.GetCurSel(), c.selected);
         EXPECT_EQ(dlg.m_listTrack.GetCount(), dlg.m_nTracks);
         // Every track of the table lies inside the data or starts past its end.
@@ -220,7 +222,9 @@ TEST_F(Loading, HeaderAndChunkWalkCases) {
         for (int t = 0; t < dlg.m_nTracks; ++t) {
             const int start = trackStart(dlg, t);
             EXPECT_GE(dlg.m_anTrackLen[static_cast<size_t>(t) + 1], 0);
-            if (start <= dlg.m_nFileSize) EXPECT_LE(start + dlg.m_anTrackLen[static_cast<size_t>(t) + 1], dlg.m_nFileSize);
+            if (start <= dlg.m_nFileSize) {
+                EXPECT_LE(start + dlg.m_anTrackLen[static_cast<size_t>(t) + 1], dlg.m_nFileSize);
+            }
         }
     }
 }
@@ -362,19 +366,28 @@ TEST(MainWindow, ControlsAndColumns) {
             for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 if (child->geometry() == where && child->inherits(e.type)) w = child;
             ASSERT_TRUE(w) << e.type;
-            if (e.id != -1) EXPECT_EQ(w, dlg.ControlWidget(e.id));
+            if (e.id != -1) {
+                EXPECT_EQ(w, dlg.ControlWidget(e.id));
+            }
             const QString text = QString::fromUtf8(e.text);
-            if (auto* b = qobject_cast<QPushButton*>(w)) EXPECT_EQ(b->text(), text);
-            if (auto* l = qobject_cast<QLabel*>(w)) EXPECT_EQ(l->text(), text);
-            if (auto* g = qobject_cast<QGroupBox*>(w)) EXPECT_EQ(g->title(), text);
+            if (auto* b = qobject_cast<QPushButton*>(w)) {
+                EXPECT_EQ(b->text(), text);
+            }
+            if (auto* l = qobject_cast<QLabel*>(w)) {
+                EXPECT_EQ(l->text(), text);
+            }
+            if (auto* g = qobject_cast<QGroupBox*>(w)) {
+                EXPECT_EQ(g->title(), text);
+            }
         }
         // No OK or Cancel button; header boxes right-aligned.
         for (QPushButton* b : window->findChildren<QPushButton*>()) {
             EXPECT_NE(b->text(), QStringLiteral("OK"));
             EXPECT_FALSE(b->isDefault());
         }
-        for (int id : {1002, 1003, 1004})
+        for (int id : {1002, 1003, 1004}) {
             EXPECT_TRUE(qobject_cast<QLineEdit*>(dlg.ControlWidget(id))->alignment() & Qt::AlignRight);
+        }
 
         auto* view = qobject_cast<QTreeView*>(dlg.ControlWidget(IDC_EVENTS));
         ASSERT_TRUE(view && view->model());

@@ -1,0 +1,59 @@
+#pragma once
+// What the decoders know about each kind of track event, as tables: one row
+// per channel message, system message and meta event, with its name text.
+// The name texts are code page 932 bytes.
+
+#include <span>
+#include <string_view>
+
+#include "platform/Types.h"
+
+namespace smf {
+
+// A channel or system message.  Its kind code is its status: the status byte
+// with the channel bits clear for channel messages, the whole byte for system
+// messages.
+struct MessageRow {
+    BYTE status;
+    std::string_view name;
+    int dataBytes;         // data bytes after the status byte
+    bool keepsStatus;      // its status byte is kept for running status
+    bool runningStatus;    // a data byte after it continues it
+};
+
+// How a meta event's value text is made from its data.
+enum class MetaValue : BYTE {
+    Number,  // the data as one big-endian number, in decimal
+    Hex,     // the data in upper-case hex
+    Text,    // the data as text, up to the first zero byte
+    Fixed,   // a fixed text
+};
+
+// A meta event.  Its kind code is its type.
+struct MetaRow {
+    BYTE type;
+    int requiredLength;    // the only length it may have, or kAnyLength
+    std::string_view name;
+    MetaValue value;
+    std::string_view fixedValue;  // for MetaValue::Fixed
+};
+constexpr int kAnyLength = -1;
+
+extern const std::string_view kUnknownMidiEventName;
+extern const std::string_view kUnknownMetaEventName;
+extern const std::string_view kExclusiveName;
+
+// The tables, in status or type order.
+std::span<const MessageRow> ChannelMessages();
+std::span<const MessageRow> SystemMessages();
+std::span<const MetaRow> MetaEvents();
+
+// The row for a status byte (0x80..0xFF), or null for a byte no row knows.
+const MessageRow* FindMessage(BYTE status);
+// The row that a data byte continues after an event of that kind, or null
+// when running status can't place a data byte after it.
+const MessageRow* FindRunningStatus(int kind);
+// The row for a meta type, or null for an unknown type.
+const MetaRow* FindMeta(BYTE type);
+
+}  // namespace smf
