@@ -3,6 +3,7 @@
 #include "app/TarvokDlg.h"
 
 BEGIN_MESSAGE_MAP(CTarvokApp, CWinApp)
+ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
 BOOL CTarvokApp::InitInstance() {

@@ -1,5 +1,7 @@
 #include "app/TarvokDlg.h"
 
+#include "app/AboutDlg.h"
+
 BEGIN_MESSAGE_MAP(CTarvokDlg, CDialog)
 ON_WM_SYSCOMMAND()
 ON_WM_PAINT()
@@ -30,6 +32,19 @@ void CTarvokDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CTarvokDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+
+    // The About item goes at the end of the system menu.  System command ids
+    // below 0xF000 are free for the program; the low four bits are the
+    // system's own, so the id keeps them clear.
+    static_assert((IDM_ABOUTBOX & 0xFFF0) == IDM_ABOUTBOX);
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+        CString strAboutMenu;
+        strAboutMenu.LoadString(IDS_ABOUTBOX);
+        if (!strAboutMenu.IsEmpty()) {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
 
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
@@ -68,12 +83,39 @@ void CTarvokDlg::OnDestroy() {
     m_pData = nullptr;
     m_bDataOwned = FALSE;
     m_nFileSize = 0;
+    if (CWinApp* app = AfxGetApp()) app->WinHelp(0, HELP_QUIT);
 }
 
-void CTarvokDlg::OnSysCommand(UINT, LPARAM) { Default(); }
+void CTarvokDlg::OnSysCommand(UINT nID, LPARAM) {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+    } else {
+        Default();
+    }
+}
 
-void CTarvokDlg::OnPaint() { Default(); }
+void CTarvokDlg::OnPaint() {
+    if (!IsIconic()) {
+        Default();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
 
+    // The icon goes in the middle of the client area.
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    RECT rect;
+    GetClientRect(&rect);
+    const int x = (rect.right - rect.left - cxIcon + 1) / 2;
+    const int y = (rect.bottom - rect.top - cyIcon + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+// Shown while the minimized window is dragged.
 HCURSOR CTarvokDlg::OnQueryDragIcon() { return m_hIcon; }
 
-void CTarvokDlg::OnHelpButton() {}
+void CTarvokDlg::OnHelpButton() {
+    if (CWinApp* app = AfxGetApp()) app->WinHelp(0, HELP_CONTENTS);
+}

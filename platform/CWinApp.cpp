@@ -1,9 +1,13 @@
 #include "platform/CWinApp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 
+#include "platform/CWnd.h"
 #include "platform/Cp932.h"
+#include "platform/HelpViewer.h"
 #include "platform/Resources.h"
 #include "platform/Testing.h"
 
@@ -24,6 +28,31 @@ CString CWinApp::GetAppName() const {
     CString title;
     title.LoadString(AFX_IDS_APP_TITLE);
     return title;
+}
+
+void CWinApp::WinHelp(DWORD, UINT nCmd) {
+    if (nCmd == HELP_QUIT) {
+        HelpViewer::Quit();
+        return;
+    }
+    if (!QApplication::instance()) return;
+    // The viewer belongs to the main window: a window of the program's own
+    // stays usable beside the modal main window only as its child.
+    QWidget* parent = m_pMainWnd && m_pMainWnd->GetSafeWidget() ? m_pMainWnd->GetSafeWidget()->window()
+                                                                : QApplication::activeModalWidget();
+    HelpViewer::Open(PathToUnicode(GetHelpFilePath().View()), parent);
+}
+
+void CWinApp::OnHelp() { WinHelp(0, HELP_CONTENTS); }
+
+CString CWinApp::GetHelpFilePath() const {
+    if (!m_strHelpFilePath.IsEmpty()) return m_strHelpFilePath;
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    const QString name = exe.completeBaseName();
+    const QString beside = exe.dir().filePath(name + QStringLiteral(".html"));
+    const QString installed = QDir::cleanPath(exe.dir().filePath(QStringLiteral("../share/%1/%1.html").arg(name)));
+    const QString& found = !QFileInfo(beside).isFile() && QFileInfo(installed).isFile() ? installed : beside;
+    return CString(std::string_view(UnicodeToPath(found)));
 }
 
 CWinApp* AfxGetApp() { return g_app; }

@@ -22,7 +22,20 @@ public:
 
     CString GetAppName() const;
 
+    // Help.  HELP_CONTENTS shows the help file's contents in the layer's help
+    // viewer, HELP_QUIT closes the viewer; other commands show the contents
+    // too, since an HTML help file has no numbered topics.  dwData is unused.
+    virtual void WinHelp(DWORD dwData, UINT nCmd);
+    // The ID_HELP command (F1): help contents.
+    void OnHelp();
+    // The help file: m_strHelpFilePath if set, else the application's default
+    // help file, the executable's name with ".html", looked for beside the
+    // executable, then in share/<name>/ beside its bin folder.  A path in
+    // the file system's encoding.
+    CString GetHelpFilePath() const;
+
     CWnd* m_pMainWnd = nullptr;
+    CString m_strHelpFilePath;
 
 private:
     CString m_strAppName;

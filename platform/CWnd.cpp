@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "platform/CDC.h"
 #include "platform/CDialog.h"
 #include "platform/CWinApp.h"
 #include "platform/Cp932.h"
@@ -15,6 +16,8 @@ void CWnd::Attach(QWidget* widget) {
 void CWnd::Detach() {
     if (m_pWidget) OnDetaching();
     m_pWidget = nullptr;
+    // The system menu belongs to the window, not to the object.
+    m_pSystemMenu.reset();
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -39,7 +42,16 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CWnd::Default() { return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam); }
 
-LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM) { return 0; }
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_ICONERASEBKGND) {
+        // Fills the window with its background colour.
+        QPainter* p = wParam ? reinterpret_cast<HDC>(wParam)->Painter() : nullptr;
+        if (!p || !m_pWidget) return 0;
+        p->fillRect(m_pWidget->rect(), m_pWidget->palette().window());
+        return 1;
+    }
+    return 0;
+}
 
 void CWnd::SetWindowText(LPCTSTR text) {
     m_text = text;
@@ -77,6 +89,32 @@ HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
 }
 
 HICON CWnd::GetIcon(BOOL bigIcon) const { return bigIcon ? m_hBigIcon : m_hSmallIcon; }
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
+    if (bRevert) {
+        m_pSystemMenu.reset();
+        return nullptr;
+    }
+    if (!m_pSystemMenu) {
+        m_pSystemMenu = std::make_unique<CMenu>();
+        auto add = [this](UINT id, const char16_t* text) {
+            m_pSystemMenu->AppendMenu(MF_STRING, id, UnicodeToCp932(QString::fromUtf16(text)).c_str());
+        };
+        // Only the main window minimizes: it is the one with a task bar
+        // entry to come back from.
+        if (AfxGetApp() && AfxGetApp()->m_pMainWnd == this) add(SC_MINIMIZE, u"最小化(&N)");
+        add(SC_CLOSE, u"閉じる(&C)\tAlt+F4");
+    }
+    return m_pSystemMenu.get();
+}
+
+void CWnd::ShowSystemMenu(const QPoint& screenPos) {
+    CMenu* menu = GetSystemMenu(FALSE);
+    const QPointer<QWidget> widget = m_pWidget;
+    const UINT id = menu->TrackPopup(screenPos, widget);
+    // The window may have gone while the menu was open.
+    if (id && widget) SendMessage(WM_SYSCOMMAND, id);
+}
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
     control.Attach(pDX->m_pDlgWnd->ControlWidget(id));

@@ -5,9 +5,11 @@
 // its own state, so code that drives controls runs without a screen too.
 
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 #include "platform/CCmdTarget.h"
+#include "platform/CMenu.h"
 #include "platform/CString.h"
 
 #include <QWidget>
@@ -38,6 +40,16 @@ public:
     HICON SetIcon(HICON icon, BOOL bigIcon);
     HICON GetIcon(BOOL bigIcon) const;
 
+    // The window's system menu.  The window manager owns the title bar's
+    // menu, so the layer keeps one of its own, shown by ShowSystemMenu (the
+    // dialog opens it on Alt+Space and on a right click on its background).
+    // It starts with the commands the layer carries out and lives as long as
+    // the window.  bRevert: back to those commands; returns null then.
+    CMenu* GetSystemMenu(BOOL bRevert);
+    // Shows the system menu at a point of the screen; a chosen item arrives
+    // as WM_SYSCOMMAND with its id.
+    void ShowSystemMenu(const QPoint& screenPos);
+
 protected:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void OnAttached() {}
@@ -56,6 +68,7 @@ private:
     BOOL m_bEnabled = TRUE;
     HICON m_hBigIcon = nullptr;
     HICON m_hSmallIcon = nullptr;
+    std::unique_ptr<CMenu> m_pSystemMenu;
 };
 
 // Data exchange: binds dialog members to the dialog's controls by id.

@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QShortcut>
 
 #include "platform/CDialog.h"
 #include "platform/MessagePump.h"
@@ -13,6 +15,13 @@ DialogHost::DialogHost(CDialog* owner) : QDialog(nullptr), m_owner(owner) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
+    // Alt+Space opens the system menu, below the window's top left corner.  A
+    // shortcut, so that it reaches the window before the focused control (a
+    // push button would take the space as a click).
+    auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(systemMenuKey, &QShortcut::activated, this, [this] {
+        if (!InMessagePump()) m_owner->ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+    });
 }
 
 QWidget* DialogHost::control(int id) const {
@@ -71,6 +80,20 @@ void DialogHost::keyPressEvent(QKeyEvent* event) {
     default:
         QDialog::keyPressEvent(event);
     }
+}
+
+void DialogHost::contextMenuEvent(QContextMenuEvent* event) {
+    // A right click on the window's free background opens the system menu; a
+    // control's own clicks (an edit box's menu, say) stay its own.  Group
+    // boxes let clicks through, so their inside counts as background.  Neither
+    // way opens the menu while a handler lets messages through: the menu's
+    // own loop would hold that handler up.
+    if (event->reason() != QContextMenuEvent::Mouse || childAt(event->pos()) || InMessagePump()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_owner->ShowSystemMenu(event->globalPos());
 }
 
 bool DialogHost::focusNextPrevChild(bool next) {

@@ -38,7 +38,7 @@ const DialogItem kMainItems[] = {
 const DialogItem kAboutItems[] = {
     {-1, ControlKind::IconStatic, nullptr, 11, 17, 18, 20, SS_ICON, 0, IDR_MAINFRAME},
     {-1, ControlKind::Static, "Tarvok Version 1.00", 40, 10, 119, 8, WS_GROUP | SS_NOPREFIX},
-    {-1, ControlKind::Static, "Standard MIDI File のイベント一覧ツール", 40, 25, 119, 8, WS_GROUP},
+    {-1, ControlKind::Static, "MIDIファイル解析ツール", 40, 25, 119, 8, WS_GROUP},
     {IDOK, ControlKind::DefPushButton, "OK", 178, 7, 32, 14, WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
 };
 

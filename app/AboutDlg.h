@@ -1,0 +1,9 @@
+#pragma once
+// The About box: the program's name, version and icon, closed with OK.
+
+#include "platform/Platform.h"
+
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg();
+};
