@@ -72,6 +72,7 @@ public:
     void OnAnalyze();
     void PumpOneMessage();
     void OnSaveResult();
+    BOOL m_bListing = FALSE;     // TRUE while OnAnalyze lists a track
 
     // --- The window (app/) ----------------------------------------------------
     void OnSysCommand(UINT nID, LPARAM lParam);

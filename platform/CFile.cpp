@@ -165,12 +165,14 @@ void CStdioFile::WriteString(const char* text, size_t length) {
         writeRaw(text, length);
         return;
     }
-    size_t start = 0;
-    for (size_t i = 0; i < length; ++i) {
-        if (text[i] != '\n') continue;
-        writeRaw(text + start, i - start);
+    const char* p = text;
+    const char* const end = text + length;
+    while (p != end) {
+        const auto* lineFeed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!lineFeed) break;
+        writeRaw(p, static_cast<size_t>(lineFeed - p));
         writeRaw("\r\n", 2);
-        start = i + 1;
+        p = lineFeed + 1;
     }
-    writeRaw(text + start, length - start);
+    writeRaw(p, static_cast<size_t>(end - p));
 }

@@ -1,1 +1,600 @@
+// Listing a track into the event list, and saving the rows as a text file.
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QAbstractItemModel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <array>
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/TarvokDlg.h"
+#include "listing/RowCells.h"
+#include "platform/Testing.h"
+#include "tests/TestSupport.h"
+
+using platform::testing::AnswerFileDialog;
+using platform::testing::TheSeams;
+using test::Hex;
+using test::Sjis;
+
+namespace {
+
+using Row = std::array<std::string, 4>;
+
+// A row, its name written in UTF-8; the list holds it in code page 932.
+Row R(std::string position, std::string delta, std::string_view name, std::string value) {
+    return {std::move(position), std::move(delta), Sjis(name), std::move(value)};
+}
+
+std::vector<Row> RowsOf(const CTarvokDlg& dlg) {
+    std::vector<Row> rows;
+    for (int r = 0; r < dlg.m_listEvent.GetItemCount(); ++r) {
+        Row row;
+        for (int c = 0; c < 4; ++c) row[static_cast<size_t>(c)] = dlg.m_listEvent.ItemTextView(r, c);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string AsText(const std::vector<BYTE>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The saved form of rows: cells joined by two blanks, CR LF after each line.
+std::string Lines(const std::vector<Row>& rows) {
+    std::string text;
+    for (const Row& r : rows) text += r[0] + "  " + r[1] + "  " + r[2] + "  " + r[3] + "\r\n";
+    return text;
+}
+
+std::vector<BYTE> Concat(std::vector<BYTE> a, const std::vector<BYTE>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A track of `count` note-on events, four bytes each, and its end.
+std::vector<BYTE> LongTrack(int count) {
+    std::vector<BYTE> track;
+    track.reserve(static_cast<size_t>(count) * 4 + 4);
+    for (int i = 0; i < count; ++i) track.insert(track.end(), {0x00, 0x90, 0x3C, 0x64});
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    return track;
+}
+
+const std::string kEndOfTrack = "FF2F00:End of Track";
+const std::string kNoteOn = "9nntve:ﾉｰﾄon";
+const std::string kNoteOff = "8nntve:ﾉｰﾄoff";
+
+class Listing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::testing::UseSeams();
+        dlg.OnInitDialog();
+    }
+
+    // Opens bytes through the open command, as if the user picked the file.
+    void open(const std::vector<BYTE>& bytes) {
+        AnswerFileDialog(dir.write("song.mid", bytes));
+        dlg.OnBrowse();
+    }
+    // Lists track n (from 1) as the user would: select it, press the button.
+    std::vector<Row> list(int track) {
+        dlg.m_listTrack.SetCurSel(track - 1);
+        dlg.OnAnalyze();
+        return RowsOf(dlg);
+    }
+    // Saves through the save command; the file's bytes.
+    std::string save(const std::filesystem::path& path) {
+        AnswerFileDialog(path.string());
+        dlg.OnSaveResult();
+        return AsText(test::ReadFile(path));
+    }
+
+    test::TempDir dir;
+    CTarvokDlg dlg;
+};
+
+// ---------------------------------------------------------------------------
+// The position and delta cells
+
+TEST(RowCells, PositionIsTheMeasureAndTheQuarterWithinItTimes48) {
+    struct Case {
+        int absTime, division;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Division 480: a measure is 1920 ticks, a quarter 480.
+        {0, 480, "1,0"},
+        {480, 480, "1,48"},
+        {1000, 480, "1,96"},  // 1000 / 480 truncates to 2
+        {1439, 480, "1,96"},
+        {1440, 480, "1,144"},
+        {1920, 480, "2,0"},
+        {4000, 480, "3,0"},  // 4000 mod 1920 = 160, 160 / 480 = 0
+        // A time-code division (top bit set) is a plain tick count: E7 28.
+        {59176 * 5, 59176, "2,48"},
+        {59176 * 4 - 1, 59176, "1,144"},
+        {INT_MAX, 65535, "8193,0"},
+        // A sum of deltas past 2^31 reads as negative, and so do the numbers.
+        {-480, 480, "1,-48"},
+        {-1920, 480, "0,0"},
+        {INT_MIN, 480, "-1118480,0"},
+        {INT_MIN, 1, "-536870911,0"},
+        // No ticks per quarter note: no measure, and no division by zero.
+        {0, 0, "0,0"},
+        {123456, 0, "0,0"},
+        {INT_MIN, 0, "0,0"},
+    };
+    for (const Case& c : cases) {
+        listing::NumberCell cell;
+        listing::WritePositionCell(cell, c.absTime, c.division);
+        EXPECT_STREQ(cell, c.text) << c.absTime << " ticks at division " << c.division;
+    }
+}
+
+TEST(RowCells, DeltaIsTheDecimalTicks) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "0"}, {200, "200"}, {0x0FFFFFFF, "268435455"}, {-1, "-1"}, {INT_MIN, "-2147483648"}, {INT_MAX, "2147483647"}};
+    for (const auto& [value, text] : cases) {
+        listing::NumberCell cell;
+        listing::WriteNumberCell(cell, value);
+        EXPECT_STREQ(cell, text);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Listing a track
+
+TEST_F(Listing, ListsEveryEventWithItsPositionDeltaNameAndValue) {
+    open(test::Smf(1, 480, {Hex(R"(
+        00 90 3C 64        # tick 0
+        83 60 80 3C 40     # tick 480
+        84 08 90 3E 64     # tick 1000
+        87 18 3E 00        # tick 1920, running status
+        90 20 FF 51 03 07 A1 20   # tick 4000, tempo
+        00 FF 2F 00
+    )")}));
+    EXPECT_EQ(list(1), (std::vector<Row>{
+                           R("1,0", "0", kNoteOn, "903C64"),
+                           R("1,48", "480", kNoteOff, "803C40"),
+                           R("1,96", "520", kNoteOn, "903E64"),
+                           R("2,0", "920", kNoteOn, "903E00"),
+                           R("3,0", "2080", "FF5103tttttt:ﾃﾝﾎﾟ", "500000"),
+                           R("3,0", "0", kEndOfTrack, "FF2F00"),
+                       }));
+    int lower = -1, upper = -1;
+    dlg.m_progress.GetRange(lower, upper);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 100);
+    EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+}
+
+TEST_F(Listing, ListsTheSelectedTrackOnly) {
+    open(test::Smf(1, 96, {Hex("00 FF 2F 00"), Hex("00 C1 05  00 FF 2F 00"), Hex("00 FF 2F 00")}));
+    EXPECT_EQ(list(2), (std::vector<Row>{R("1,0", "0", "Cnpn:ﾌﾟﾛｸﾞﾗﾑﾁｪﾝｼﾞ", "C105"), R("1,0", "0", kEndOfTrack, "FF2F00")}));
+    EXPECT_EQ(list(3), (std::vector<Row>{R("1,0", "0", kEndOfTrack, "FF2F00")}));
+}
+
+TEST_F(Listing, EndOfTrackOnlyTrackListsOneRow) {
+    open(test::Smf(0, 480, {Hex("00 FF 2F 00")}));
+    EXPECT_EQ(list(1), (std::vector<Row>{R("1,0", "0", kEndOfTrack, "FF2F00")}));
+    EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+}
+
+TEST_F(Listing, DivisionZeroShowsNoPositions) {
+    open(test::Smf(0, 0, {Hex("00 90 3C 64  8F 00 80 3C 00  00 FF 2F 00")}));
+    EXPECT_EQ(list(1), (std::vector<Row>{R("0,0", "0", kNoteOn, "903C64"), R("0,0", "1920", kNoteOff, "803C00"),
+                                         R("0,0", "0", kEndOfTrack, "FF2F00")}));
+}
+
+// Where the chunk's length and the file's end stand relative to the events.
+TEST_F(Listing, TheChunkEndEndsTheListing) {
+    struct Case {
+        const char* name;
+        std::vector<BYTE> file;
+        std::vector<Row> rows;
+    };
+    const std::vector<BYTE> header = Hex("4D 54 68 64 00 00 00 06 00 00 00 01 01 E0");  // format 0, 1 track, 480
+    const Case cases[] = {
+        {"the end-of-track event is not looked for",
+         test::Smf(0, 480, {Hex("00 FF 2F 00  00 90 3C 64")}),
+         {R("1,0", "0", kEndOfTrack, "FF2F00"), R("1,0", "0", kNoteOn, "903C64")}},
+        {"a chunk of length 0 lists the event after its header",
+         Concat(test::Smf(0, 480, {{}}), Hex("00 FF 2F 00")),
+         {R("1,0", "0", kEndOfTrack, "FF2F00")}},
+        {"a length that cuts an event ends the listing after that event",
+         Concat(header, Hex("4D 54 72 6B 00 00 00 03   00 90 3C 64  00 FF 2F 00")),
+         {R("1,0", "0", kNoteOn, "903C64")}},
+        {"a length that reaches past the file lists up to the file's end",
+         Concat(header, Hex("4D 54 72 6B 00 00 10 00   00 90 3C 64  83 60 80 3C 40")),
+         {R("1,0", "0", kNoteOn, "903C64"), R("1,48", "480", kNoteOff, "803C40")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.file);
+        EXPECT_EQ(list(1), c.rows);
+        EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+    }
+}
+
+TEST_F(Listing, TrackWithoutBytesListsNoRows) {
+    // Declares 3 tracks and holds two: the second is a chunk header at the
+    // end of the file, the third isn't there at all.
+    std::vector<BYTE> file = test::Smf(1, 480, {Hex("00 FF 2F 00"), {}});
+    file[11] = 3;
+    open(file);
+    EXPECT_EQ(dlg.m_listTrack.GetCount(), 3);
+    EXPECT_EQ(list(1).size(), 1u);
+    EXPECT_TRUE(list(2).empty());
+    EXPECT_TRUE(list(3).empty());
+    EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+}
+
+TEST_F(Listing, EventCutByTheFileEndIsTheLastRow) {
+    // A note-on without its velocity, and an exclusive event that promises
+    // more bytes than the file has: one row each, then the end.
+    for (const char* track : {"00 90 3C", "00 F0 7F 7E 09"}) {
+        SCOPED_TRACE(track);
+        const std::vector<BYTE> file = Concat(Hex("4D 54 68 64 00 00 00 06 00 00 00 01 01 E0  4D 54 72 6B 00 00 00 10"),
+                                              Hex(track));
+        open(file);
+        const std::vector<Row> rows = list(1);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0], "1,0");
+        EXPECT_EQ(rows[0][1], "0");
+        EXPECT_EQ(dlg.m_nPos, static_cast<int>(file.size()));
+    }
+}
+
+TEST_F(Listing, NoTrackSelectedDoesNothing) {
+    dlg.OnAnalyze();  // no file yet
+    EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
+
+    open(test::Smf(1, 480, {}));  // a header that declares no track
+    dlg.OnAnalyze();
+    EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
+
+    open(test::Smf(0, 480, {Hex("00 FF 2F 00")}));
+    list(1);
+    dlg.m_progress.SetPos(40);
+    dlg.m_listTrack.SetCurSel(-1);
+    dlg.OnAnalyze();
+    EXPECT_EQ(RowsOf(dlg), (std::vector<Row>{R("1,0", "0", kEndOfTrack, "FF2F00")}));
+    EXPECT_EQ(dlg.m_progress.GetPos(), 40);
+}
+
+TEST_F(Listing, RunningStatusCarriesOverAcrossListingsAndFiles) {
+    // Track 1 ends on a note-on without an end-of-track event; track 2 starts
+    // with data bytes that continue whatever was decoded last.
+    open(test::Smf(1, 480, {Hex("00 93 3C 64"), Hex("00 3E 50  00 FF 2F 00")}));
+    const std::vector<Row> first = list(1);
+    EXPECT_EQ(first, list(1)) << "the same track lists the same rows again";
+
+    EXPECT_EQ(list(2), (std::vector<Row>{R("1,0", "0", kNoteOn, "933E50"), R("1,0", "0", kEndOfTrack, "FF2F00")}));
+    // Now the last event was the end of track: the data byte can't be placed
+    // and leaves the cursor on itself, so the next delta is read from it
+    // (3E = 62 ticks), and so on for the 50.
+    const std::string unknown = "Unknown Midi-Event";
+    EXPECT_EQ(list(2), (std::vector<Row>{R("1,0", "0", unknown, ""), R("1,0", "62", unknown, ""),
+                                         R("1,0", "80", unknown, ""), R("1,0", "0", kEndOfTrack, "FF2F00")}));
+
+    list(1);  // the note-on again; then another file starts in running status
+    open(test::Smf(0, 96, {Hex("00 40 7F  00 FF 2F 00")}));
+    EXPECT_EQ(list(1)[0], R("1,0", "0", kNoteOn, "93407F"));
+}
+
+TEST_F(Listing, LongTextsAreKeptWhole) {
+    // 300 bytes of sequencer-specific data and 1000 bytes of exclusive data:
+    // two hex digits a byte, nothing cut.
+    std::vector<BYTE> track = Hex("00 FF 7F 82 2C");  // length 300
+    track.insert(track.end(), 300, 0xAB);
+    track.insert(track.end(), {0x00, 0xF0, 0x87, 0x68});  // length 1000
+    track.insert(track.end(), 999, 0x12);
+    track.insert(track.end(), {0xF7, 0x00, 0xFF, 0x2F, 0x00});
+    open(test::Smf(0, 480, {track}));
+    const std::vector<Row> rows = list(1);
+    ASSERT_EQ(rows.size(), 3u);
+    std::string sequencer;
+    for (int i = 0; i < 300; ++i) sequencer += "AB";
+    EXPECT_EQ(rows[0][3], sequencer);
+    std::string sysex;
+    for (int i = 0; i < 999; ++i) sysex += "12";
+    EXPECT_EQ(rows[1][3], sysex + "f7");
+
+    const std::string saved = save(dir.path() / "long.txt");
+    EXPECT_EQ(saved, Lines(rows));
+}
+
+TEST_F(Listing, ListsEveryTrackOfTheCorpus) {
+    const auto corpus = test::CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus of test files";
+    int tracks = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        if (entry.path().extension() != ".mid") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        TheSeams().messageBoxes.clear();
+        AnswerFileDialog(entry.path().string());
+        dlg.OnBrowse();
+        if (!TheSeams().messageBoxes.empty()) continue;  // not a MIDI file; the last one stays open
+        // A file that isn't one may declare thousands of tracks, all past its
+        // end: the first hundred and the last one stand for them.
+        const int count = dlg.m_listTrack.GetCount();
+        for (int t = 1; t <= count; t = (t == 100 && count > 101) ? count : t + 1) {
+            SCOPED_TRACE("track " + std::to_string(t));
+            const std::vector<Row> rows = list(t);
+            ++tracks;
+            EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+            if (!rows.empty()) EXPECT_LE(dlg.m_nPos, dlg.m_nFileSize);
+            // Text mode: every line feed goes out as CR LF, also one inside a
+            // meta text.
+            std::string expected;
+            for (const Row& r : rows) expected += r[0] + "  " + r[1] + "  " + r[2] + "  " + r[3] + "\n";
+            for (size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) expected.insert(at, 1, '\r');
+            EXPECT_EQ(save(dir.path() / "corpus.txt"), expected);
+        }
+    }
+    EXPECT_GT(tracks, 50);
+}
+
+// Track 2 of the corpus' two-track file, every row.
+TEST_F(Listing, ListsACorpusTrackExactly) {
+    const auto corpus = test::CorpusDir();
+    if (corpus.empty() || !std::filesystem::exists(corpus / "test-2-tracks-type-1.mid")) GTEST_SKIP();
+    AnswerFileDialog((corpus / "test-2-tracks-type-1.mid").string());
+    dlg.OnBrowse();
+    std::vector<Row> expected{R("1,0", "0", "FF01LnTx:ﾃｷｽﾄ", "Track 2")};
+    // Division 96: quarter notes one after another, a note each, eight notes
+    // of a scale on channel 2.
+    const char* notes[] = {"3D", "3F", "41", "42", "44", "46", "48", "49"};
+    int tick = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int on = tick + (i == 0 ? 96 : 0);
+        const int off = on + 96;
+        auto pos = [](int t) { return std::to_string(t / 384 + 1) + "," + std::to_string((t % 384) / 96 * 48); };
+        expected.push_back(R(pos(on), i == 0 ? "96" : "0", kNoteOn, std::string("91") + notes[i] + "7F"));
+        expected.push_back(R(pos(off), "96", kNoteOff, std::string("81") + notes[i] + "40"));
+        tick = off;
+    }
+    expected.push_back(R("3,48", "0", "FF01LnTx:ﾃｷｽﾄ", "Thank you!"));
+    expected.push_back(R("3,48", "0", kEndOfTrack, "FF2F00"));
+    EXPECT_EQ(list(2), expected);
+}
+
+// ---------------------------------------------------------------------------
+// Saving the rows
+
+class Saving : public Listing {};
+
+TEST_F(Saving, WritesOneLinePerRowAsTheCellsStand) {
+    // Meta texts go out as the file had them (here Shift-JIS bytes of a
+    // track name and a lyric), an exclusive event of length 0 leaves an empty
+    // value, so its line ends in two blanks.
+    const std::string name = Sjis("ピアノ");
+    std::vector<BYTE> track = Hex("00 FF 03");
+    track.push_back(static_cast<BYTE>(name.size()));
+    track.insert(track.end(), name.begin(), name.end());
+    track = Concat(track, Hex(R"(
+        00 C0 05
+        83 60 90 3C 64
+        83 60 3C 00
+        00 F0 00
+        8F 00 FF 2F 00
+    )"));
+    open(test::Smf(0, 480, {Hex("00 FF 2F 00"), track}));
+    list(2);
+    TheSeams().fileRequests.clear();
+    const std::string saved = save(dir.path() / "track2.txt");
+
+    const std::string expected = "1,0  0  " + Sjis("FF03LnTx:ｼｰｹﾝｽ名/ﾄﾗｯｸ名") + "  " + name + "\r\n" +
+                                 "1,0  0  " + Sjis("Cnpn:ﾌﾟﾛｸﾞﾗﾑﾁｪﾝｼﾞ") + "  C005\r\n" +
+                                 "1,48  480  " + Sjis(kNoteOn) + "  903C64\r\n" +
+                                 "1,96  480  " + Sjis(kNoteOn) + "  903C00\r\n" +
+                                 "1,96  0  " + Sjis("F0/F7LnDt:ｲｸｽｸﾙｰｼﾌﾞ") + "  \r\n" +
+                                 "2,96  1920  FF2F00:End of Track  FF2F00\r\n";
+    EXPECT_EQ(saved, expected);
+
+    ASSERT_EQ(TheSeams().fileRequests.size(), 1u);
+    const auto& request = TheSeams().fileRequests[0];
+    EXPECT_FALSE(request.open);
+    EXPECT_EQ(request.flags, DWORD{OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT});
+    EXPECT_EQ(request.filters, (std::vector<std::pair<std::string, std::string>>{
+                                   {Sjis("TXTﾌｧｲﾙ(*.TXT)"), "*.TXT"}, {Sjis("すべてのﾌｧｲﾙ (*.*)"), "*.*"}}));
+    EXPECT_TRUE(TheSeams().messageBoxes.empty());
+}
+
+TEST_F(Saving, LineFeedInACellIsWrittenAsCrLf) {
+    open(test::Smf(0, 480, {Hex("00 FF 05 04 61 0A 62 0D  00 FF 2F 00")}));  // lyric "a\nb\r"
+    list(1);
+    EXPECT_EQ(save(dir.path() / "lyric.txt"), "1,0  0  " + Sjis("FF05LnTx:歌詞") + "  a\r\nb\r\r\n" +
+                                                  "1,0  0  FF2F00:End of Track  FF2F00\r\n");
+}
+
+TEST_F(Saving, EmptyListEmptiesTheFile) {
+    const std::string target = dir.write("old.txt", Hex("41 42 43"));
+    EXPECT_EQ(save(target), "");
+    EXPECT_TRUE(std::filesystem::exists(target));
+    EXPECT_TRUE(TheSeams().messageBoxes.empty());
+}
+
+TEST_F(Saving, CancelledDialogWritesNothing) {
+    open(test::Smf(0, 480, {Hex("00 FF 2F 00")}));
+    list(1);
+    AnswerFileDialog(std::nullopt);
+    dlg.OnSaveResult();
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.txt"));
+    EXPECT_TRUE(TheSeams().messageBoxes.empty());
+    EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 1);
+}
+
+TEST_F(Saving, LongPathIsUsedWhole) {
+    std::filesystem::path folder = dir.path();
+    for (int i = 0; i < 6; ++i) folder /= std::string(60, static_cast<char>('a' + i));
+    std::filesystem::create_directories(folder);
+    const auto target = folder / "listing.txt";
+    ASSERT_GT(target.string().size(), 360u);
+    open(test::Smf(0, 480, {Hex("00 FF 2F 00")}));
+    list(1);
+    EXPECT_EQ(save(target), "1,0  0  FF2F00:End of Track  FF2F00\r\n");
+}
+
+// Lists the end-of-track-only track, so there is a line to write.
+TEST_F(Saving, FailedSaveKeepsTheTargetAndSaysWhy) {
+    open(test::Smf(0, 480, {Hex("00 FF 2F 00")}));
+    list(1);
+    const std::string notAFolder = dir.write("plain", Hex("00"));
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {notAFolder + "/listing.txt", "出力ファイルが開けません"},  // can't be created
+        {"/dev/full", "出力ファイルに書き込めません"},              // a device that is always full
+        {dir.path().string(), "出力ファイルが開けません"},          // a folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        TheSeams().messageBoxes.clear();
+        AnswerFileDialog(c.path);
+        dlg.OnSaveResult();
+        EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{Sjis(c.message)});
+    }
+    EXPECT_EQ(test::ReadFile(notAFolder), Hex("00"));
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+TEST_F(Saving, FullDiskKeepsTheExistingFile) {
+    // A file-size limit makes every write past 16 bytes fail as a full disk
+    // would; the existing listing must survive and no partial file remain.
+    std::vector<BYTE> track;
+    for (int i = 0; i < 100; ++i) track = Concat(track, Hex("00 90 3C 64"));
+    open(test::Smf(0, 480, {Concat(track, Hex("00 FF 2F 00"))}));
+    list(1);
+    const std::vector<BYTE> old = Hex("6F 6C 64 20 6C 69 73 74 69 6E 67 0D 0A");
+    const std::string target = dir.write("keep.txt", old);
+
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    TheSeams().messageBoxes.clear();
+    AnswerFileDialog(target);
+    dlg.OnSaveResult();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{Sjis("出力ファイルに書き込めません")});
+    EXPECT_EQ(test::ReadFile(target), old);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    EXPECT_EQ(names.size(), 2u) << "song.mid and keep.txt only";
+}
+
+// ---------------------------------------------------------------------------
+// The listing in a window: the view, the buttons and the close box
+
+QPushButton* Button(CTarvokDlg& dlg, int id) { return qobject_cast<QPushButton*>(dlg.ControlWidget(id)); }
+
+// Runs fn at the first moment the listing lets window events through.
+template <typename Fn>
+void AtFirstPump(Fn fn) {
+    QMetaObject::invokeMethod(qApp, fn, Qt::QueuedConnection);
+}
+
+class ListingInWindow : public Listing {
+protected:
+    static constexpr int kEvents = 200000;
+    void SetUp() override { platform::testing::UseSeams(); }
+    std::vector<BYTE> longFile() { return test::Smf(0, 480, {LongTrack(kEvents)}); }
+};
+
+TEST_F(ListingInWindow, ViewShowsEveryRowAndTheButtonsComeBack) {
+    test::WithWindow(dlg, [&] {
+        open(test::Smf(0, 480, {Hex("00 90 3C 64  83 60 80 3C 40  00 FF 2F 00")}));
+        list(1);
+        auto* view = qobject_cast<QTreeView*>(dlg.ControlWidget(IDC_EVENTS));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->model()->rowCount(), 3);
+        EXPECT_EQ(view->model()->data(view->model()->index(1, 0)).toString(), "1,48");
+        EXPECT_EQ(qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS))->value(), 0);
+        EXPECT_TRUE(Button(dlg, IDC_BROWSE)->isEnabled());
+        EXPECT_TRUE(Button(dlg, IDC_ANALYZE)->isEnabled());
+    });
+}
+
+TEST_F(ListingInWindow, ButtonsDuringALongListing) {
+    const std::string saved = (dir.path() / "so-far.txt").string();
+    bool pumped = false;
+    int rowsAtSave = -1;
+    test::WithWindow(dlg, [&] {
+        open(longFile());
+        TheSeams().fileRequests.clear();
+        AtFirstPump([&] {
+            pumped = true;
+            // Open and list are off while the listing runs; a list command
+            // that still arrives is ignored.
+            EXPECT_FALSE(Button(dlg, IDC_BROWSE)->isEnabled());
+            EXPECT_FALSE(Button(dlg, IDC_ANALYZE)->isEnabled());
+            const int rows = dlg.m_listEvent.GetItemCount();
+            EXPECT_GT(rows, 0);
+            QTest::mouseClick(Button(dlg, IDC_BROWSE), Qt::LeftButton);
+            QTest::mouseClick(Button(dlg, IDC_ANALYZE), Qt::LeftButton);
+            dlg.OnAnalyze();
+            EXPECT_EQ(dlg.m_listEvent.GetItemCount(), rows);
+            EXPECT_TRUE(TheSeams().fileRequests.empty());
+            // Save works, on the rows listed so far.
+            rowsAtSave = dlg.m_listEvent.GetItemCount();
+            AnswerFileDialog(saved);
+            QTest::mouseClick(Button(dlg, IDC_SAVE), Qt::LeftButton);
+        });
+        list(1);
+        EXPECT_EQ(dlg.m_listEvent.GetItemCount(), kEvents + 1);
+        EXPECT_TRUE(Button(dlg, IDC_BROWSE)->isEnabled());
+        EXPECT_TRUE(Button(dlg, IDC_ANALYZE)->isEnabled());
+        EXPECT_EQ(qobject_cast<QTreeView*>(dlg.ControlWidget(IDC_EVENTS))->model()->rowCount(), kEvents + 1);
+    });
+    ASSERT_TRUE(pumped);
+    ASSERT_GT(rowsAtSave, 0);
+    ASSERT_LT(rowsAtSave, kEvents);
+    const std::string text = AsText(test::ReadFile(saved));
+    const std::string line = "1,0  0  " + Sjis(kNoteOn) + "  903C64\r\n";
+    ASSERT_EQ(text.size(), line.size() * static_cast<size_t>(rowsAtSave));
+    EXPECT_EQ(text.substr(0, line.size()), line);
+    EXPECT_EQ(text.substr(text.size() - line.size()), line);
+    EXPECT_TRUE(TheSeams().messageBoxes.empty());
+}
+
+TEST_F(ListingInWindow, CloseBoxStopsTheListing) {
+    bool pumped = false;
+    int rowsAtClose = -1;
+    QTimer::singleShot(0, [&] {
+        open(longFile());
+        AtFirstPump([&] {
+            pumped = true;
+            rowsAtClose = dlg.m_listEvent.GetItemCount();
+            dlg.GetSafeWidget()->close();
+        });
+        list(1);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_TRUE(pumped);
+    // The listing stopped right after the close: at most the row it was on.
+    EXPECT_GE(dlg.m_listEvent.GetItemCount(), rowsAtClose);
+    EXPECT_LE(dlg.m_listEvent.GetItemCount(), rowsAtClose + 1);
+    EXPECT_FALSE(dlg.m_bListing);
+    EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+    EXPECT_EQ(dlg.m_pData, nullptr);
+}
+
+}  // namespace

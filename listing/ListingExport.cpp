@@ -1,0 +1,37 @@
+// Saving the listing: the rows of the event list as a text file, one line per
+// row, the four cells joined by two blanks.
+
+#include <string>
+
+#include "app/TarvokDlg.h"
+
+void CTarvokDlg::OnSaveResult() {
+    CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "TXTﾌｧｲﾙ(*.TXT)|*.TXT|すべてのﾌｧｲﾙ (*.*)|*.*||", nullptr);
+    if (dlg.DoModal() != IDOK) return;
+    const CString path = dlg.GetPathName();
+    const int rows = m_listEvent.GetItemCount();
+
+    // The text goes to a new file beside the target, which replaces the
+    // target only once it is complete: a full disk or a failed write leaves
+    // the file the user had as it was.
+    CStdioFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose)) {
+        AfxMessageBox("出力ファイルが開けません");
+        return;
+    }
+    // The cells go out as the bytes they hold: built-in names in code page
+    // 932, meta texts as the MIDI file had them.  Text mode writes each line
+    // feed as CR LF.
+    std::string line;
+    for (int row = 0; row < rows; ++row) {
+        line.clear();
+        for (int column = 0; column < 4; ++column) {
+            if (column > 0) line += "  ";
+            line += m_listEvent.ItemTextView(row, column);
+        }
+        line += '\n';
+        file.WriteString(line.data(), line.size());
+    }
+    if (!file.Close()) AfxMessageBox("出力ファイルに書き込めません");
+}
