@@ -1,7 +1,7 @@
 #include "platform/CListCtrl.h"
 
 #include <QHeaderView>
-#include <QTreeView>
+#include <QTableView>
 #include <cstring>
 
 #include "platform/Cp932.h"
@@ -33,18 +33,18 @@ CListCtrl::CListCtrl() = default;
 CListCtrl::~CListCtrl() { OnDetaching(); }
 
 void CListCtrl::OnAttached() {
-    auto* view = qobject_cast<QTreeView*>(m_pWidget.data());
+    auto* view = qobject_cast<QTableView*>(m_pWidget.data());
     if (!view) return;
     auto* model = new ListModel(m_store, view);
     for (size_t i = 0; i < m_columns.size(); ++i) model->insertColumn(static_cast<int>(i), m_columns[i]);
     view->setModel(model);
-    for (size_t i = 0; i < m_columns.size(); ++i) view->header()->resizeSection(static_cast<int>(i), m_columns[i].width);
+    for (size_t i = 0; i < m_columns.size(); ++i) view->horizontalHeader()->resizeSection(static_cast<int>(i), m_columns[i].width);
     m_pModel = model;
 }
 
 void CListCtrl::OnDetaching() {
     if (m_pModel) {
-        if (auto* view = qobject_cast<QTreeView*>(m_pWidget.data())) view->setModel(nullptr);
+        if (auto* view = qobject_cast<QTableView*>(m_pWidget.data())) view->setModel(nullptr);
         delete m_pModel.data();
     }
     m_pModel = nullptr;
@@ -68,7 +68,7 @@ int CListCtrl::InsertColumn(int column, const LV_COLUMN* pColumn) {
     }
     if (m_pModel) {
         m_pModel->insertColumn(column, c);
-        if (auto* view = qobject_cast<QTreeView*>(m_pWidget.data())) view->header()->resizeSection(column, c.width);
+        if (auto* view = qobject_cast<QTableView*>(m_pWidget.data())) view->horizontalHeader()->resizeSection(column, c.width);
     }
     return column;
 }
@@ -111,7 +111,7 @@ CString CListCtrl::GetItemText(int row, int column) const { return CString(m_sto
 
 int CListCtrl::GetColumnWidth(int column) const {
     if (column < 0 || column >= static_cast<int>(m_columns.size())) return 0;
-    if (auto* view = qobject_cast<QTreeView*>(m_pWidget.data())) return view->header()->sectionSize(column);
+    if (auto* view = qobject_cast<QTableView*>(m_pWidget.data())) return view->horizontalHeader()->sectionSize(column);
     return m_columns[static_cast<size_t>(column)].width;
 }
 

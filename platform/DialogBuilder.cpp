@@ -8,7 +8,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTableView>
 
 #include "platform/Cp932.h"
 #include "platform/DialogHost.h"
@@ -72,16 +72,23 @@ QWidget* makeControl(const DialogItem& item, QWidget* parent) {
         return w;
     }
     case ControlKind::ListView: {
-        auto* w = new QTreeView(parent);
-        w->setRootIsDecorated(false);
-        w->setItemsExpandable(false);
-        w->setUniformRowHeights(true);  // a million rows: the view must not measure each
-        w->setAllColumnsShowFocus(true);
+        // A table view, not a tree: it lays out only the rows it draws, so a
+        // list of a million rows grows and scrolls at the same speed as a
+        // short one.
+        auto* w = new QTableView(parent);
+        w->verticalHeader()->hide();
+        w->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        w->verticalHeader()->setDefaultSectionSize(w->fontMetrics().height() + 2);
+        w->setShowGrid(false);
+        w->setWordWrap(false);
+        w->setCornerButtonEnabled(false);
         w->setSelectionBehavior(QAbstractItemView::SelectRows);
         w->setSelectionMode(QAbstractItemView::SingleSelection);
         w->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        w->header()->setStretchLastSection(false);
-        w->header()->setSectionsMovable(false);
+        w->horizontalHeader()->setHighlightSections(false);
+        w->horizontalHeader()->setStretchLastSection(false);
+        w->horizontalHeader()->setSectionsMovable(false);
+        w->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         return w;
     }
     case ControlKind::ProgressBar: {

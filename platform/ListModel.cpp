@@ -4,8 +4,44 @@
 
 #include "platform/Cp932.h"
 
+namespace {
+
+// A cell shows at most this many bytes of its text, then an ellipsis: the
+// hex text of a megabyte of exclusive data would take the view seconds to
+// convert and lay out on every paint.  The row keeps the whole text.
+constexpr size_t kMaxShownBytes = 2048;
+
+bool isCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+QString displayText(std::string_view text) {
+    if (text.size() <= kMaxShownBytes) return Cp932ToUnicode(text);
+    size_t cut = 0;  // never inside a double-byte character
+    while (true) {
+        const size_t next = cut + (isCp932LeadByte(static_cast<unsigned char>(text[cut])) ? 2 : 1);
+        if (next > kMaxShownBytes) break;
+        cut = next;
+    }
+    return Cp932ToUnicode(text.substr(0, cut)) + QChar(0x2026);
+}
+}  // namespace
+
 ListModel::ListModel(const ListStore& store, QObject* parent) : QAbstractTableModel(parent), m_store(store) {
     m_shown = store.rowCount();
+}
+
+QModelIndex ListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || row >= m_shown || column < 0 || column >= static_cast<int>(m_columns.size()))
+        return {};
+    return createIndex(row, column);
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+bool ListModel::hasChildren(const QModelIndex& parent) const {
+    return !parent.isValid() && m_shown > 0 && !m_columns.empty();
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shown; }
@@ -19,7 +55,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return Cp932ToUnicode(m_store.cell(index.row(), index.column()));
+        ++m_dataRequests;
+        return displayText(m_store.cell(index.row(), index.column()));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[static_cast<size_t>(index.column())].alignment | Qt::AlignVCenter);
     default:

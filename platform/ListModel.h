@@ -19,6 +19,12 @@ class ListModel : public QAbstractTableModel {
 public:
     explicit ListModel(const ListStore& store, QObject* parent = nullptr);
 
+    // The view asks these for every row it lays out; they answer without
+    // the generic checks of the base classes.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -33,17 +39,20 @@ public:
     // A row is about to be inserted before rows the view already shows.
     void beginInsertBefore(int index);
     void endInsertBefore();
-    // Tells the view about rows appended since the last flush.
+    // Tells the view about rows appended since the last flush, now.
     void flush();
     // Schedules one flush for the next pass of the event loop.
     void scheduleFlush();
     void cellChanged(int row, int column);
 
     int shownRows() const { return m_shown; }
+    // Cells the view has asked for so far (display texts), for measurements.
+    size_t dataRequests() const { return m_dataRequests; }
 
 private:
     const ListStore& m_store;
     std::vector<ListColumn> m_columns;
     int m_shown = 0;
     bool m_flushScheduled = false;
+    mutable size_t m_dataRequests = 0;
 };

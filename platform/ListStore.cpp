@@ -1,5 +1,7 @@
 #include "platform/ListStore.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -15,10 +17,41 @@ size_t putLength(char* p, size_t n) {
     return i;
 }
 
+// A fast hash for the short texts of the cache, eight bytes at a time; the
+// last few bytes are read as overlapping words, without a copy.
+inline std::uint64_t load64(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+inline std::uint32_t load32(const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
 std::uint32_t hashText(std::string_view s) {
-    std::uint32_t h = 2166136261u;
-    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
+    constexpr std::uint64_t kMul = 0xFF51AFD7ED558CCDull;
+    const char* p = s.data();
+    size_t n = s.size();
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    if (n >= 8) {
+        while (n > 8) {
+            h = (h ^ load64(p)) * kMul;
+            h ^= h >> 29;
+            p += 8;
+            n -= 8;
+        }
+        h = (h ^ load64(p + n - 8)) * kMul;
+    } else if (n >= 4) {
+        h = (h ^ (std::uint64_t{load32(p)} << 32 | load32(p + n - 4))) * kMul;
+    } else if (n > 0) {
+        const auto b = [&](size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+        h = (h ^ (b(0) << 16 | b(n / 2) << 8 | b(n - 1))) * kMul;
+    }
+    h ^= h >> 32;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::uint32_t>(h >> 32);
 }
 
 }  // namespace
@@ -29,59 +62,87 @@ void ListStore::setColumnCount(int columns) {
     const size_t n = columns < 0 ? 0 : static_cast<size_t>(columns);
     if (n == m_columns) return;
     // Re-lay existing rows: new columns are empty, dropped ones go.
-    const int rows = rowCount();
-    std::vector<Ref> cells(static_cast<size_t>(rows) * n, 0);
-    for (int r = 0; r < rows; ++r)
-        for (size_t c = 0; c < std::min(n, m_columns); ++c) cells[r * n + c] = m_cells[r * m_columns + c];
-    m_cells.swap(cells);
+    std::vector<std::unique_ptr<Ref[]>> pages;
+    if (n > 0) {
+        for (size_t row = 0; row < m_rows; ++row) {
+            if ((row & (kPageRows - 1)) == 0) pages.push_back(std::make_unique<Ref[]>(kPageRows * n));
+            Ref* to = pages.back().get() + (row & (kPageRows - 1)) * n;
+            const Ref* from = rowAt(row);
+            for (size_t c = 0; c < std::min(n, m_columns); ++c) to[c] = from[c];
+        }
+    } else {
+        m_rows = 0;
+    }
+    m_pages.swap(pages);
     m_columns = n;
     m_cache.assign(n, {});
 }
 
 void ListStore::clear() {
-    m_cells.clear();
-    m_cells.shrink_to_fit();
+    m_rows = 0;
+    m_pages.clear();
+    m_pages.shrink_to_fit();
     m_blocks.clear();
     m_big.clear();
     m_big.shrink_to_fit();
     m_cache.assign(m_columns, {});
-    // Offset 0 is the empty text, so a new row reads as empty cells.
-    m_blocks.push_back(std::make_unique<char[]>(kBlockSize));
+    // Offset 0 is the empty text.  The block's memory is only touched as
+    // texts are written.
+    m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
     m_blocks.back()[0] = 0;
     m_used = 1;
 }
 
 int ListStore::insertRow(int index) {
     if (m_columns == 0) return -1;
-    const int rows = rowCount();
-    if (index < 0 || index > rows) index = rows;
-    m_cells.insert(m_cells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(index) * m_columns), m_columns,
-                   Ref{0});
-    return index;
+    const size_t rows = m_rows;
+    const size_t at = (index < 0 || static_cast<size_t>(index) > rows) ? rows : static_cast<size_t>(index);
+    if ((rows & (kPageRows - 1)) == 0) m_pages.push_back(std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns));
+    ++m_rows;
+    // Rows after the new one move down by one (rare: listings append).
+    for (size_t row = rows; row > at; --row) std::memcpy(rowAt(row), rowAt(row - 1), m_columns * sizeof(Ref));
+    Ref* cells = rowAt(at);
+    for (size_t c = 0; c < m_columns; ++c) cells[c] = 0;
+    return static_cast<int>(at);
 }
 
 void ListStore::setCell(int row, int column, std::string_view text) {
-    if (row < 0 || row >= rowCount() || column < 0 || static_cast<size_t>(column) >= m_columns) return;
-    m_cells[static_cast<size_t>(row) * m_columns + static_cast<size_t>(column)] = store(column, text);
+    if (row < 0 || static_cast<size_t>(row) >= m_rows || column < 0 || static_cast<size_t>(column) >= m_columns)
+        return;
+    rowAt(static_cast<size_t>(row))[column] = store(column, text);
+}
+
+ListStore::Ref ListStore::inlineRef(std::string_view text) {
+    // The bytes go where they stand in memory: the low bytes first on a
+    // little-endian machine, after the top byte on a big-endian one.
+    Ref ref = kInline | (static_cast<Ref>(text.size()) << 24);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const Ref b = static_cast<unsigned char>(text[i]);
+        ref |= kInlineOffset == 0 ? b << (8 * i) : b << (16 - 8 * i);
+    }
+    return ref;
 }
 
 ListStore::Ref ListStore::store(int column, std::string_view text) {
     if (text.empty()) return 0;
+    if (text.size() <= kMaxInlineRef) return inlineRef(text);
     if (text.size() > kCachedLength) return append(text);
-    Ref& slot = m_cache[static_cast<size_t>(column)][hashText(text) % kCacheSlots];
-    if (slot != 0 && textAt(slot) == text) return slot;
-    slot = append(text);
-    return slot;
+    const std::uint32_t hash = hashText(text);
+    Slot& slot = m_cache[static_cast<size_t>(column)][hash & (kCacheSlots - 1)];
+    if (slot.ref != 0 && slot.hash == hash && textAt(slot.ref) == text) return slot.ref;
+    slot.ref = append(text);
+    slot.hash = hash;
+    return slot.ref;
 }
 
 ListStore::Ref ListStore::append(std::string_view text) {
-    if (text.size() > kMaxInline || m_big.size() + m_blocks.size() * kBlockSize >= kBig) {
+    const size_t need = text.size() + 3;
+    if (text.size() > kMaxInline || (m_used + need > kBlockSize && m_blocks.size() >= kMaxBlocks)) {
         m_big.emplace_back(text);
         return kBig | static_cast<Ref>(m_big.size() - 1);
     }
-    const size_t need = text.size() + 3;
     if (m_used + need > kBlockSize) {
-        m_blocks.push_back(std::make_unique<char[]>(kBlockSize));
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
         m_used = 0;
     }
     char* p = m_blocks.back().get() + m_used;
@@ -92,14 +153,7 @@ ListStore::Ref ListStore::append(std::string_view text) {
     return ref;
 }
 
-std::string_view ListStore::cell(int row, int column) const {
-    if (row < 0 || row >= rowCount() || column < 0 || static_cast<size_t>(column) >= m_columns) return {};
-    return textAt(m_cells[static_cast<size_t>(row) * m_columns + static_cast<size_t>(column)]);
-}
-
-std::string_view ListStore::textAt(Ref ref) const {
-    if (ref & kBig) return m_big[ref & ~kBig];
-    const char* p = m_blocks[ref >> kBlockBits].get() + (ref & (kBlockSize - 1));
+std::string_view ListStore::longText(const char* p) {
     size_t n = 0;
     int shift = 0;
     unsigned char b;
@@ -112,7 +166,8 @@ std::string_view ListStore::textAt(Ref ref) const {
 }
 
 size_t ListStore::memoryUse() const {
-    size_t bytes = m_cells.capacity() * sizeof(Ref) + m_blocks.size() * kBlockSize;
+    size_t bytes = m_pages.size() * kPageRows * m_columns * sizeof(Ref) + m_blocks.size() * kBlockSize +
+                   m_cache.size() * sizeof(m_cache[0]);
     for (const std::string& s : m_big) bytes += s.capacity();
     return bytes;
 }

@@ -2,12 +2,15 @@
 // The rows of a report list: a table of cells, each a byte string.
 //
 // A listing may hold millions of rows, so a row is a few 32-bit cell
-// references, and the texts live in an arena of large blocks, each text as a
-// length and its bytes.  Short texts that repeat in a column (event names,
-// common values) are stored once: a small cache per column maps recent texts
-// to where they already stand.
+// references, kept in pages of a fixed number of rows (appending never moves
+// or copies the rows already there), and the texts live in an arena of large
+// blocks, each text as a length and its bytes.  Texts of up to three bytes
+// (small numbers, short values) are kept in the reference itself.  Short
+// texts that repeat in a column (event names, common values) are stored once:
+// a small cache per column maps recent texts to where they already stand.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,7 +21,7 @@ class ListStore {
 public:
     ListStore();
 
-    int rowCount() const { return m_columns == 0 ? 0 : static_cast<int>(m_cells.size() / m_columns); }
+    int rowCount() const { return static_cast<int>(m_rows); }
     int columnCount() const { return static_cast<int>(m_columns); }
 
     void setColumnCount(int columns);
@@ -27,29 +30,67 @@ public:
     int insertRow(int index);
     // Sets a cell; out-of-range rows and columns are ignored.
     void setCell(int row, int column, std::string_view text);
-    // An empty view for out-of-range rows and columns.
-    std::string_view cell(int row, int column) const;
+    // An empty view for out-of-range rows and columns.  The view stays valid
+    // while that row keeps its place and its text (rows added after it don't
+    // move it).
+    std::string_view cell(int row, int column) const {
+        if (row < 0 || static_cast<size_t>(row) >= m_rows || column < 0 || static_cast<size_t>(column) >= m_columns)
+            return {};
+        return textAt(rowAt(static_cast<size_t>(row))[column]);
+    }
 
     // Bytes held for the rows and texts, for measurements.
     size_t memoryUse() const;
 
 private:
-    using Ref = std::uint32_t;  // a text: an arena offset, or kBig | index into m_big
+    // A text: an arena offset (block << kBlockBits | offset; 0 is the empty
+    // text), kBig | an index into m_big, or kInline | length << 24 with up to
+    // three bytes of text in the reference's first bytes in memory.
+    using Ref = std::uint32_t;
+    static constexpr Ref kKindMask = 0xC0000000u;
     static constexpr Ref kBig = 0x80000000u;
+    static constexpr Ref kInline = 0xC0000000u;
+    static constexpr size_t kMaxInlineRef = 3;
+    // Where the text bytes of an inline reference stand within it.
+    static constexpr size_t kInlineOffset = std::endian::native == std::endian::little ? 0 : 1;
     static constexpr size_t kBlockBits = 20;  // 1 MiB arena blocks
     static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
+    static constexpr size_t kMaxBlocks = size_t{1} << (31 - kBlockBits);
     static constexpr size_t kMaxInline = 4096;  // longer texts get a string of their own
-    static constexpr size_t kCacheSlots = 256;
+    static constexpr size_t kCacheSlots = 1024;
     static constexpr size_t kCachedLength = 32;
+    static constexpr size_t kPageBits = 12;  // rows per page: 4096
+    static constexpr size_t kPageRows = size_t{1} << kPageBits;
 
     Ref store(int column, std::string_view text);
     Ref append(std::string_view text);
-    std::string_view textAt(Ref ref) const;
+    static Ref inlineRef(std::string_view text);
+    std::string_view textAt(const Ref& ref) const {
+        if ((ref & kKindMask) == kInline) return {reinterpret_cast<const char*>(&ref) + kInlineOffset, (ref >> 24) & 0x3};
+        if (ref & kBig) return m_big[ref & ~kKindMask];
+        const char* p = m_blocks[ref >> kBlockBits].get() + (ref & (kBlockSize - 1));
+        const auto first = static_cast<unsigned char>(*p);
+        if (first < 0x80) return {p + 1, first};
+        return longText(p);
+    }
+    // A text whose length takes more than one byte.
+    static std::string_view longText(const char* p);
+    Ref* rowAt(size_t row) { return m_pages[row >> kPageBits].get() + (row & (kPageRows - 1)) * m_columns; }
+    const Ref* rowAt(size_t row) const {
+        return m_pages[row >> kPageBits].get() + (row & (kPageRows - 1)) * m_columns;
+    }
 
     size_t m_columns = 0;
-    std::vector<Ref> m_cells;  // row-major
+    size_t m_rows = 0;
+    std::vector<std::unique_ptr<Ref[]>> m_pages;  // kPageRows rows each, row-major
     std::vector<std::unique_ptr<char[]>> m_blocks;
     size_t m_used = 0;  // bytes used in the last block
     std::vector<std::string> m_big;
-    std::vector<std::array<Ref, kCacheSlots>> m_cache;  // per column; 0 = empty slot
+    // A cached text and its hash: a lookup reads the arena only when the
+    // hashes match, not at every miss.
+    struct Slot {
+        Ref ref = 0;  // 0 = empty slot
+        std::uint32_t hash = 0;
+    };
+    std::vector<std::array<Slot, kCacheSlots>> m_cache;  // per column
 };

@@ -6,7 +6,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <QTreeView>
+#include <QTableView>
 
 #include "platform/Cp932.h"
 #include "platform/DialogBuilder.h"
@@ -83,7 +83,7 @@ TEST(ListStore, KeepsEveryTextWhole) {
 
 // The view learns of appended rows in one batch when events are handled.
 TEST(ListCtrl, TellsTheViewInBatches) {
-    QTreeView view;
+    QTableView view;
     CListCtrl list;
     list.Attach(&view);
     LV_COLUMN col;

@@ -1,0 +1,140 @@
+// Decoding and cell formatting alone, over the generated track of a million
+// mixed events: no window, no list view, no pumping.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <charconv>
+
+#include "app/TarvokDlg.h"
+#include "bench/SmfGenerator.h"
+#include "platform/ListStore.h"
+#include "platform/Resources.h"
+#include "res/Resource.h"
+
+namespace {
+
+const bench::GeneratedSmf& Track() {
+    static const bench::GeneratedSmf g = bench::MixedTrack(1'000'000);
+    return g;
+}
+
+// A window object that is never shown, holding the generated file.
+struct Decoder {
+    CTarvokDlg dlg;
+    int start = 14 + 8;
+    int end;
+    Decoder() {
+        const auto& g = Track();
+        dlg.m_pData = const_cast<BYTE*>(g.bytes.data());
+        dlg.m_bDataOwned = FALSE;
+        dlg.m_nFileSize = static_cast<int>(g.bytes.size());
+        dlg.m_nDivision = 480;
+        dlg.m_nTracks = 1;
+        end = dlg.m_nFileSize;
+    }
+    void rewind() {
+        dlg.m_nPos = start;
+        dlg.m_nAbsTime = 0;
+    }
+};
+
+void Report(benchmark::State& state, long events) {
+    state.counters["events"] = benchmark::Counter(static_cast<double>(events) / state.iterations());
+    state.counters["events/s"] = benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);
+}
+
+// ReadVarLen and DecodeEvent for every event.
+void BM_Decode(benchmark::State& state) {
+    Decoder d;
+    long events = 0;
+    for (auto _ : state) {
+        d.rewind();
+        while (d.dlg.m_nPos < d.end) {
+            d.dlg.m_nAbsTime += d.dlg.ReadVarLen(&d.dlg.m_nPos);
+            d.dlg.DecodeEvent(&d.dlg.m_nPos);
+            benchmark::DoNotOptimize(d.dlg.m_strEventValue.GetString());
+            ++events;
+        }
+    }
+    Report(state, events);
+}
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+
+// Position text "measure,beat" and the delta text, as the listing makes them.
+inline size_t FormatCells(char* pos, char* delta, int absTime, int deltaTime, int division) {
+    const int q = division * 4;
+    char* p = std::to_chars(pos, pos + 23, absTime / q + 1).ptr;
+    *p++ = ',';
+    p = std::to_chars(p, pos + 23, ((absTime % q) / division) * 48).ptr;
+    *p = 0;
+    *std::to_chars(delta, delta + 15, deltaTime).ptr = 0;
+    return static_cast<size_t>(p - pos);
+}
+
+// Decoding plus the four cell texts of every row.
+void BM_DecodeFormat(benchmark::State& state) {
+    Decoder d;
+    long events = 0;
+    char pos[24], delta[16];
+    for (auto _ : state) {
+        d.rewind();
+        while (d.dlg.m_nPos < d.end) {
+            const int dt = d.dlg.ReadVarLen(&d.dlg.m_nPos);
+            d.dlg.m_nAbsTime += dt;
+            FormatCells(pos, delta, d.dlg.m_nAbsTime, dt, d.dlg.m_nDivision);
+            d.dlg.DecodeEvent(&d.dlg.m_nPos);
+            benchmark::DoNotOptimize(pos);
+            benchmark::DoNotOptimize(delta);
+            benchmark::DoNotOptimize(d.dlg.m_strEventName.GetString());
+            benchmark::DoNotOptimize(d.dlg.m_strEventValue.GetString());
+            ++events;
+        }
+    }
+    Report(state, events);
+}
+BENCHMARK(BM_DecodeFormat)->Unit(benchmark::kMillisecond);
+
+// Decoding, formatting and storing the rows in the list's row store.
+void BM_DecodeFormatStore(benchmark::State& state) {
+    Decoder d;
+    long events = 0;
+    char pos[24], delta[16];
+    ListStore store;
+    store.setColumnCount(4);
+    for (auto _ : state) {
+        d.rewind();
+        store.clear();
+        int row = 0;
+        while (d.dlg.m_nPos < d.end) {
+            const int dt = d.dlg.ReadVarLen(&d.dlg.m_nPos);
+            d.dlg.m_nAbsTime += dt;
+            const size_t n = FormatCells(pos, delta, d.dlg.m_nAbsTime, dt, d.dlg.m_nDivision);
+            store.insertRow(row);
+            store.setCell(row, 0, std::string_view(pos, n));
+            store.setCell(row, 1, delta);
+            d.dlg.DecodeEvent(&d.dlg.m_nPos);
+            store.setCell(row, 2, d.dlg.m_strEventName.View());
+            store.setCell(row, 3, d.dlg.m_strEventValue.View());
+            ++row;
+            ++events;
+        }
+        benchmark::DoNotOptimize(store.rowCount());
+    }
+    state.counters["store_bytes/row"] =
+        benchmark::Counter(static_cast<double>(store.memoryUse()) / std::max(1, store.rowCount()));
+    Report(state, events);
+}
+BENCHMARK(BM_DecodeFormatStore)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AfxSetResourceTable(&TarvokResources());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

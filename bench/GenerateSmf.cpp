@@ -1,0 +1,29 @@
+// Writes the benchmark files into a folder and prints one line per file:
+// name, tracks, events per track (comma-separated), bytes, description.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "bench/SmfGenerator.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    std::filesystem::create_directories(dir);
+    for (const bench::GeneratedSmf& g : bench::StandardSet()) {
+        std::ofstream out(dir / g.name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(g.bytes.data()), static_cast<std::streamsize>(g.bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", (dir / g.name).c_str());
+            return 1;
+        }
+        std::string counts;
+        for (long n : g.trackEvents) counts += (counts.empty() ? "" : ",") + std::to_string(n);
+        std::printf("%s\t%zu\t%s\t%zu\t%s\n", g.name.c_str(), g.trackEvents.size(), counts.c_str(), g.bytes.size(),
+                    g.description.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,276 @@
+// The real program path, offscreen, for one file in a fresh process:
+// start to first paint, open (OnBrowse), list (OnAnalyze, with the progress
+// bar and the pumping), save (OnSaveResult), and scrolling the list.
+//
+//   tarvok_bench_path FILE OUTPUT [TRACK|all]
+//
+// With TARVOK_BENCH_DETACH_VIEW=1 the list is filled with its view unbound,
+// which shows what the view itself costs.
+//
+// Prints "key value" lines.  Memory is the resident set size from
+// /proc/self/status; the peak of each phase is taken after resetting the
+// high-water mark (clear_refs), above the resident size just before it.
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTimer>
+#include <QAbstractItemView>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/TarvokDlg.h"
+#include "platform/ListModel.h"
+#include "platform/Resources.h"
+#include "platform/Testing.h"
+#include "res/Resource.h"
+
+namespace {
+
+double wallNow() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+double monoNow() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// When the process started: a wall-clock stamp from the caller (the moment
+// before it launched us), else the kernel's start time (10 ms steps).
+double processStart() {
+    if (const char* t0 = std::getenv("TARVOK_BENCH_T0_NS")) return std::strtod(t0, nullptr) * 1e-9;
+    std::ifstream stat("/proc/self/stat");
+    std::string s((std::istreambuf_iterator<char>(stat)), {});
+    const auto close = s.rfind(')');
+    std::vector<std::string> fields;
+    size_t i = close + 2;
+    while (i < s.size()) {
+        const size_t j = s.find(' ', i);
+        fields.push_back(s.substr(i, j - i));
+        if (j == std::string::npos) break;
+        i = j + 1;
+    }
+    const double startTicks = std::strtod(fields.at(19).c_str(), nullptr);  // field 22 of the whole line
+    timespec boot;
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const double sinceBoot = boot.tv_sec + boot.tv_nsec * 1e-9;
+    return wallNow() - (sinceBoot - startTicks / static_cast<double>(sysconf(_SC_CLK_TCK)));
+}
+
+long statusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':') return std::atol(line.c_str() + n + 1);
+    return -1;
+}
+long rssKb() { return statusKb("VmRSS"); }
+long peakKb() { return statusKb("VmHWM"); }
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void put(const char* key, double value) { std::printf("%s %.6g\n", key, value); }
+
+// Watches the event loop while a listing runs: every pass of the dispatcher
+// (awake), every paint, and the progress bar's values.
+class Watcher : public QObject {
+public:
+    bool listing = false;
+    double firstPaint = 0;
+    std::vector<double> passes, paints;
+    std::vector<int> progress;
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const double t = monoNow();
+            if (firstPaint == 0) firstPaint = wallNow();
+            if (listing) paints.push_back(t);
+        }
+        return QObject::eventFilter(object, event);
+    }
+};
+
+struct Gaps {
+    double maxMs = 0, p99Ms = 0;
+};
+Gaps gapsOf(std::vector<double> times, double start, double end) {
+    times.insert(times.begin(), start);
+    times.push_back(end);
+    std::vector<double> gaps;
+    for (size_t i = 1; i < times.size(); ++i) gaps.push_back((times[i] - times[i - 1]) * 1e3);
+    std::sort(gaps.begin(), gaps.end());
+    return {gaps.back(), gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)]};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double start = processStart();
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s FILE OUTPUT [TRACK|all]\n", argv[0]);
+        return 2;
+    }
+    const std::string file = argv[1], output = argv[2], which = argc > 3 ? argv[3] : "1";
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    AfxSetResourceTable(&TarvokResources());
+    platform::testing::UseSeams();
+
+    Watcher watcher;
+    app.installEventFilter(&watcher);
+    CTarvokDlg dlg;
+    int status = 0;
+
+    auto run = [&] {
+        put("first_paint_s", watcher.firstPaint - start);
+        // Let the window settle, then take the idle size.
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        const long idle = rssKb();
+        put("idle_rss_kb", static_cast<double>(idle));
+
+        // Open.
+        platform::testing::AnswerFileDialog(file);
+        resetPeak();
+        double t = monoNow();
+        dlg.OnBrowse();
+        put("open_s", monoNow() - t);
+        put("open_peak_kb", static_cast<double>(peakKb() - idle));
+        put("file_bytes", dlg.m_nFileSize);
+        if (!platform::testing::TheSeams().messageBoxes.empty() || dlg.m_nFileSize == 0) {
+            std::fprintf(stderr, "open failed: %s\n", file.c_str());
+            status = 1;
+            return;
+        }
+
+        // List: one track, or each track in turn.
+        std::vector<int> tracks;
+        if (which == "all")
+            for (int i = 0; i < dlg.m_nTracks; ++i) tracks.push_back(i);
+        else
+            tracks.push_back(std::atoi(which.c_str()) - 1);
+        auto* bar = qobject_cast<QProgressBar*>(dlg.m_progress.GetSafeWidget());
+        if (bar) QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+            if (watcher.listing) watcher.progress.push_back(v);
+        });
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
+            if (watcher.listing) watcher.passes.push_back(monoNow());
+        });
+        double listSeconds = 0, settleSeconds = 0, worstBytesPerRow = 0, worstGap = 0, worstGap99 = 0,
+               worstPaintGap = 0;
+        long rows = 0, passes = 0, paints = 0;
+        int progressMax = 0, progressMaxJump = 0, progressFinal = -1;
+        bool monotonic = true;
+        if (std::getenv("TARVOK_BENCH_DETACH_VIEW"))
+            if (auto* view = qobject_cast<QAbstractItemView*>(dlg.m_listEvent.GetSafeWidget())) view->setModel(nullptr);
+        for (int track : tracks) {
+            dlg.m_listTrack.SetCurSel(track);
+            const long before = rssKb();
+            watcher.passes.clear();
+            watcher.paints.clear();
+            watcher.progress.clear();
+            resetPeak();
+            watcher.listing = true;
+            t = monoNow();
+            dlg.OnAnalyze();
+            const double analyzed = monoNow();
+            watcher.listing = false;
+            // The view learns of the last rows on the next pass of the loop.
+            QCoreApplication::processEvents();
+            const double settled = monoNow();
+            listSeconds += settled - t;
+            settleSeconds += settled - analyzed;
+            const long n = dlg.m_listEvent.GetItemCount();
+            rows += n;
+            if (n > 0) worstBytesPerRow = std::max(worstBytesPerRow, (peakKb() - before) * 1024.0 / n);
+            passes += static_cast<long>(watcher.passes.size());
+            paints += static_cast<long>(watcher.paints.size());
+            const Gaps g = gapsOf(watcher.passes, t, analyzed);
+            worstGap = std::max(worstGap, g.maxMs);
+            worstGap99 = std::max(worstGap99, g.p99Ms);
+            worstPaintGap = std::max(worstPaintGap, gapsOf(watcher.paints, t, analyzed).maxMs);
+            // The bar rises from 0 and falls back to 0 at the end.
+            const std::vector<int>& p = watcher.progress;
+            for (size_t i = 1; i + 1 < p.size(); ++i) {
+                if (p[i] < p[i - 1]) monotonic = false;
+                progressMaxJump = std::max(progressMaxJump, p[i] - p[i - 1]);
+            }
+            for (int v : p) progressMax = std::max(progressMax, v);
+            progressFinal = dlg.m_progress.GetPos();
+        }
+        put("list_s", listSeconds);
+        put("list_settle_s", settleSeconds);
+        put("rows", static_cast<double>(rows));
+        put("list_bytes_per_row", worstBytesPerRow);
+        put("store_bytes_per_row",
+            dlg.m_listEvent.GetItemCount() ? static_cast<double>(dlg.m_listEvent.Store().memoryUse()) /
+                                                 dlg.m_listEvent.GetItemCount()
+                                           : 0);
+        put("pump_passes", static_cast<double>(passes));
+        put("pump_gap_max_ms", worstGap);
+        put("pump_gap_p99_ms", worstGap99);
+        put("paints", static_cast<double>(paints));
+        put("paint_gap_max_ms", worstPaintGap);
+        put("progress_max", progressMax);
+        put("progress_max_jump", progressMaxJump);
+        put("progress_monotonic", monotonic ? 1 : 0);
+        put("progress_final", progressFinal);
+        put("total_peak_above_idle_kb", static_cast<double>(rssKb() - idle));
+
+        // Scroll the full list: bottom, middle, top, each painted at once.
+        if (auto* view = qobject_cast<QAbstractItemView*>(dlg.m_listEvent.GetSafeWidget())) {
+            auto* model = qobject_cast<ListModel*>(view->model());
+            const size_t asked = model ? model->dataRequests() : 0;
+            double worst = 0;
+            const int steps = 3;
+            QScrollBar* bar = view->verticalScrollBar();
+            for (int i = 0; i < steps; ++i) {
+                const double s = monoNow();
+                bar->setValue(i == 0 ? bar->maximum() : i == 1 ? bar->maximum() / 2 : 0);
+                view->viewport()->repaint();
+                worst = std::max(worst, monoNow() - s);
+            }
+            put("scroll_ms_max", worst * 1e3);
+            if (model) put("scroll_cells_asked", static_cast<double>(model->dataRequests() - asked) / steps);
+        }
+
+        // Save.
+        platform::testing::AnswerFileDialog(output);
+        put("saved_rows", dlg.m_listEvent.GetItemCount());
+        const long beforeSave = rssKb();
+        resetPeak();
+        t = monoNow();
+        dlg.OnSaveResult();
+        put("save_s", monoNow() - t);
+        put("save_peak_kb", static_cast<double>(peakKb() - beforeSave));
+        std::ifstream saved(output, std::ios::binary | std::ios::ate);
+        put("save_bytes", saved ? static_cast<double>(saved.tellg()) : -1);
+    };
+
+    // Start the phases once the window has painted.
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (watcher.firstPaint == 0) return;
+        poll.stop();
+        run();
+        dlg.EndDialog(IDOK);
+    });
+    poll.start();
+    dlg.DoModal();
+    std::fflush(stdout);
+    return status;
+}
