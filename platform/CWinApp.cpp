@@ -1,6 +1,9 @@
 #include "platform/CWinApp.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -73,6 +76,12 @@ int AfxMessageBox(LPCTSTR text, UINT, UINT) {
 
 int AfxWinMain(int argc, char** argv) {
     QApplication qapp(argc, argv);
+    // The program speaks Japanese; Qt's own dialogs (open, save, message
+    // boxes) do too where Qt's translations are installed.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        qapp.installTranslator(&qtTexts);
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     QApplication::setApplicationName(Cp932ToUnicode(app->GetAppName().View()));

@@ -21,6 +21,9 @@ import tempfile
 import time
 
 SKIP = 77
+# Qt's own file dialogs, in Japanese where Qt's translations are installed.
+OPEN_TITLE = "(Open|開く)"
+SAVE_TITLE = "(Save As|名前を付けて保存)"
 STEP_TIMEOUT = 20  # seconds for any one window or file to appear
 
 # The main window's template is 315 x 211 dialog units; controls are placed
@@ -211,9 +214,9 @@ class Session:
         self.shot("started")
 
         self.click(main, BROWSE)
-        dialog = self.window("Open")
+        dialog = self.window(OPEN_TITLE)
         self.shot("open-dialog")
-        self.type_path(dialog, "Open", midi)
+        self.type_path(dialog, OPEN_TITLE, midi)
         self.shot("opened")
 
         # Track "1" is selected after opening; a click on it and the down
@@ -224,9 +227,9 @@ class Session:
         self.shot("listed")
 
         self.click(main, SAVE)
-        dialog = self.window("Save As")
+        dialog = self.window(SAVE_TITLE)
         self.shot("save-dialog")
-        self.type_path(dialog, "Save As", output)
+        self.type_path(dialog, SAVE_TITLE, output)
         deadline = time.monotonic() + STEP_TIMEOUT
         while not os.path.exists(output) and time.monotonic() < deadline:
             time.sleep(0.1)
