@@ -1,0 +1,389 @@
+#include "fuzz/FuzzHarness.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string_view>
+
+#include "app/TarvokDlg.h"
+#include "platform/Cp932.h"
+#include "platform/Testing.h"
+#include "smf/SmfFile.h"
+
+// Bytes of the buffer past the loaded data (the spare byte, and for a RIFF
+// file the wrapper's bytes that moved out of the way) are poisoned while the
+// listing runs, so that AddressSanitizer reports a read past the data even
+// where it stays inside the allocation.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVOK_FUZZ_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVOK_FUZZ_ASAN 1
+#endif
+#ifdef TARVOK_FUZZ_ASAN
+#include <sanitizer/asan_interface.h>
+#define TARVOK_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define TARVOK_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define TARVOK_POISON(p, n) ((void)(p), (void)(n))
+#define TARVOK_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace fuzz {
+
+namespace {
+
+// Saving goes through the file system, so only the first few listings of a
+// file are saved; the rest are checked in the list.
+constexpr int kSavesPerFile = 3;
+
+// The input reaches the open command as a file: an anonymous file in memory,
+// opened by its /proc path, so that nothing is written to disk per input.
+struct Environment {
+    int fd = -1;
+    std::string inputPath;
+    std::filesystem::path saveDir;
+    std::string saveTarget;
+    std::string notMidi;
+
+    Environment() {
+        fd = memfd_create("tarvok-fuzz-input", MFD_CLOEXEC);
+        if (fd < 0) {
+            std::perror("memfd_create");
+            std::abort();
+        }
+        inputPath = "/proc/self/fd/" + std::to_string(fd);
+        // The saves go to a folder of this process.  libFuzzer ends its
+        // processes without running destructors, so folders of processes that
+        // are gone are removed here.
+        std::error_code ec;
+        const std::filesystem::path shm("/dev/shm");
+        const std::filesystem::path base =
+            std::filesystem::is_directory(shm, ec) && access("/dev/shm", W_OK) == 0 ? shm
+                                                                                  : std::filesystem::temp_directory_path();
+        constexpr std::string_view kPrefix = "tarvok-fuzz-";
+        for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(kPrefix, 0) != 0) continue;
+            const long pid = std::strtol(name.c_str() + kPrefix.size(), nullptr, 10);
+            if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
+        }
+        saveDir = base / (std::string(kPrefix) + std::to_string(getpid()));
+        std::filesystem::create_directories(saveDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "cannot create %s\n", saveDir.c_str());
+            std::abort();
+        }
+        saveTarget = (saveDir / "listing.txt").string();
+        notMidi = UnicodeToCp932(QString::fromUtf8("MIDIファイルではありません"));
+    }
+    ~Environment() {
+        std::error_code ec;
+        std::filesystem::remove_all(saveDir, ec);
+        if (fd >= 0) close(fd);
+    }
+
+    void setInput(const std::uint8_t* data, std::size_t size) const {
+        if (ftruncate(fd, 0) != 0) std::abort();
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) std::abort();
+            done += static_cast<std::size_t>(n);
+        }
+    }
+};
+
+Environment& TheEnvironment() {
+    static Environment environment;
+    return environment;
+}
+
+// The buffer the open command allocated last, and its size.
+BYTE* g_buffer = nullptr;
+std::size_t g_bufferSize = 0;
+
+BYTE* RecordingAllocate(std::size_t size) {
+    g_buffer = new (std::nothrow) BYTE[size];
+    g_bufferSize = g_buffer ? size : 0;
+    return g_buffer;
+}
+
+unsigned Be16(const BYTE* p) { return (unsigned{p[0]} << 8) | p[1]; }
+unsigned long Be32(const BYTE* p) {
+    return (static_cast<unsigned long>(p[0]) << 24) | (static_cast<unsigned long>(p[1]) << 16) |
+           (static_cast<unsigned long>(p[2]) << 8) | p[3];
+}
+
+// The kinds an event can have: unknown, the meta types that have a name, the
+// channel message nibbles, exclusive data and the defined system messages.
+bool IsEventKind(int kind) {
+    switch (kind) {
+    case -1:
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
+    case 0x20: case 0x2F: case 0x51: case 0x54: case 0x58: case 0x59: case 0x7F:
+    case 0x80: case 0x90: case 0xA0: case 0xB0: case 0xC0: case 0xD0: case 0xE0:
+    case 0xF0: case 0xF1: case 0xF2: case 0xF3:
+    case 0xF6: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The position cell of an event: measure from 1 and the quarter note within
+// the measure times 48; "0,0" for division 0.
+std::string PositionText(int absTime, int division) {
+    int measure = 0, beat = 0;
+    if (division > 0) {
+        const long long q = 4LL * division;
+        measure = static_cast<int>(absTime / q + 1);
+        beat = static_cast<int>((absTime % q) / division * 48);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%d,%d", measure, beat);
+    return text;
+}
+
+class Run {
+public:
+    Run(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size), m_env(TheEnvironment()) {}
+
+    RunReport go() {
+        platform::testing::UseSeams();
+        m_env.setInput(m_data, m_size);
+        m_dlg.OnInitDialog();
+        if (open()) listEveryTrack();
+        if (m_poisoned) TARVOK_UNPOISON(m_poisonStart, m_poisonSize);
+        return m_report;
+    }
+
+private:
+    void fail(const std::string& what) {
+        if (m_report.failure.empty()) m_report.failure = what;
+    }
+    void failAt(int track, int row, const std::string& what) {
+        fail("track " + std::to_string(track + 1) + ", row " + std::to_string(row) + ": " + what);
+    }
+
+    // The open command, and what it must have made of the bytes.
+    bool open() {
+        auto* const previous = CTarvokDlg::s_pfnAllocateBuffer;
+        CTarvokDlg::s_pfnAllocateBuffer = RecordingAllocate;
+        g_buffer = nullptr;
+        g_bufferSize = 0;
+        platform::testing::AnswerFileDialog(m_env.inputPath);
+        m_dlg.OnBrowse();
+        CTarvokDlg::s_pfnAllocateBuffer = previous;
+
+        auto& messages = platform::testing::TheSeams().messageBoxes;
+        const smf::DataSpan span = smf::LocateSmfData(m_data, m_size);
+        if (span.size < static_cast<std::size_t>(smf::kHeaderBytes)) {
+            if (messages != std::vector<std::string>{m_env.notMidi}) fail("a file without a header was not refused");
+            if (m_dlg.m_pData != nullptr || m_dlg.m_listTrack.GetCount() != 0 || !m_dlg.m_anTrackLen.empty())
+                fail("a refused file left something loaded");
+            return false;
+        }
+        if (!messages.empty()) {
+            fail("the open command refused a file with a header");
+            return false;
+        }
+        m_report.loaded = true;
+        const BYTE* d = m_dlg.m_pData;
+        const int size = m_dlg.m_nFileSize;
+        if (d == nullptr || d != g_buffer) {
+            fail("the loaded data are not the buffer the open command allocated");
+            return false;
+        }
+        if (static_cast<std::size_t>(size) != span.size || g_bufferSize < span.size ||
+            std::memcmp(d, m_data + span.offset, span.size) != 0) {
+            fail("the loaded data differ from the file's MIDI data");
+            return false;
+        }
+        m_poisonStart = g_buffer + size;
+        m_poisonSize = g_bufferSize - static_cast<std::size_t>(size);
+        TARVOK_POISON(m_poisonStart, m_poisonSize);
+        m_poisoned = true;
+#ifdef TARVOK_FUZZ_ASAN
+        if (m_poisonSize > 0 && !__asan_address_is_poisoned(m_poisonStart)) fail("the bytes past the data are not poisoned");
+#endif
+
+        const BYTE* file = m_data + span.offset;
+        if (m_dlg.m_nFormat != static_cast<int>(Be16(file + 8)) || m_dlg.m_nTracks != static_cast<int>(Be16(file + 10)) ||
+            m_dlg.m_nDivision != static_cast<int>(Be16(file + 12)))
+            fail("header values misread");
+        m_report.tracks = m_dlg.m_nTracks;
+        if (m_dlg.m_listTrack.GetCount() != m_dlg.m_nTracks) fail("track list does not hold every declared track");
+        if (m_dlg.m_listTrack.GetCurSel() != (m_dlg.m_nTracks > 0 ? 0 : -1)) fail("wrong track selected after open");
+
+        // The track table: the header chunk's size, then each chunk's length
+        // cut to the bytes left after its 8-byte chunk header.
+        const auto& table = m_dlg.m_anTrackLen;
+        if (table.size() != static_cast<std::size_t>(m_dlg.m_nTracks) + 1) {
+            fail("track table size");
+            return false;
+        }
+        const long long header = std::max(Be32(file + 4), 6UL) + 8;
+        if (table[0] != std::min<long long>(header, size)) fail("chunks do not start past the header chunk");
+        long long pos = table[0];
+        for (std::size_t i = 1; i < table.size(); ++i) {
+            const long long data = pos + 8;
+            const long long expected = data <= size ? std::min<long long>(Be32(file + pos + 4), size - data) : 0;
+            if (table[i] != expected) {
+                fail("track table entry " + std::to_string(i) + " is " + std::to_string(table[i]) + ", not " +
+                     std::to_string(expected));
+                return false;
+            }
+            pos = data + table[i];
+        }
+        return true;
+    }
+
+    // Every track with bytes is listed.  Tracks that start at or past the end
+    // of the data (a header may declare 65535 of them) all take the same
+    // early way out of the listing, so only the first of them is listed.
+    void listEveryTrack() {
+        const auto& table = m_dlg.m_anTrackLen;
+        long long start = 0;
+        bool pastEndListed = false;
+        for (int track = 0; track < m_dlg.m_nTracks; ++track) {
+            start += table[static_cast<std::size_t>(track)] + 8;
+            const long long end = std::min<long long>(start + table[static_cast<std::size_t>(track) + 1], m_dlg.m_nFileSize);
+            if (start >= m_dlg.m_nFileSize) {
+                if (pastEndListed) continue;
+                pastEndListed = true;
+            }
+            listTrack(track, start, end);
+            if (!m_report.failure.empty()) return;
+        }
+    }
+
+    void listTrack(int track, long long start, long long end) {
+        const int kindBefore = m_dlg.m_nLastKind;
+        const BYTE statusBefore = m_dlg.m_byStatus;
+        // A data byte under running status keeps the texts of the event before.
+        const std::string nameBefore = m_dlg.m_strEventName.Bytes();
+        const std::string valueBefore = m_dlg.m_strEventValue.Bytes();
+        m_dlg.m_listTrack.SetCurSel(track);
+        m_dlg.OnAnalyze();
+        const int rows = m_dlg.m_listEvent.GetItemCount();
+        m_report.rows += rows;
+        if (std::getenv("TARVOK_FUZZ_DEBUG")) {
+            std::fprintf(stderr, "track %d start %lld end %lld rows %d\n", track, start, end, rows);
+            for (int r = 0; r < rows; ++r)
+                std::fprintf(stderr, "  %s | %s | %s | %s\n", std::string(m_dlg.m_listEvent.ItemTextView(r, 0)).c_str(),
+                             std::string(m_dlg.m_listEvent.ItemTextView(r, 1)).c_str(),
+                             std::string(m_dlg.m_listEvent.ItemTextView(r, 2)).c_str(),
+                             std::string(m_dlg.m_listEvent.ItemTextView(r, 3)).c_str());
+        }
+        if (m_dlg.m_bListing || m_dlg.m_progress.GetPos() != 0) failAt(track, rows, "listing did not finish cleanly");
+
+        if (start >= m_dlg.m_nFileSize) {
+            if (rows != 0) failAt(track, 0, "a track past the end of the data listed rows");
+            if (m_dlg.m_nLastKind != kindBefore || m_dlg.m_byStatus != statusBefore)
+                failAt(track, 0, "a track without bytes changed the running status");
+            return;
+        }
+        if (rows < 1 || rows > end - start + 1) {
+            failAt(track, rows, "row count outside 1 to the track's bytes plus one");
+            return;
+        }
+
+        // Walk the track again with the decoders, from the state the listing
+        // started with: every row must move the cursor forward, stay inside
+        // the data, and give the cells the listing shows.
+        const int kindAfter = m_dlg.m_nLastKind;
+        const BYTE statusAfter = m_dlg.m_byStatus;
+        m_dlg.m_nLastKind = kindBefore;
+        m_dlg.m_byStatus = statusBefore;
+        m_dlg.m_strEventName.Bytes() = nameBefore;
+        m_dlg.m_strEventValue.Bytes() = valueBefore;
+        int pos = static_cast<int>(start);
+        unsigned absTime = 0;
+        for (int row = 0;; ++row) {
+            if (row >= rows) {
+                failAt(track, row, "listing stopped before the end of the track");
+                return;
+            }
+            const int before = pos;
+            const int delta = m_dlg.ReadVarLen(&pos);
+            absTime += static_cast<unsigned>(delta);
+            const int kind = m_dlg.DecodeEvent(&pos);
+            if (pos <= before) return failAt(track, row, "the cursor did not move forward");
+            if (pos > m_dlg.m_nFileSize) return failAt(track, row, "the cursor left the data");
+            if (!IsEventKind(kind) || kind != m_dlg.m_nLastKind) return failAt(track, row, "bad kind " + std::to_string(kind));
+            const std::string cells[4] = {PositionText(static_cast<int>(absTime), m_dlg.m_nDivision), std::to_string(delta),
+                                          m_dlg.m_strEventName.Bytes(), m_dlg.m_strEventValue.Bytes()};
+            for (int c = 0; c < 4; ++c) {
+                if (m_dlg.m_listEvent.ItemTextView(row, c) != cells[c])
+                    return failAt(track, row,
+                                  "cell " + std::to_string(c) + " is \"" + std::string(m_dlg.m_listEvent.ItemTextView(row, c)) +
+                                      "\", the decoders give \"" + cells[c] + "\"");
+            }
+            if (pos >= end) {
+                if (row + 1 != rows) failAt(track, row, "rows listed past the end of the track");
+                break;
+            }
+        }
+        if (m_dlg.m_nLastKind != kindAfter || m_dlg.m_byStatus != statusAfter)
+            failAt(track, rows, "the listing left another running status than its events give");
+        if (m_report.saves < kSavesPerFile) save(track, rows);
+    }
+
+    // The save command, and the file it wrote: one line per row, the cells
+    // joined by two blanks, every line feed written as CR LF.
+    void save(int track, int rows) {
+        auto& messages = platform::testing::TheSeams().messageBoxes;
+        const std::size_t messagesBefore = messages.size();
+        platform::testing::AnswerFileDialog(m_env.saveTarget);
+        m_dlg.OnSaveResult();
+        ++m_report.saves;
+        if (messages.size() != messagesBefore) return failAt(track, rows, "saving failed: " + messages.back());
+        std::string expected;
+        for (int row = 0; row < rows; ++row) {
+            for (int c = 0; c < 4; ++c) {
+                if (c > 0) expected += "  ";
+                for (const char ch : m_dlg.m_listEvent.ItemTextView(row, c)) {
+                    if (ch == '\n') expected += '\r';
+                    expected += ch;
+                }
+            }
+            expected += "\r\n";
+        }
+        std::ifstream in(m_env.saveTarget, std::ios::binary);
+        const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (saved != expected) failAt(track, rows, "the saved file differs from the rows listed");
+    }
+
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    const Environment& m_env;
+    CTarvokDlg m_dlg;
+    RunReport m_report;
+    BYTE* m_poisonStart = nullptr;
+    std::size_t m_poisonSize = 0;
+    bool m_poisoned = false;
+};
+
+}  // namespace
+
+RunReport RunFile(const std::uint8_t* data, std::size_t size) {
+    // A null pointer with size 0 is a valid empty input.
+    static const std::uint8_t kNothing = 0;
+    return Run(data ? data : &kNothing, data ? size : 0).go();
+}
+
+}  // namespace fuzz
