@@ -105,18 +105,13 @@ void BM_DecodeFormatStore(benchmark::State& state) {
     for (auto _ : state) {
         d.rewind();
         store.clear();
-        int row = 0;
         while (d.dlg.m_nPos < d.end) {
             const int dt = d.dlg.ReadVarLen(&d.dlg.m_nPos);
             d.dlg.m_nAbsTime += dt;
             const size_t n = FormatCells(pos, delta, d.dlg.m_nAbsTime, dt, d.dlg.m_nDivision);
-            store.insertRow(row);
-            store.setCell(row, 0, std::string_view(pos, n));
-            store.setCell(row, 1, delta);
             d.dlg.DecodeEvent(&d.dlg.m_nPos);
-            store.setCell(row, 2, d.dlg.m_strEventName.View());
-            store.setCell(row, 3, d.dlg.m_strEventValue.View());
-            ++row;
+            // As the listing does: the row goes in whole, after its event.
+            store.appendRow({std::string_view(pos, n), delta, d.dlg.m_strEventName.View(), d.dlg.m_strEventValue.View()});
             ++events;
         }
         benchmark::DoNotOptimize(store.rowCount());

@@ -1,7 +1,7 @@
 // Saving the listing: the rows of the event list as a text file, one line per
 // row, the four cells joined by two blanks.
 
-#include <string>
+#include <string_view>
 
 #include "app/TarvokDlg.h"
 
@@ -22,16 +22,12 @@ void CTarvokDlg::OnSaveResult() {
     }
     // The cells go out as the bytes they hold: built-in names in code page
     // 932, meta texts as the MIDI file had them.  Text mode writes each line
-    // feed as CR LF.
-    std::string line;
+    // feed as CR LF.  Each line goes from the rows straight into the file's
+    // buffer.
+    constexpr std::string_view kJoint = "  ";
     for (int row = 0; row < rows; ++row) {
-        line.clear();
-        for (int column = 0; column < 4; ++column) {
-            if (column > 0) line += "  ";
-            line += m_listEvent.ItemTextView(row, column);
-        }
-        line += '\n';
-        file.WriteString(line.data(), line.size());
+        file.WriteStrings({m_listEvent.ItemTextView(row, 0), kJoint, m_listEvent.ItemTextView(row, 1), kJoint,
+                           m_listEvent.ItemTextView(row, 2), kJoint, m_listEvent.ItemTextView(row, 3), "\n"});
     }
     if (!file.Close()) AfxMessageBox("出力ファイルに書き込めません");
 }

@@ -20,8 +20,8 @@ using NumberCell = char[kNumberCellChars];
 // so a negative time (a sum of deltas past 2^31) gives negative numbers.  The
 // division is the header's ticks per quarter note, read as a plain count even
 // when its top bit marks a time-code division; a division of 0 gives no
-// measure at all: "0,0".
-inline void WritePositionCell(NumberCell& cell, int absTime, int division) {
+// measure at all: "0,0".  Both writers return the text's length.
+inline std::size_t WritePositionCell(NumberCell& cell, int absTime, int division) {
     int measure = 0;
     int beat = 0;
     if (division > 0) {
@@ -34,10 +34,13 @@ inline void WritePositionCell(NumberCell& cell, int absTime, int division) {
     *p++ = ',';
     p = std::to_chars(p, end, beat).ptr;
     *p = '\0';
+    return static_cast<std::size_t>(p - cell);
 }
 
-inline void WriteNumberCell(NumberCell& cell, int value) {
-    *std::to_chars(cell, cell + kNumberCellChars - 1, value).ptr = '\0';
+inline std::size_t WriteNumberCell(NumberCell& cell, int value) {
+    char* const p = std::to_chars(cell, cell + kNumberCellChars - 1, value).ptr;
+    *p = '\0';
+    return static_cast<std::size_t>(p - cell);
 }
 
 }  // namespace listing

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 
 #include "app/TarvokDlg.h"
 #include "listing/RowCells.h"
@@ -63,8 +64,14 @@ void CTarvokDlg::OnAnalyze() {
 
     m_nPos = static_cast<int>(start);
     m_nAbsTime = 0;
-    listing::NumberCell cell;
+    listing::NumberCell position;
+    listing::NumberCell deltaTime;
     m_lvItem.mask = LVIF_TEXT;
+    // The bar shows (cursor - start) * 100 / span.  Rather than dividing at
+    // every row, the loop knows the cursor at which that percentage next
+    // changes and moves the bar only there (or if something else moved it).
+    int percent = 0;
+    long long nextPercentAt = start;
     for (int row = 0;; ++row) {
         const int passStart = m_nPos;
         const int delta = ReadVarLen(&m_nPos);
@@ -72,29 +79,42 @@ void CTarvokDlg::OnAnalyze() {
         // own players does; a time past 2^31 reads as negative.
         m_nAbsTime = static_cast<int>(static_cast<unsigned>(m_nAbsTime) + static_cast<unsigned>(delta));
 
-        listing::WritePositionCell(cell, m_nAbsTime, m_nDivision);
-        m_lvItem.iItem = row;
-        m_lvItem.iSubItem = 0;
-        m_lvItem.pszText = cell;
-        m_listEvent.InsertItem(&m_lvItem);
-        listing::WriteNumberCell(cell, delta);
-        m_lvItem.iSubItem = 1;
-        m_listEvent.SetItem(&m_lvItem);
-
+        const std::string_view positionText(position, listing::WritePositionCell(position, m_nAbsTime, m_nDivision));
+        const std::string_view deltaText(deltaTime, listing::WriteNumberCell(deltaTime, delta));
         DecodeEvent(&m_nPos);
-        m_lvItem.iSubItem = 2;
-        m_lvItem.pszText = const_cast<LPTSTR>(m_strEventName.GetString());
-        m_listEvent.SetItem(&m_lvItem);
-        m_lvItem.iSubItem = 3;
-        m_lvItem.pszText = const_cast<LPTSTR>(m_strEventValue.GetString());
-        m_listEvent.SetItem(&m_lvItem);
+        if (row == m_listEvent.GetItemCount()) {
+            // The usual case: the row goes at the end, all four cells at once.
+            m_listEvent.AppendRow({positionText, deltaText, m_strEventName.View(), m_strEventValue.View()});
+        } else {
+            // Something run by the pump emptied the list: the row goes where
+            // the list control puts it, and cells of rows it doesn't have are
+            // dropped, as one item at a time.
+            m_lvItem.iItem = row;
+            m_lvItem.iSubItem = 0;
+            m_lvItem.pszText = position;
+            m_listEvent.InsertItem(&m_lvItem);
+            m_lvItem.iSubItem = 1;
+            m_lvItem.pszText = deltaTime;
+            m_listEvent.SetItem(&m_lvItem);
+            m_lvItem.iSubItem = 2;
+            m_lvItem.pszText = const_cast<LPTSTR>(m_strEventName.GetString());
+            m_listEvent.SetItem(&m_lvItem);
+            m_lvItem.iSubItem = 3;
+            m_lvItem.pszText = const_cast<LPTSTR>(m_strEventValue.GetString());
+            m_listEvent.SetItem(&m_lvItem);
+        }
 
         // The end-of-track event is not looked for: only the chunk's end
         // ends the listing.  A cursor that did not move on would never get
         // there.
         if (m_nPos >= end || m_nPos <= passStart) break;
 
-        m_progress.SetPos(static_cast<int>((m_nPos - start) * 100 / span));
+        if (m_nPos >= nextPercentAt || m_progress.GetPos() != percent) {
+            percent = static_cast<int>((m_nPos - start) * 100 / span);
+            m_progress.SetPos(percent);
+            // The first cursor with (cursor - start) * 100 >= (percent + 1) * span.
+            nextPercentAt = start + ((percent + 1) * span + 99) / 100;
+        }
         PumpOneMessage();
         if ((modal && !ContinueModal()) || m_pData != data) break;
     }

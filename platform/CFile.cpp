@@ -4,14 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-constexpr size_t kBufferSize = 1 << 18;
 
 mode_t currentUmask() {
     const mode_t mask = umask(0);
@@ -26,6 +26,26 @@ std::string folderOf(const std::string& path) {
 }
 
 }  // namespace
+
+// The bytes from the first line feed on move back to front, each once.
+char* CStdioFile::expandLineFeeds(char* begin, char* end) {
+    char* const first = static_cast<char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
+    if (!first) return end;
+    if (first == end - 1) {
+        // The usual case: a line feed at the end only.
+        first[0] = '\r';
+        first[1] = '\n';
+        return end + 1;
+    }
+    char* const newEnd = end + std::count(first, end, '\n');
+    char* to = newEnd;
+    for (const char* from = end; from != first;) {
+        const char c = *--from;
+        *--to = c;
+        if (c == '\n') *--to = '\r';
+    }
+    return newEnd;
+}
 
 CFile::~CFile() { Abort(); }
 
@@ -91,7 +111,7 @@ void CFile::writeRaw(const char* data, size_t count) {
         m_failed = true;
         return;
     }
-    if (m_buffer.size() + count > kBufferSize) flushBuffer();
+    if (m_used + count > kBufferSize) flushBuffer();
     if (count >= kBufferSize) {
         while (count > 0 && !m_failed) {
             const ssize_t n = ::write(m_fd, data, count);
@@ -105,12 +125,21 @@ void CFile::writeRaw(const char* data, size_t count) {
         }
         return;
     }
-    m_buffer.append(data, count);
+    if (!m_buffer) m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    if (count > 0) std::memcpy(m_buffer.get() + m_used, data, count);
+    m_used += count;
+}
+
+char* CFile::reserve(size_t count) {
+    if (m_fd < 0 || count > kBufferSize / 2) return nullptr;
+    if (m_used + count > kBufferSize) flushBuffer();
+    if (!m_buffer) m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    return m_buffer.get() + m_used;
 }
 
 void CFile::flushBuffer() {
-    const char* p = m_buffer.data();
-    size_t left = m_buffer.size();
+    const char* p = m_buffer.get();
+    size_t left = m_used;
     while (left > 0 && !m_failed) {
         const ssize_t n = ::write(m_fd, p, left);
         if (n < 0 && errno == EINTR) continue;
@@ -121,7 +150,7 @@ void CFile::flushBuffer() {
         p += n;
         left -= static_cast<size_t>(n);
     }
-    m_buffer.clear();
+    m_used = 0;
 }
 
 BOOL CFile::GetStatus(CFileStatus& status) const {
@@ -133,7 +162,7 @@ BOOL CFile::GetStatus(CFileStatus& status) const {
 
 BOOL CFile::Close() {
     if (m_fd < 0) return FALSE;
-    if (!m_buffer.empty()) flushBuffer();
+    if (m_used > 0) flushBuffer();
     if (::close(m_fd) != 0) m_failed = true;
     m_fd = -1;
     if (!m_temp.empty()) {
@@ -150,7 +179,7 @@ BOOL CFile::Close() {
 void CFile::Abort() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
-    m_buffer.clear();
+    m_used = 0;
     if (!m_temp.empty()) ::unlink(m_temp.c_str());
     m_temp.clear();
     m_target.clear();
@@ -160,7 +189,13 @@ void CStdioFile::WriteString(LPCTSTR text) {
     if (text) WriteString(text, std::strlen(text));
 }
 
-void CStdioFile::WriteString(const char* text, size_t length) {
+void CStdioFile::WriteString(const char* text, size_t length) { WriteStrings({std::string_view(text, length)}); }
+
+void CStdioFile::writeStringsPiecewise(std::initializer_list<std::string_view> texts) {
+    for (const std::string_view text : texts) writePiece(text.data(), text.size());
+}
+
+void CStdioFile::writePiece(const char* text, size_t length) {
     if (!(m_flags & typeText)) {
         writeRaw(text, length);
         return;

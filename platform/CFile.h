@@ -2,7 +2,12 @@
 // Files, over POSIX.  Paths are bytes in the file system's own encoding and
 // are used as they are: no length limit, no conversion.
 
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/Types.h"
 
@@ -44,18 +49,79 @@ public:
 protected:
     void writeRaw(const char* data, size_t count);
     void flushBuffer();
+    // Room for count more bytes at the end of the buffer, flushing it first
+    // if need be; null when count is too large to be buffered.
+    char* reserve(size_t count);
+
+    static constexpr size_t kBufferSize = size_t{1} << 18;
 
     int m_fd = -1;
     UINT m_flags = 0;
     bool m_failed = false;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_buffer;  // kBufferSize bytes, allocated on the first write
+    size_t m_used = 0;                 // bytes of m_buffer waiting to be written
     std::string m_target;  // with modeReplaceOnClose: the file to replace
     std::string m_temp;    // with modeReplaceOnClose: the file written
 };
+
+// Copies a text into a buffer and returns the end of the copy.  Most
+// texts of a listing line are a few bytes long: those are moved as one or two
+// words rather than through a call to memcpy.
+inline char* CopyText(char* to, std::string_view text) {
+    const char* from = text.data();
+    const size_t n = text.size();
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+    return to + n;
+}
 
 class CStdioFile : public CFile {
 public:
     // In text mode every "\n" is written as "\r\n".
     void WriteString(LPCTSTR text);
     void WriteString(const char* text, size_t length);
+    // The texts one after another, as one WriteString of their concatenation
+    // would write them, in one pass into the buffer.  Inline, so that a
+    // caller's fixed list of texts (a listing line) unrolls.
+    void WriteStrings(std::initializer_list<std::string_view> texts) {
+        size_t total = 0;
+#pragma GCC unroll 16
+        for (const std::string_view text : texts) total += text.size();
+        // In text mode each byte may become two.
+        char* const start = reserve(2 * total);
+        if (!start) {
+            // Too long to be buffered, or no file.
+            writeStringsPiecewise(texts);
+            return;
+        }
+        char* end = start;
+#pragma GCC unroll 16
+        for (const std::string_view text : texts) end = CopyText(end, text);
+        if (m_flags & typeText) end = expandLineFeeds(start, end);
+        m_used = static_cast<size_t>(end - m_buffer.get());
+    }
+
+private:
+    // Turns every "\n" in [begin, end) into "\r\n" in place, with room for
+    // one more byte per line feed after end; returns the new end.
+    static char* expandLineFeeds(char* begin, char* end);
+    void writeStringsPiecewise(std::initializer_list<std::string_view> texts);
+    void writePiece(const char* text, size_t length);
 };

@@ -33,6 +33,10 @@ public:
     int InsertColumn(int column, const LV_COLUMN* pColumn);  // the new column's index, -1 on failure
     int InsertItem(const LV_ITEM* pItem);                      // the new row's index, -1 on failure
     BOOL SetItem(const LV_ITEM* pItem);
+    // Appends a row with these cell texts, lengths given, as InsertItem at the
+    // end and SetItem for the other columns would; the new row's index, -1 on
+    // failure.
+    int AppendRow(std::initializer_list<std::string_view> texts);
     BOOL DeleteAllItems();
     int GetItemCount() const { return m_store.rowCount(); }
     CString GetItemText(int row, int column) const;

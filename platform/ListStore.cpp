@@ -30,6 +30,14 @@ inline std::uint32_t load32(const char* p) {
     return w;
 }
 
+// Whether n bytes (4 <= n) at a and b are the same, a word at a time.
+inline bool sameBytes(const char* a, const char* b, size_t n) {
+    if (n < 8) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+    for (size_t i = 0; i + 8 < n; i += 8)
+        if (load64(a + i) != load64(b + i)) return false;
+    return load64(a + n - 8) == load64(b + n - 8);
+}
+
 std::uint32_t hashText(std::string_view s) {
     constexpr std::uint64_t kMul = 0xFF51AFD7ED558CCDull;
     const char* p = s.data();
@@ -76,6 +84,7 @@ void ListStore::setColumnCount(int columns) {
     m_pages.swap(pages);
     m_columns = n;
     m_cache.assign(n, {});
+    m_last.assign(n, {});
 }
 
 void ListStore::clear() {
@@ -86,11 +95,61 @@ void ListStore::clear() {
     m_big.clear();
     m_big.shrink_to_fit();
     m_cache.assign(m_columns, {});
+    m_last.assign(m_columns, {});
     // Offset 0 is the empty text.  The block's memory is only touched as
     // texts are written.
     m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
     m_blocks.back()[0] = 0;
     m_used = 1;
+}
+
+inline ListStore::Ref ListStore::inlineRef(std::string_view text) {
+    // The bytes go where they stand in memory: the low bytes first on a
+    // little-endian machine, after the top byte on a big-endian one.
+    const size_t n = text.size();
+    const auto at = [&](size_t i) -> Ref {
+        const Ref b = static_cast<unsigned char>(text[i]);
+        return kInlineOffset == 0 ? b << (8 * i) : b << (16 - 8 * i);
+    };
+    Ref ref = kInline | (static_cast<Ref>(n) << 24) | at(0);
+    if (n > 1) ref |= at(1);
+    if (n > 2) ref |= at(2);
+    return ref;
+}
+
+// Inline: a listing stores four cells a row, and most of them are either kept
+// in the reference or repeat the cell above.
+[[gnu::always_inline]] inline ListStore::Ref ListStore::store(int column, std::string_view text) {
+    if (text.size() <= kMaxInlineRef) return text.empty() ? 0 : inlineRef(text);
+    if (text.size() > kCachedLength) return append(text);
+    const Last& last = m_last[static_cast<size_t>(column)];
+    if (last.size == text.size() && last.ref != 0 && sameBytes(last.bytes, text.data(), text.size())) return last.ref;
+    return storeCached(column, text);
+}
+
+ListStore::Ref ListStore::storeCached(int column, std::string_view text) {
+    Last& last = m_last[static_cast<size_t>(column)];
+    const std::uint32_t hash = hashText(text);
+    Slot& slot = m_cache[static_cast<size_t>(column)][hash & (kCacheSlots - 1)];
+    if (slot.ref == 0 || slot.hash != hash) {
+        slot.ref = append(text);
+        slot.hash = hash;
+    } else {
+        const std::string_view cached = textAt(slot.ref);
+        if (cached.size() != text.size() || !sameBytes(cached.data(), text.data(), text.size())) {
+            slot.ref = append(text);
+            slot.hash = hash;
+        }
+    }
+    // Texts of the arena stay where they are; those kept apart (m_big) may move.
+    if ((slot.ref & kBig) == 0) {
+        last.ref = slot.ref;
+        last.size = static_cast<std::uint32_t>(text.size());
+        last.bytes = textAt(slot.ref).data();
+    } else {
+        last.ref = 0;
+    }
+    return slot.ref;
 }
 
 int ListStore::insertRow(int index) {
@@ -106,33 +165,26 @@ int ListStore::insertRow(int index) {
     return static_cast<int>(at);
 }
 
+int ListStore::appendRow(std::initializer_list<std::string_view> texts) {
+    if (m_columns == 0) return -1;
+    const size_t row = m_rows;
+    if ((row & (kPageRows - 1)) == 0) m_pages.push_back(std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns));
+    ++m_rows;
+    Ref* cells = rowAt(row);
+    size_t c = 0;
+    for (const std::string_view text : texts) {
+        if (c == m_columns) break;
+        cells[c] = store(static_cast<int>(c), text);
+        ++c;
+    }
+    for (; c < m_columns; ++c) cells[c] = 0;
+    return static_cast<int>(row);
+}
+
 void ListStore::setCell(int row, int column, std::string_view text) {
     if (row < 0 || static_cast<size_t>(row) >= m_rows || column < 0 || static_cast<size_t>(column) >= m_columns)
         return;
     rowAt(static_cast<size_t>(row))[column] = store(column, text);
-}
-
-ListStore::Ref ListStore::inlineRef(std::string_view text) {
-    // The bytes go where they stand in memory: the low bytes first on a
-    // little-endian machine, after the top byte on a big-endian one.
-    Ref ref = kInline | (static_cast<Ref>(text.size()) << 24);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const Ref b = static_cast<unsigned char>(text[i]);
-        ref |= kInlineOffset == 0 ? b << (8 * i) : b << (16 - 8 * i);
-    }
-    return ref;
-}
-
-ListStore::Ref ListStore::store(int column, std::string_view text) {
-    if (text.empty()) return 0;
-    if (text.size() <= kMaxInlineRef) return inlineRef(text);
-    if (text.size() > kCachedLength) return append(text);
-    const std::uint32_t hash = hashText(text);
-    Slot& slot = m_cache[static_cast<size_t>(column)][hash & (kCacheSlots - 1)];
-    if (slot.ref != 0 && slot.hash == hash && textAt(slot.ref) == text) return slot.ref;
-    slot.ref = append(text);
-    slot.hash = hash;
-    return slot.ref;
 }
 
 ListStore::Ref ListStore::append(std::string_view text) {
@@ -146,8 +198,31 @@ ListStore::Ref ListStore::append(std::string_view text) {
         m_used = 0;
     }
     char* p = m_blocks.back().get() + m_used;
-    const size_t head = putLength(p, text.size());
-    std::memcpy(p + head, text.data(), text.size());
+    size_t head;
+    if (text.size() < 0x80 && text.size() >= 4) {
+        // The short texts of a listing: one length byte, and the bytes as
+        // words (the room asked for above covers the copy).
+        const size_t n = text.size();
+        const char* from = text.data();
+        p[0] = static_cast<char>(n);
+        head = 1;
+        if (n <= 16) {
+            if (n >= 8) {
+                const std::uint64_t first = load64(from), last = load64(from + n - 8);
+                std::memcpy(p + 1, &first, 8);
+                std::memcpy(p + 1 + n - 8, &last, 8);
+            } else {
+                const std::uint32_t first = load32(from), last = load32(from + n - 4);
+                std::memcpy(p + 1, &first, 4);
+                std::memcpy(p + 1 + n - 4, &last, 4);
+            }
+        } else {
+            std::memcpy(p + 1, from, n);
+        }
+    } else {
+        head = putLength(p, text.size());
+        std::memcpy(p + head, text.data(), text.size());
+    }
     const Ref ref = static_cast<Ref>(((m_blocks.size() - 1) << kBlockBits) | m_used);
     m_used += head + text.size();
     return ref;

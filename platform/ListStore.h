@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ public:
     void clear();
     // Inserts an empty row before index (or at the end); returns its index.
     int insertRow(int index);
+    // Appends a row with these cells (more texts than columns are ignored,
+    // missing ones are empty), as insertRow at the end and setCell for each
+    // column would; returns its index, -1 without columns.
+    int appendRow(std::initializer_list<std::string_view> texts);
     // Sets a cell; out-of-range rows and columns are ignored.
     void setCell(int row, int column, std::string_view text);
     // An empty view for out-of-range rows and columns.  The view stays valid
@@ -63,6 +68,8 @@ private:
     static constexpr size_t kPageRows = size_t{1} << kPageBits;
 
     Ref store(int column, std::string_view text);
+    // A text of the cache's lengths that isn't the column's last one.
+    Ref storeCached(int column, std::string_view text);
     Ref append(std::string_view text);
     static Ref inlineRef(std::string_view text);
     std::string_view textAt(const Ref& ref) const {
@@ -93,4 +100,13 @@ private:
         std::uint32_t hash = 0;
     };
     std::vector<std::array<Slot, kCacheSlots>> m_cache;  // per column
+    // The last text stored in each column, in the arena: a row often repeats
+    // the cell above it (events of one beat, notes in a row), and comparing
+    // with it is cheaper than hashing.
+    struct Last {
+        Ref ref = 0;  // 0 = none
+        std::uint32_t size = 0;
+        const char* bytes = nullptr;
+    };
+    std::vector<Last> m_last;  // per column
 };

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTableView>
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <csignal>
@@ -332,7 +333,9 @@ TEST_F(Listing, ListsEveryTrackOfTheCorpus) {
             const std::vector<Row> rows = list(t);
             ++tracks;
             EXPECT_EQ(dlg.m_progress.GetPos(), 0);
-            if (!rows.empty()) EXPECT_LE(dlg.m_nPos, dlg.m_nFileSize);
+            if (!rows.empty()) {
+                EXPECT_LE(dlg.m_nPos, dlg.m_nFileSize);
+            }
             // Text mode: every line feed goes out as CR LF, also one inside a
             // meta text.
             std::string expected;
@@ -514,7 +517,9 @@ void AtFirstPump(Fn fn) {
 
 class ListingInWindow : public Listing {
 protected:
-    static constexpr int kEvents = 200000;
+    // Long enough that the window gets its events through several times
+    // (the pump lets them through once a frame, 16 ms), however fast rows are made.
+    static constexpr int kEvents = 1000000;
     void SetUp() override { platform::testing::UseSeams(); }
     std::vector<BYTE> longFile() { return test::Smf(0, 480, {LongTrack(kEvents)}); }
 };
@@ -531,6 +536,80 @@ TEST_F(ListingInWindow, ViewShowsEveryRowAndTheButtonsComeBack) {
         EXPECT_TRUE(Button(dlg, IDC_BROWSE)->isEnabled());
         EXPECT_TRUE(Button(dlg, IDC_ANALYZE)->isEnabled());
     });
+}
+
+// The bar shows (cursor - start) * 100 / span after every row but the last,
+// and 0 at the end: every value it takes, for tracks whose events are not all
+// of one size and whose spans are not multiples of 100.
+TEST_F(ListingInWindow, ProgressTakesEveryPercentageAtItsRow) {
+    const std::vector<BYTE> noteOn = Hex("00 90 3C 64"), running = Hex("00 3C 64"), tempo = Hex("00 FF 51 03 07 A1 20");
+    const std::vector<BYTE> end = Hex("00 FF 2F 00");
+    for (const int repeats : {0, 1, 3, 40, 700}) {
+        SCOPED_TRACE(repeats);
+        // The track, and the cursor after each of its events.
+        std::vector<BYTE> track;
+        std::vector<long long> ends;
+        const auto add = [&](const std::vector<BYTE>& event) {
+            track.insert(track.end(), event.begin(), event.end());
+            ends.push_back(static_cast<long long>(track.size()));
+        };
+        add(noteOn);
+        for (int i = 0; i < repeats; ++i)
+            for (const auto* event : {&running, &tempo, &noteOn, &running, &running}) add(*event);
+        add(end);
+        const long long span = static_cast<long long>(track.size());
+        std::vector<int> expected;
+        for (size_t i = 0; i + 1 < ends.size(); ++i) {
+            const int value = static_cast<int>(ends[i] * 100 / span);
+            if (value != (expected.empty() ? 0 : expected.back())) expected.push_back(value);
+        }
+        if (!expected.empty() && expected.back() != 0) expected.push_back(0);
+
+        test::WithWindow(dlg, [&] {
+            open(test::Smf(0, 480, {track}));
+            auto* bar = qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS));
+            ASSERT_NE(bar, nullptr);
+            std::vector<int> values;
+            const auto connection = QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { values.push_back(v); });
+            EXPECT_EQ(list(1).size(), ends.size());
+            QObject::disconnect(connection);
+            EXPECT_EQ(values, expected);
+        });
+    }
+}
+
+// Something run by the pump empties the list and moves the bar: the listing
+// goes on appending rows that hold their position only (the rows it would
+// set the other cells of are gone), and puts the bar back where it belongs.
+TEST_F(ListingInWindow, ListEmptiedAndBarMovedDuringTheListing) {
+    int rowsAtClear = -1;
+    std::vector<int> values;
+    test::WithWindow(dlg, [&] {
+        open(longFile());
+        auto* bar = qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS));
+        ASSERT_NE(bar, nullptr);
+        QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { values.push_back(v); });
+        AtFirstPump([&] {
+            rowsAtClear = dlg.m_listEvent.GetItemCount();
+            dlg.m_listEvent.DeleteAllItems();
+            dlg.m_progress.SetPos(100);
+        });
+        list(1);
+    });
+    ASSERT_GT(rowsAtClear, 0);
+    const int rows = dlg.m_listEvent.GetItemCount();
+    EXPECT_EQ(rows, kEvents + 1 - rowsAtClear);
+    for (int r = 0; r < rows; r += std::max(1, rows / 50)) {
+        EXPECT_EQ(dlg.m_listEvent.ItemTextView(r, 0), "1,0");
+        for (int c = 1; c < 4; ++c) EXPECT_EQ(dlg.m_listEvent.ItemTextView(r, c), "");
+    }
+    const auto spike = std::find(values.begin(), values.end(), 100);
+    ASSERT_NE(spike, values.end());
+    ASSERT_NE(spike + 1, values.end());
+    // The pump may come before the bar has left 0.
+    EXPECT_GE(spike[1], spike == values.begin() ? 0 : spike[-1]);
+    EXPECT_LT(spike[1], 100);
+    EXPECT_EQ(values.back(), 0);
 }
 
 TEST_F(ListingInWindow, ButtonsDuringALongListing) {

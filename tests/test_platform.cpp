@@ -2,6 +2,8 @@
 // dialog units.
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
 #include <sys/stat.h>
 
 #include <QAbstractItemModelTester>
@@ -81,6 +83,39 @@ TEST(ListStore, KeepsEveryTextWhole) {
     EXPECT_EQ(store.rowCount(), 0);
 }
 
+// Rows appended whole keep texts that differ from the cell above, or from a
+// text seen before, in one byte only: at every place, for every length the
+// store dedups and around it, also after the store was emptied.
+TEST(ListStore, AppendedRowsKeepNearlyEqualTexts) {
+    ListStore store;
+    store.setColumnCount(3);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::array<std::string, 3>> rows;
+        for (size_t n = 0; n <= 40; ++n) {
+            const std::string base(n, 'a');
+            for (size_t at = 0; at < n; ++at) {
+                std::string changed = base;
+                changed[at] = 'b';
+                rows.push_back({base, changed, std::to_string(n)});
+                rows.push_back({changed, base, std::to_string(at)});
+                rows.push_back({changed, changed, base});
+            }
+            rows.push_back({base, base, base});
+        }
+        for (const auto& r : rows) store.appendRow({r[0], r[1], r[2]});
+        store.appendRow({"only one"});
+        store.appendRow({"one", "two", "three", "four"});
+        ASSERT_EQ(store.rowCount(), static_cast<int>(rows.size()) + 2);
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (int c = 0; c < 3; ++c) ASSERT_EQ(store.cell(static_cast<int>(i), c), rows[i][static_cast<size_t>(c)]) << i;
+        const int last = store.rowCount() - 1;
+        EXPECT_EQ(store.cell(last - 1, 0), "only one");
+        EXPECT_EQ(store.cell(last - 1, 1), "");
+        EXPECT_EQ(store.cell(last, 2), "three");
+        store.clear();
+    }
+}
+
 // The view learns of appended rows in one batch when events are handled.
 TEST(ListCtrl, TellsTheViewInBatches) {
     QTableView view;
@@ -154,6 +189,60 @@ protected:
         return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
     }
 };
+
+// Text mode writes each line feed as CR LF, wherever it stands in the texts
+// and however the texts are split; binary mode writes the bytes as they are.
+// Texts of every short length, texts of line feeds only, and texts too long
+// for the buffer, over enough lines to flush it many times.
+TEST_F(SafeFile, WriteStringsWritesLineFeedsAsCrLf) {
+    std::vector<std::string> texts;
+    for (size_t n = 0; n <= 40; ++n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i) text += static_cast<char>('a' + (i * 7 + n) % 26);
+        texts.push_back(text);
+        if (n > 0) {
+            text[n / 2] = '\n';
+            texts.push_back(text);
+            text[0] = '\n';
+            texts.push_back(text);
+        }
+    }
+    texts.push_back("\n\n\n");
+    texts.push_back(std::string(300000, '\n'));
+    texts.push_back(std::string(150000, 'x') + "\n" + std::string(150000, 'y'));
+
+    for (const bool text : {true, false}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        const std::string target = path(text ? "text.txt" : "binary.txt");
+        std::string expected;
+        const auto add = [&](std::string_view piece) {
+            for (const char c : piece) {
+                if (text && c == '\n') expected += '\r';
+                expected += c;
+            }
+        };
+        CStdioFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite |
+                                                (text ? CFile::typeText : CFile::typeBinary) | CFile::modeReplaceOnClose));
+        for (int round = 0; round < 40; ++round) {
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const std::string& a = texts[i];
+                const std::string& b = texts[(i * 13 + static_cast<size_t>(round)) % texts.size()];
+                if (round % 2 == 0) {
+                    f.WriteStrings({a, "  ", b, "\n"});
+                    add(a), add("  "), add(b), add("\n");
+                } else {
+                    f.WriteString(a.data(), a.size());
+                    add(a);
+                }
+            }
+        }
+        ASSERT_TRUE(f.Close());
+        const std::vector<BYTE> bytes = test::ReadFile(target);
+        ASSERT_EQ(bytes.size(), expected.size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin(), [](BYTE x, char y) { return x == static_cast<BYTE>(y); }));
+    }
+}
 
 TEST_F(SafeFile, ReplacesOnlyWhenComplete) {
     const std::string target = path("out.txt");
