@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <charconv>
 
 #include "app/TarvokDlg.h"
 #include "bench/SmfGenerator.h"
+#include "listing/RowCells.h"
 #include "platform/ListStore.h"
 #include "platform/Resources.h"
 #include "res/Resource.h"
@@ -61,27 +61,23 @@ void BM_Decode(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 
-// Position text "measure,beat" and the delta text, as the listing makes them.
-inline size_t FormatCells(char* pos, char* delta, int absTime, int deltaTime, int division) {
-    const int q = division * 4;
-    char* p = std::to_chars(pos, pos + 23, absTime / q + 1).ptr;
-    *p++ = ',';
-    p = std::to_chars(p, pos + 23, ((absTime % q) / division) * 48).ptr;
-    *p = 0;
-    *std::to_chars(delta, delta + 15, deltaTime).ptr = 0;
-    return static_cast<size_t>(p - pos);
+// The position and delta texts, made by the listing's own cell writers.
+inline size_t FormatCells(listing::NumberCell& pos, listing::NumberCell& delta, int absTime, int deltaTime,
+                          int division) {
+    listing::WriteNumberCell(delta, deltaTime);
+    return listing::WritePositionCell(pos, absTime, division);
 }
 
 // Decoding plus the four cell texts of every row.
 void BM_DecodeFormat(benchmark::State& state) {
     Decoder d;
     long events = 0;
-    char pos[24], delta[16];
+    listing::NumberCell pos, delta;
     for (auto _ : state) {
         d.rewind();
         while (d.dlg.m_nPos < d.end) {
             const int dt = d.dlg.ReadVarLen(&d.dlg.m_nPos);
-            d.dlg.m_nAbsTime += dt;
+            d.dlg.m_nAbsTime = static_cast<int>(static_cast<unsigned>(d.dlg.m_nAbsTime) + static_cast<unsigned>(dt));
             FormatCells(pos, delta, d.dlg.m_nAbsTime, dt, d.dlg.m_nDivision);
             d.dlg.DecodeEvent(&d.dlg.m_nPos);
             benchmark::DoNotOptimize(pos);
@@ -99,7 +95,7 @@ BENCHMARK(BM_DecodeFormat)->Unit(benchmark::kMillisecond);
 void BM_DecodeFormatStore(benchmark::State& state) {
     Decoder d;
     long events = 0;
-    char pos[24], delta[16];
+    listing::NumberCell pos, delta;
     ListStore store;
     store.setColumnCount(4);
     for (auto _ : state) {
@@ -107,7 +103,7 @@ void BM_DecodeFormatStore(benchmark::State& state) {
         store.clear();
         while (d.dlg.m_nPos < d.end) {
             const int dt = d.dlg.ReadVarLen(&d.dlg.m_nPos);
-            d.dlg.m_nAbsTime += dt;
+            d.dlg.m_nAbsTime = static_cast<int>(static_cast<unsigned>(d.dlg.m_nAbsTime) + static_cast<unsigned>(dt));
             const size_t n = FormatCells(pos, delta, d.dlg.m_nAbsTime, dt, d.dlg.m_nDivision);
             d.dlg.DecodeEvent(&d.dlg.m_nPos);
             // As the listing does: the row goes in whole, after its event.

@@ -113,16 +113,7 @@ void CFile::writeRaw(const char* data, size_t count) {
     }
     if (m_used + count > kBufferSize) flushBuffer();
     if (count >= kBufferSize) {
-        while (count > 0 && !m_failed) {
-            const ssize_t n = ::write(m_fd, data, count);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                m_failed = true;
-                break;
-            }
-            data += n;
-            count -= static_cast<size_t>(n);
-        }
+        writeAll(data, count);
         return;
     }
     if (!m_buffer) m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
@@ -138,19 +129,23 @@ char* CFile::reserve(size_t count) {
 }
 
 void CFile::flushBuffer() {
-    const char* p = m_buffer.get();
-    size_t left = m_used;
-    while (left > 0 && !m_failed) {
-        const ssize_t n = ::write(m_fd, p, left);
+    writeAll(m_buffer.get(), m_used);
+    m_used = 0;
+}
+
+void CFile::writeAll(const char* data, size_t count) {
+    // write() may take fewer bytes than asked (a signal, a pipe); a file that
+    // takes none (a full disk) has failed, and nothing more goes to it.
+    while (count > 0 && !m_failed) {
+        const ssize_t n = ::write(m_fd, data, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             m_failed = true;
             break;
         }
-        p += n;
-        left -= static_cast<size_t>(n);
+        data += n;
+        count -= static_cast<size_t>(n);
     }
-    m_used = 0;
 }
 
 BOOL CFile::GetStatus(CFileStatus& status) const {

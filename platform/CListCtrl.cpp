@@ -117,12 +117,6 @@ BOOL CListCtrl::DeleteAllItems() {
 
 CString CListCtrl::GetItemText(int row, int column) const { return CString(m_store.cell(row, column)); }
 
-int CListCtrl::GetColumnWidth(int column) const {
-    if (column < 0 || column >= static_cast<int>(m_columns.size())) return 0;
-    if (auto* view = qobject_cast<QTableView*>(m_pWidget.data())) return view->horizontalHeader()->sectionSize(column);
-    return m_columns[static_cast<size_t>(column)].width;
-}
-
 void CListCtrl::Flush() {
     if (m_pModel) m_pModel->flush();
 }

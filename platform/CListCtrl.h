@@ -42,7 +42,6 @@ public:
     CString GetItemText(int row, int column) const;
     // The same text without a copy; valid until the row changes.
     std::string_view ItemTextView(int row, int column) const { return m_store.cell(row, column); }
-    int GetColumnWidth(int column) const;
 
     // Tells the view about rows added so far; the layer also does this by
     // itself whenever events are handled.

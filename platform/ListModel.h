@@ -45,7 +45,6 @@ public:
     void scheduleFlush();
     void cellChanged(int row, int column);
 
-    int shownRows() const { return m_shown; }
     // Cells the view has asked for so far (display texts), for measurements.
     size_t dataRequests() const { return m_dataRequests; }
 

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/CopyText.h"
+
 namespace {
 
 // Texts are stored as a LEB128 length, then the bytes.
@@ -198,31 +200,8 @@ ListStore::Ref ListStore::append(std::string_view text) {
         m_used = 0;
     }
     char* p = m_blocks.back().get() + m_used;
-    size_t head;
-    if (text.size() < 0x80 && text.size() >= 4) {
-        // The short texts of a listing: one length byte, and the bytes as
-        // words (the room asked for above covers the copy).
-        const size_t n = text.size();
-        const char* from = text.data();
-        p[0] = static_cast<char>(n);
-        head = 1;
-        if (n <= 16) {
-            if (n >= 8) {
-                const std::uint64_t first = load64(from), last = load64(from + n - 8);
-                std::memcpy(p + 1, &first, 8);
-                std::memcpy(p + 1 + n - 8, &last, 8);
-            } else {
-                const std::uint32_t first = load32(from), last = load32(from + n - 4);
-                std::memcpy(p + 1, &first, 4);
-                std::memcpy(p + 1 + n - 4, &last, 4);
-            }
-        } else {
-            std::memcpy(p + 1, from, n);
-        }
-    } else {
-        head = putLength(p, text.size());
-        std::memcpy(p + head, text.data(), text.size());
-    }
+    const size_t head = putLength(p, text.size());
+    CopyText(p + head, text);
     const Ref ref = static_cast<Ref>(((m_blocks.size() - 1) << kBlockBits) | m_used);
     m_used += head + text.size();
     return ref;
