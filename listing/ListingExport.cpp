@@ -22,12 +22,16 @@ void CTarvokDlg::OnSaveResult() {
     }
     // The cells go out as the bytes they hold: built-in names in code page
     // 932, meta texts as the MIDI file had them.  Text mode writes each line
-    // feed as CR LF.  Each line goes from the rows straight into the file's
-    // buffer.
-    constexpr std::string_view kJoint = "  ";
-    for (int row = 0; row < rows; ++row) {
-        file.WriteStrings({m_listEvent.ItemTextView(row, 0), kJoint, m_listEvent.ItemTextView(row, 1), kJoint,
-                           m_listEvent.ItemTextView(row, 2), kJoint, m_listEvent.ItemTextView(row, 3), "\n"});
-    }
+    // feed as CR LF.  Lines are made a block of rows at a time, several
+    // blocks at once, straight from the rows; nothing changes the rows while
+    // this runs, since no events are handled until it returns.
+    static constexpr std::string_view kJoint = "  ";
+    constexpr size_t kRowsPerBlock = 8192;
+    file.WriteBlocks(static_cast<size_t>(rows), kRowsPerBlock, [this](size_t first, size_t end, TextBlock& block) {
+        for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row) {
+            block.Append({m_listEvent.ItemTextView(row, 0), kJoint, m_listEvent.ItemTextView(row, 1), kJoint,
+                          m_listEvent.ItemTextView(row, 2), kJoint, m_listEvent.ItemTextView(row, 3), "\n"});
+        }
+    });
     if (!file.Close()) AfxMessageBox("出力ファイルに書き込めません");
 }

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <string_view>
 
 namespace listing {
 
@@ -42,5 +43,56 @@ inline std::size_t WriteNumberCell(NumberCell& cell, int value) {
     *p = '\0';
     return static_cast<std::size_t>(p - cell);
 }
+
+// The position cells of one track, in order.  Every tick of one quarter note
+// has the same text, and events come many to a quarter note, so the text is
+// written again only when a time leaves the quarter of the last one.
+class PositionCells {
+public:
+    explicit PositionCells(int division) : m_division(division) {}
+
+    std::string_view Text(int absTime) {
+        if (absTime < m_from || absTime >= m_to) {
+            m_length = WritePositionCell(m_cell, absTime, m_division);
+            if (m_division > 0 && absTime >= 0) {
+                // Measure and quarter stay the same up to the next multiple
+                // of the division.
+                m_from = absTime - absTime % m_division;
+                m_to = m_from + m_division;
+            } else {
+                // Negative times truncate towards zero: no range is kept.
+                m_from = m_to = 0;
+            }
+        }
+        return {m_cell, m_length};
+    }
+
+private:
+    int m_division;
+    long long m_from = 0;
+    long long m_to = 0;  // empty range at first
+    NumberCell m_cell{};
+    std::size_t m_length = 0;
+};
+
+// The delta cells of one track, in order: the text is written again only
+// when the number changes (the events of one moment all have a delta of 0).
+class NumberCells {
+public:
+    std::string_view Text(int value) {
+        if (!m_written || value != m_value) {
+            m_length = WriteNumberCell(m_cell, value);
+            m_value = value;
+            m_written = true;
+        }
+        return {m_cell, m_length};
+    }
+
+private:
+    bool m_written = false;
+    int m_value = 0;
+    NumberCell m_cell{};
+    std::size_t m_length = 0;
+};
 
 }  // namespace listing

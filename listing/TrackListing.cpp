@@ -18,6 +18,7 @@ constexpr unsigned kRowsPerClockCheck = 64;
 
 unsigned g_rowsSinceClockCheck = 0;
 std::chrono::steady_clock::time_point g_lastPump;
+unsigned g_pumpPasses = 0;  // times events were let through
 
 }  // namespace
 
@@ -26,6 +27,7 @@ void CTarvokDlg::PumpOneMessage() {
     g_rowsSinceClockCheck = 0;
     if (std::chrono::steady_clock::now() - g_lastPump < kFrame) return;
     PumpPendingMessages();
+    ++g_pumpPasses;
     g_lastPump = std::chrono::steady_clock::now();
 }
 
@@ -64,8 +66,8 @@ void CTarvokDlg::OnAnalyze() {
 
     m_nPos = static_cast<int>(start);
     m_nAbsTime = 0;
-    listing::NumberCell position;
-    listing::NumberCell deltaTime;
+    listing::PositionCells positions(m_nDivision);
+    listing::NumberCells deltas;
     m_lvItem.mask = LVIF_TEXT;
     // The bar shows (cursor - start) * 100 / span.  Rather than dividing at
     // every row, the loop knows the cursor at which that percentage next
@@ -79,8 +81,8 @@ void CTarvokDlg::OnAnalyze() {
         // own players does; a time past 2^31 reads as negative.
         m_nAbsTime = static_cast<int>(static_cast<unsigned>(m_nAbsTime) + static_cast<unsigned>(delta));
 
-        const std::string_view positionText(position, listing::WritePositionCell(position, m_nAbsTime, m_nDivision));
-        const std::string_view deltaText(deltaTime, listing::WriteNumberCell(deltaTime, delta));
+        const std::string_view positionText = positions.Text(m_nAbsTime);
+        const std::string_view deltaText = deltas.Text(delta);
         DecodeEvent(&m_nPos);
         if (row == m_listEvent.GetItemCount()) {
             // The usual case: the row goes at the end, all four cells at once.
@@ -91,10 +93,10 @@ void CTarvokDlg::OnAnalyze() {
             // dropped, as one item at a time.
             m_lvItem.iItem = row;
             m_lvItem.iSubItem = 0;
-            m_lvItem.pszText = position;
+            m_lvItem.pszText = const_cast<LPTSTR>(positionText.data());
             m_listEvent.InsertItem(&m_lvItem);
             m_lvItem.iSubItem = 1;
-            m_lvItem.pszText = deltaTime;
+            m_lvItem.pszText = const_cast<LPTSTR>(deltaText.data());
             m_listEvent.SetItem(&m_lvItem);
             m_lvItem.iSubItem = 2;
             m_lvItem.pszText = const_cast<LPTSTR>(m_strEventName.GetString());
@@ -115,8 +117,10 @@ void CTarvokDlg::OnAnalyze() {
             // The first cursor with (cursor - start) * 100 >= (percent + 1) * span.
             nextPercentAt = start + ((percent + 1) * span + 99) / 100;
         }
+        const unsigned passes = g_pumpPasses;
         PumpOneMessage();
-        if ((modal && !ContinueModal()) || m_pData != data) break;
+        // Only events let through can close the window or load another file.
+        if (g_pumpPasses != passes && ((modal && !ContinueModal()) || m_pData != data)) break;
     }
     m_lvItem.pszText = nullptr;
 

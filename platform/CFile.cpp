@@ -6,10 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -26,26 +31,6 @@ std::string folderOf(const std::string& path) {
 }
 
 }  // namespace
-
-// The bytes from the first line feed on move back to front, each once.
-char* CStdioFile::expandLineFeeds(char* begin, char* end) {
-    char* const first = static_cast<char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
-    if (!first) return end;
-    if (first == end - 1) {
-        // The usual case: a line feed at the end only.
-        first[0] = '\r';
-        first[1] = '\n';
-        return end + 1;
-    }
-    char* const newEnd = end + std::count(first, end, '\n');
-    char* to = newEnd;
-    for (const char* from = end; from != first;) {
-        const char c = *--from;
-        *--to = c;
-        if (c == '\n') *--to = '\r';
-    }
-    return newEnd;
-}
 
 CFile::~CFile() { Abort(); }
 
@@ -205,4 +190,116 @@ void CStdioFile::writePiece(const char* text, size_t length) {
         p = lineFeed + 1;
     }
     writeRaw(p, static_cast<size_t>(end - p));
+}
+
+void TextBlock::grow(size_t room) {
+    const size_t capacity = std::max({m_capacity * 2, m_used + room, size_t{1} << 16});
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_used > 0) std::memcpy(bytes.get(), m_bytes.get(), m_used);
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
+}
+
+namespace {
+
+// Threads that make blocks while the caller writes them; a few are enough
+// for the file system to become the limit.
+constexpr unsigned kMaxBlockMakers = 4;
+
+}  // namespace
+
+void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock& make) {
+    if (m_fd < 0) {
+        m_failed = true;
+        return;
+    }
+    itemsPerBlock = std::max<size_t>(itemsPerBlock, 1);
+    const size_t blocks = count / itemsPerBlock + (count % itemsPerBlock != 0);
+    const bool textMode = m_flags & typeText;
+    const auto itemsOf = [&](size_t block) {
+        const size_t first = block * itemsPerBlock;
+        return std::pair(first, std::min(count, first + itemsPerBlock));
+    };
+    if (m_used > 0) flushBuffer();
+
+    const unsigned makers = std::min<size_t>({std::thread::hardware_concurrency(), kMaxBlockMakers, blocks});
+    if (makers <= 1) {
+        TextBlock block(textMode);
+        for (size_t i = 0; i < blocks && !m_failed; ++i) {
+            block.Clear();
+            try {
+                const auto [first, end] = itemsOf(i);
+                make(first, end, block);
+            } catch (const std::exception&) {
+                m_failed = true;
+                break;
+            }
+            writeAll(block.View().data(), block.View().size());
+        }
+        return;
+    }
+
+    // Block i is made in slot i % window; a maker waits while its block would
+    // be more than a window ahead of the next one to be written, so at most
+    // window blocks are held at once.
+    struct Slot {
+        TextBlock block;
+        bool ready = false;
+        bool failed = false;
+    };
+    const size_t window = 2 * size_t{makers};
+    std::vector<Slot> slots;
+    slots.reserve(window);
+    for (size_t i = 0; i < window; ++i) slots.push_back(Slot{TextBlock(textMode)});
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t nextToMake = 0;
+    size_t written = 0;
+    bool stop = false;
+
+    const auto maker = [&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            const size_t i = nextToMake;
+            if (i >= blocks || stop) return;
+            ++nextToMake;
+            changed.wait(lock, [&] { return stop || i < written + window; });
+            if (stop) return;
+            Slot& slot = slots[i % window];
+            lock.unlock();
+            bool failed = false;
+            try {
+                slot.block.Clear();
+                const auto [first, end] = itemsOf(i);
+                make(first, end, slot.block);
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            lock.lock();
+            slot.failed = failed;
+            slot.ready = true;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(makers);
+    for (unsigned t = 0; t < makers; ++t) threads.emplace_back(maker);
+
+    for (size_t i = 0; i < blocks; ++i) {
+        Slot& slot = slots[i % window];
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return slot.ready; });
+        }
+        // A ready slot belongs to this thread until it is handed back.
+        if (slot.failed) m_failed = true;
+        if (!m_failed) writeAll(slot.block.View().data(), slot.block.View().size());
+        std::lock_guard lock(mutex);
+        slot.ready = false;
+        written = i + 1;
+        if (m_failed) stop = true;
+        changed.notify_all();
+        if (stop) break;
+    }
+    for (std::thread& t : threads) t.join();
 }

@@ -2,6 +2,7 @@
 // Files, over POSIX.  Paths are bytes in the file system's own encoding and
 // are used as they are: no length limit, no conversion.
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -64,36 +65,58 @@ protected:
     std::string m_temp;    // with modeReplaceOnClose: the file written
 };
 
+// Text made for a file away from it, as CStdioFile would write it: in text
+// mode every "\n" becomes "\r\n".
+class TextBlock {
+public:
+    explicit TextBlock(bool textMode) : m_textMode(textMode) {}
+
+    // The texts one after another, as CStdioFile::WriteStrings writes them.
+    void Append(std::initializer_list<std::string_view> texts) {
+        const size_t room = 2 * TotalLength(texts);  // a byte may become two
+        if (m_capacity - m_used < room) grow(room);
+        m_used = static_cast<size_t>(PutTexts(m_bytes.get() + m_used, texts, m_textMode) - m_bytes.get());
+    }
+    std::string_view View() const { return {m_bytes.get(), m_used}; }
+    void Clear() { m_used = 0; }
+
+private:
+    void grow(size_t room);
+
+    bool m_textMode;
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_used = 0;
+    size_t m_capacity = 0;
+};
+
 class CStdioFile : public CFile {
 public:
     // In text mode every "\n" is written as "\r\n".
     void WriteString(LPCTSTR text);
     void WriteString(const char* text, size_t length);
     // The texts one after another, as one WriteString of their concatenation
-    // would write them, in one pass into the buffer.  Inline, so that a
-    // caller's fixed list of texts (a listing line) unrolls.
+    // would write them, in one pass into the buffer.
     void WriteStrings(std::initializer_list<std::string_view> texts) {
-        size_t total = 0;
-#pragma GCC unroll 16
-        for (const std::string_view text : texts) total += text.size();
         // In text mode each byte may become two.
-        char* const start = reserve(2 * total);
+        char* const start = reserve(2 * TotalLength(texts));
         if (!start) {
             // Too long to be buffered, or no file.
             writeStringsPiecewise(texts);
             return;
         }
-        char* end = start;
-#pragma GCC unroll 16
-        for (const std::string_view text : texts) end = CopyText(end, text);
-        if (m_flags & typeText) end = expandLineFeeds(start, end);
-        m_used = static_cast<size_t>(end - m_buffer.get());
+        m_used = static_cast<size_t>(PutTexts(start, texts, m_flags & typeText) - m_buffer.get());
     }
 
+    // Writes the text of count items in order, made a block of consecutive
+    // items at a time: make(first, end, block) appends the text of items
+    // [first, end) to the block.  Blocks are made on several threads at once
+    // while the finished ones are written, so make must only read data that
+    // nothing changes meanwhile.  A block that can't be made (no memory)
+    // fails the file, as a failed write does.
+    using MakeBlock = std::function<void(size_t first, size_t end, TextBlock& block)>;
+    void WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock& make);
+
 private:
-    // Turns every "\n" in [begin, end) into "\r\n" in place, with room for
-    // one more byte per line feed after end; returns the new end.
-    static char* expandLineFeeds(char* begin, char* end);
     void writeStringsPiecewise(std::initializer_list<std::string_view> texts);
     void writePiece(const char* text, size_t length);
 };

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 // Copies a text into a buffer and returns the end of the copy.  Most
@@ -31,4 +32,26 @@ inline char* CopyText(char* to, std::string_view text) {
         to[n - 1] = from[n - 1];
     }
     return to + n;
+}
+
+// Turns every "\n" in [begin, end) into "\r\n" in place, with room for one
+// more byte per line feed after end; returns the new end.
+char* ExpandLineFeeds(char* begin, char* end);
+
+// Copies the texts one after another into a buffer with room for twice their
+// length, in text mode with every line feed as CR LF; returns the end.
+// Inline, so that a caller's fixed list of texts (a listing line) unrolls.
+inline char* PutTexts(char* to, std::initializer_list<std::string_view> texts, bool textMode) {
+    char* end = to;
+#pragma GCC unroll 16
+    for (const std::string_view text : texts) end = CopyText(end, text);
+    return textMode ? ExpandLineFeeds(to, end) : end;
+}
+
+// The length of the texts one after another.
+inline size_t TotalLength(std::initializer_list<std::string_view> texts) {
+    size_t total = 0;
+#pragma GCC unroll 16
+    for (const std::string_view text : texts) total += text.size();
+    return total;
 }

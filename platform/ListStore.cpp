@@ -19,8 +19,8 @@ size_t putLength(char* p, size_t n) {
     return i;
 }
 
-// A fast hash for the short texts of the cache, eight bytes at a time; the
-// last few bytes are read as overlapping words, without a copy.
+// Short texts are read as words, without a copy; the last few bytes of a
+// text as an overlapping word.
 inline std::uint64_t load64(const char* p) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
@@ -32,36 +32,11 @@ inline std::uint32_t load32(const char* p) {
     return w;
 }
 
-// Whether n bytes (4 <= n) at a and b are the same, a word at a time.
+// Whether n bytes (8 <= n) at a and b are the same, a word at a time.
 inline bool sameBytes(const char* a, const char* b, size_t n) {
-    if (n < 8) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
     for (size_t i = 0; i + 8 < n; i += 8)
         if (load64(a + i) != load64(b + i)) return false;
     return load64(a + n - 8) == load64(b + n - 8);
-}
-
-std::uint32_t hashText(std::string_view s) {
-    constexpr std::uint64_t kMul = 0xFF51AFD7ED558CCDull;
-    const char* p = s.data();
-    size_t n = s.size();
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    if (n >= 8) {
-        while (n > 8) {
-            h = (h ^ load64(p)) * kMul;
-            h ^= h >> 29;
-            p += 8;
-            n -= 8;
-        }
-        h = (h ^ load64(p + n - 8)) * kMul;
-    } else if (n >= 4) {
-        h = (h ^ (std::uint64_t{load32(p)} << 32 | load32(p + n - 4))) * kMul;
-    } else if (n > 0) {
-        const auto b = [&](size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
-        h = (h ^ (b(0) << 16 | b(n / 2) << 8 | b(n - 1))) * kMul;
-    }
-    h ^= h >> 32;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    return static_cast<std::uint32_t>(h >> 32);
 }
 
 }  // namespace
@@ -86,7 +61,6 @@ void ListStore::setColumnCount(int columns) {
     m_pages.swap(pages);
     m_columns = n;
     m_cache.assign(n, {});
-    m_last.assign(n, {});
 }
 
 void ListStore::clear() {
@@ -97,7 +71,6 @@ void ListStore::clear() {
     m_big.clear();
     m_big.shrink_to_fit();
     m_cache.assign(m_columns, {});
-    m_last.assign(m_columns, {});
     // Offset 0 is the empty text.  The block's memory is only touched as
     // texts are written.
     m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
@@ -106,52 +79,48 @@ void ListStore::clear() {
 }
 
 inline ListStore::Ref ListStore::inlineRef(std::string_view text) {
-    // The bytes go where they stand in memory: the low bytes first on a
-    // little-endian machine, after the top byte on a big-endian one.
+    const char* p = text.data();
     const size_t n = text.size();
-    const auto at = [&](size_t i) -> Ref {
-        const Ref b = static_cast<unsigned char>(text[i]);
-        return kInlineOffset == 0 ? b << (8 * i) : b << (16 - 8 * i);
-    };
-    Ref ref = kInline | (static_cast<Ref>(n) << 24) | at(0);
-    if (n > 1) ref |= at(1);
-    if (n > 2) ref |= at(2);
-    return ref;
+    const Ref head = (kInline | static_cast<Ref>(n) << 56);
+    if constexpr (kLittleEndian) {
+        // The bytes go to the low end, in their order: read as two
+        // overlapping words (or three single bytes), never past the text.
+        Ref bytes;
+        if (n >= 4) {
+            bytes = load32(p) | static_cast<Ref>(load32(p + n - 4)) << (8 * (n - 4));
+        } else {
+            const auto at = [&](size_t i) { return static_cast<Ref>(static_cast<unsigned char>(p[i])) << (8 * i); };
+            bytes = at(0) | at(n / 2) | at(n - 1);
+        }
+        return head | bytes;
+    } else {
+        unsigned char bytes[sizeof(Ref)] = {};
+        std::memcpy(bytes + kInlineOffset, p, n);
+        Ref ref;
+        std::memcpy(&ref, bytes, sizeof ref);
+        return head | ref;
+    }
 }
 
 // Inline: a listing stores four cells a row, and most of them are either kept
-// in the reference or repeat the cell above.
+// in the reference or repeat a recent text of their column.
 [[gnu::always_inline]] inline ListStore::Ref ListStore::store(int column, std::string_view text) {
-    if (text.size() <= kMaxInlineRef) return text.empty() ? 0 : inlineRef(text);
-    if (text.size() > kCachedLength) return append(text);
-    const Last& last = m_last[static_cast<size_t>(column)];
-    if (last.size == text.size() && last.ref != 0 && sameBytes(last.bytes, text.data(), text.size())) return last.ref;
-    return storeCached(column, text);
-}
-
-ListStore::Ref ListStore::storeCached(int column, std::string_view text) {
-    Last& last = m_last[static_cast<size_t>(column)];
-    const std::uint32_t hash = hashText(text);
-    Slot& slot = m_cache[static_cast<size_t>(column)][hash & (kCacheSlots - 1)];
-    if (slot.ref == 0 || slot.hash != hash) {
-        slot.ref = append(text);
-        slot.hash = hash;
-    } else {
-        const std::string_view cached = textAt(slot.ref);
-        if (cached.size() != text.size() || !sameBytes(cached.data(), text.data(), text.size())) {
-            slot.ref = append(text);
-            slot.hash = hash;
-        }
-    }
-    // Texts of the arena stay where they are; those kept apart (m_big) may move.
-    if ((slot.ref & kBig) == 0) {
-        last.ref = slot.ref;
-        last.size = static_cast<std::uint32_t>(text.size());
-        last.bytes = textAt(slot.ref).data();
-    } else {
-        last.ref = 0;
-    }
-    return slot.ref;
+    const size_t n = text.size();
+    if (n <= kMaxInlineRef) return n == 0 ? 0 : inlineRef(text);
+    if (n > kCachedLength) return append(text);
+    const char* p = text.data();
+    const std::uint64_t head = load64(p);
+    const std::uint64_t tail = load64(p + n - 8);
+    // The slot: the top bits of one multiplication of the text's words.
+    const std::uint64_t mixed = (head ^ std::rotl(tail, 29) ^ n) * 0x9E3779B97F4A7C15ull;
+    Slot& slot = m_cache[static_cast<size_t>(column)][mixed >> (64 - kCacheBits)];
+    // Head and tail cover texts of up to 16 bytes; the middle of longer ones is compared.
+    if (slot.size == n && slot.head == head && slot.tail == tail && (n <= 16 || sameBytes(slot.bytes + 8, p + 8, n - 8)))
+        return slot.ref;
+    const Ref ref = append(text);
+    // Texts of these lengths go to the arena, where they never move.
+    slot = {ref, static_cast<std::uint32_t>(n), head, tail, textAt(ref).data()};
+    return ref;
 }
 
 int ListStore::insertRow(int index) {
@@ -190,8 +159,8 @@ void ListStore::setCell(int row, int column, std::string_view text) {
 }
 
 ListStore::Ref ListStore::append(std::string_view text) {
-    const size_t need = text.size() + 3;
-    if (text.size() > kMaxInline || (m_used + need > kBlockSize && m_blocks.size() >= kMaxBlocks)) {
+    const size_t need = text.size() + 2;
+    if (text.size() > kMaxInline) {
         m_big.emplace_back(text);
         return kBig | static_cast<Ref>(m_big.size() - 1);
     }

@@ -1,11 +1,13 @@
 #pragma once
 // The rows of a report list: a table of cells, each a byte string.
 //
-// A listing may hold millions of rows, so a row is a few 32-bit cell
+// A listing may hold millions of rows, so a row is a few 64-bit cell
 // references, kept in pages of a fixed number of rows (appending never moves
 // or copies the rows already there), and the texts live in an arena of large
-// blocks, each text as a length and its bytes.  Texts of up to three bytes
-// (small numbers, short values) are kept in the reference itself.  Short
+// blocks, each text as a length and its bytes.  Texts of up to seven bytes
+// (positions, delta times, the bytes of most channel messages) are kept in
+// the reference itself, which makes most cells of a listing a few
+// instructions to store.  Longer
 // texts that repeat in a column (event names, common values) are stored once:
 // a small cache per column maps recent texts to where they already stand.
 
@@ -49,31 +51,31 @@ public:
 
 private:
     // A text: an arena offset (block << kBlockBits | offset; 0 is the empty
-    // text), kBig | an index into m_big, or kInline | length << 24 with up to
-    // three bytes of text in the reference's first bytes in memory.
-    using Ref = std::uint32_t;
-    static constexpr Ref kKindMask = 0xC0000000u;
-    static constexpr Ref kBig = 0x80000000u;
-    static constexpr Ref kInline = 0xC0000000u;
-    static constexpr size_t kMaxInlineRef = 3;
-    // Where the text bytes of an inline reference stand within it.
-    static constexpr size_t kInlineOffset = std::endian::native == std::endian::little ? 0 : 1;
+    // text), kBig | an index into m_big, or kInline | length << 56 with up to
+    // seven bytes of text in the reference's other bytes in memory.
+    using Ref = std::uint64_t;
+    static constexpr Ref kKindMask = Ref{0xC0} << 56;
+    static constexpr Ref kBig = Ref{0x40} << 56;
+    static constexpr Ref kInline = Ref{0x80} << 56;
+    static constexpr size_t kMaxInlineRef = 7;
+    // Where the text bytes of an inline reference stand within it: the top
+    // byte holds the kind and the length.
+    static constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+    static constexpr size_t kInlineOffset = kLittleEndian ? 0 : 1;
     static constexpr size_t kBlockBits = 20;  // 1 MiB arena blocks
     static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
-    static constexpr size_t kMaxBlocks = size_t{1} << (31 - kBlockBits);
     static constexpr size_t kMaxInline = 4096;  // longer texts get a string of their own
-    static constexpr size_t kCacheSlots = 1024;
+    static constexpr size_t kCacheBits = 8;
+    static constexpr size_t kCacheSlots = size_t{1} << kCacheBits;
     static constexpr size_t kCachedLength = 32;
     static constexpr size_t kPageBits = 12;  // rows per page: 4096
     static constexpr size_t kPageRows = size_t{1} << kPageBits;
 
     Ref store(int column, std::string_view text);
-    // A text of the cache's lengths that isn't the column's last one.
-    Ref storeCached(int column, std::string_view text);
     Ref append(std::string_view text);
     static Ref inlineRef(std::string_view text);
     std::string_view textAt(const Ref& ref) const {
-        if ((ref & kKindMask) == kInline) return {reinterpret_cast<const char*>(&ref) + kInlineOffset, (ref >> 24) & 0x3};
+        if (ref & kInline) return {reinterpret_cast<const char*>(&ref) + kInlineOffset, (ref >> 56) & 0x7};
         if (ref & kBig) return m_big[ref & ~kKindMask];
         const char* p = m_blocks[ref >> kBlockBits].get() + (ref & (kBlockSize - 1));
         const auto first = static_cast<unsigned char>(*p);
@@ -93,20 +95,16 @@ private:
     std::vector<std::unique_ptr<char[]>> m_blocks;
     size_t m_used = 0;  // bytes used in the last block
     std::vector<std::string> m_big;
-    // A cached text and its hash: a lookup reads the arena only when the
-    // hashes match, not at every miss.
+    // A text of the cache's lengths (at least kMaxInlineRef + 1 bytes) as it
+    // stands in the arena, with its first and last eight bytes: a lookup
+    // compares those, and reads the arena only for the middle of texts of
+    // over 16 bytes.
     struct Slot {
         Ref ref = 0;  // 0 = empty slot
-        std::uint32_t hash = 0;
-    };
-    std::vector<std::array<Slot, kCacheSlots>> m_cache;  // per column
-    // The last text stored in each column, in the arena: a row often repeats
-    // the cell above it (events of one beat, notes in a row), and comparing
-    // with it is cheaper than hashing.
-    struct Last {
-        Ref ref = 0;  // 0 = none
         std::uint32_t size = 0;
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
         const char* bytes = nullptr;
     };
-    std::vector<Last> m_last;  // per column
+    std::vector<std::array<Slot, kCacheSlots>> m_cache;  // per column
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +139,34 @@ TEST(RowCells, PositionIsTheMeasureAndTheQuarterWithinItTimes48) {
         listing::NumberCell cell;
         listing::WritePositionCell(cell, c.absTime, c.division);
         EXPECT_STREQ(cell, c.text) << c.absTime << " ticks at division " << c.division;
+    }
+}
+
+// The texts kept from one row to the next are those written afresh: for
+// times that stay in a quarter, cross into the next one, jump back, and run
+// past 2^31 into negative numbers and back to zero, and for deltas that
+// repeat and change.
+TEST(RowCells, CellsOfATrackAreThoseOfEachRow) {
+    for (const int division : {0, 1, 3, 480, 65535}) {
+        listing::PositionCells positions(division);
+        listing::NumberCells deltas;
+        unsigned time = 0;
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < 20000; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const unsigned step = (seed >> 8) % 8 == 0 ? (seed >> 4) : (seed >> 16) % 200;
+            time = i == 10000 ? 0x7FFFFF00u : time + (i % 3 == 0 ? 0 : step);
+            const int absTime = static_cast<int>(time);
+            listing::NumberCell expected;
+            const size_t n = listing::WritePositionCell(expected, absTime, division);
+            const std::string_view text = positions.Text(absTime);
+            ASSERT_EQ(text, std::string_view(expected, n)) << absTime << " at division " << division;
+            ASSERT_EQ(text.data()[text.size()], '\0');
+            const int delta = i % 3 == 0 ? 0 : static_cast<int>(step) - (i % 7 == 0 ? 100 : 0);
+            const std::string_view deltaText = deltas.Text(delta);
+            ASSERT_EQ(deltaText, std::to_string(delta));
+            ASSERT_EQ(deltaText.data()[deltaText.size()], '\0');
+        }
     }
 }
 

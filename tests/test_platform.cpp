@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <new>
+#include <string>
 #include <sys/stat.h>
 
 #include <QAbstractItemModelTester>
@@ -242,6 +244,56 @@ TEST_F(SafeFile, WriteStringsWritesLineFeedsAsCrLf) {
         ASSERT_EQ(bytes.size(), expected.size());
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin(), [](BYTE x, char y) { return x == static_cast<BYTE>(y); }));
     }
+}
+
+// Blocks made on several threads reach the file in order, as the same lines
+// written one by one would: for no items, for a part of one block, for
+// exactly one and for many blocks (more than the blocks held at once), after
+// text already in the file's buffer.  A block that can't be made fails the
+// file, and the file it was to replace stays as it was.
+TEST_F(SafeFile, WriteBlocksWritesTheBlocksInOrder) {
+    const auto line = [](size_t item) { return std::to_string(item) + (item % 5 == 0 ? "\nx" : "") + "  y\n"; };
+    const auto crlf = [](std::string s) {
+        for (size_t at = s.find('\n'); at != std::string::npos; at = s.find('\n', at + 2)) s.insert(at, 1, '\r');
+        return s;
+    };
+    const std::string target = path("blocks.txt");
+    for (const size_t count : {size_t{0}, size_t{5}, size_t{7}, size_t{70000}}) {
+        SCOPED_TRACE(count);
+        CStdioFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
+        f.WriteString("head\n");
+        f.WriteBlocks(count, 7, [&](size_t first, size_t end, TextBlock& block) {
+            for (size_t i = first; i < end; ++i) block.Append({line(i)});
+        });
+        f.WriteString("tail");
+        ASSERT_TRUE(f.Close());
+        std::string expected = "head\n";
+        for (size_t i = 0; i < count; ++i) expected += line(i);
+        expected = crlf(expected + "tail");
+        const std::vector<BYTE> bytes = test::ReadFile(target);
+        ASSERT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+    }
+
+    for (const size_t failing : {size_t{0}, size_t{3}, size_t{9999}}) {
+        SCOPED_TRACE(failing);
+        CStdioFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
+        f.WriteBlocks(70000, 7, [&](size_t first, size_t, TextBlock& block) {
+            if (first / 7 == failing) throw std::bad_alloc();
+            block.Append({"z\n"});
+        });
+        EXPECT_FALSE(f.Close());
+        const std::vector<BYTE> bytes = test::ReadFile(target);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()).substr(0, 4), "head");
+        EXPECT_EQ(entries(), 1u);
+    }
+
+    // A device that takes nothing fails the file.
+    CStdioFile full;
+    ASSERT_TRUE(full.Open("/dev/full", CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
+    full.WriteBlocks(70000, 7, [](size_t, size_t, TextBlock& block) { block.Append({"z\n"}); });
+    EXPECT_FALSE(full.Close());
 }
 
 TEST_F(SafeFile, ReplacesOnlyWhenComplete) {
