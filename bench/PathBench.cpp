@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QAbstractItemView>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +86,26 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void put(const char* key, double value) { std::printf("%s %.6g\n", key, value); }
 
+// Processor time of the whole process (every thread), user and system, and
+// its minor page faults so far.
+struct Usage {
+    double user = 0, system = 0;
+    long faults = 0;
+};
+Usage usageNow() {
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return {static_cast<double>(u.ru_utime.tv_sec) + u.ru_utime.tv_usec * 1e-6,
+            static_cast<double>(u.ru_stime.tv_sec) + u.ru_stime.tv_usec * 1e-6, u.ru_minflt};
+}
+void putUsage(const char* phase, const Usage& from) {
+    const Usage to = usageNow();
+    const std::string p(phase);
+    put((p + "_user_s").c_str(), to.user - from.user);
+    put((p + "_sys_s").c_str(), to.system - from.system);
+    put((p + "_faults").c_str(), static_cast<double>(to.faults - from.faults));
+}
+
 // Watches the event loop while a listing runs: every pass of the dispatcher
 // (awake), every paint, and the progress bar's values.
 class Watcher : public QObject {
@@ -145,9 +167,11 @@ int main(int argc, char** argv) {
         // Open.
         platform::testing::AnswerFileDialog(file);
         resetPeak();
+        Usage usage = usageNow();
         double t = monoNow();
         dlg.OnBrowse();
         put("open_s", monoNow() - t);
+        putUsage("open", usage);
         put("open_peak_kb", static_cast<double>(peakKb() - idle));
         put("file_bytes", dlg.m_nFileSize);
         if (!platform::testing::TheSeams().messageBoxes.empty() || dlg.m_nFileSize == 0) {
@@ -174,6 +198,7 @@ int main(int argc, char** argv) {
         long rows = 0, passes = 0, paints = 0;
         int progressMax = 0, progressMaxJump = 0, progressFinal = -1;
         bool monotonic = true;
+        usage = usageNow();
         if (std::getenv("TARVOK_BENCH_DETACH_VIEW"))
             if (auto* view = qobject_cast<QAbstractItemView*>(dlg.m_listEvent.GetSafeWidget())) view->setModel(nullptr);
         for (int track : tracks) {
@@ -212,6 +237,7 @@ int main(int argc, char** argv) {
             progressFinal = dlg.m_progress.GetPos();
         }
         put("list_s", listSeconds);
+        putUsage("list", usage);
         put("list_settle_s", settleSeconds);
         put("rows", static_cast<double>(rows));
         put("list_bytes_per_row", worstBytesPerRow);
@@ -252,9 +278,11 @@ int main(int argc, char** argv) {
         put("saved_rows", dlg.m_listEvent.GetItemCount());
         const long beforeSave = rssKb();
         resetPeak();
+        usage = usageNow();
         t = monoNow();
         dlg.OnSaveResult();
         put("save_s", monoNow() - t);
+        putUsage("save", usage);
         put("save_peak_kb", static_cast<double>(peakKb() - beforeSave));
         std::ifstream saved(output, std::ios::binary | std::ios::ate);
         put("save_bytes", saved ? static_cast<double>(saved.tellg()) : -1);

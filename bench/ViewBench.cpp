@@ -1,9 +1,9 @@
 // What a list view costs for a million rows: a ListStore filled with rows
-// like a listing's, shown through ListModel in a QTreeView (the list
-// control's view) or in a QTableView, offscreen.  For each: resident memory
+// like a listing's, shown through ListModel in the list control's own view
+// (ReportView), or for comparison in Qt's QTableView or QTreeView, offscreen.  For each: resident memory
 // above the filled store, time to show all rows, and time to jump and paint.
 //
-//   tarvok_bench_view [ROWS]
+//   tarvok_bench_view [ROWS] [report|table|tree]
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +20,7 @@
 
 #include "platform/ListModel.h"
 #include "platform/ListStore.h"
+#include "platform/ReportView.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void measure(const char* name, const ListStore& store, int rows) {
     if constexpr (std::is_same_v<View, QTreeView>) {
         view->setRootIsDecorated(false);
         view->setUniformRowHeights(true);
-    } else {
+    } else if constexpr (std::is_same_v<View, QTableView>) {
         view->verticalHeader()->hide();
         view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
@@ -91,9 +92,12 @@ int main(int argc, char** argv) {
     fill(store, rows);
     std::printf("%d rows; row store %.1f B/row resident (%.1f B/row held)\n", rows,
                 (rssKb() - empty) * 1024.0 / rows, static_cast<double>(store.memoryUse()) / rows);
-    if (argc > 2 && std::strcmp(argv[2], "table") == 0)
+    const char* kind = argc > 2 ? argv[2] : "report";
+    if (std::strcmp(kind, "table") == 0)
         measure<QTableView>("QTableView", store, rows);
-    else
+    else if (std::strcmp(kind, "tree") == 0)
         measure<QTreeView>("QTreeView", store, rows);
+    else
+        measure<ReportView>("ReportView", store, rows);
     return 0;
 }

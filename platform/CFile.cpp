@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 #include <climits>
@@ -28,6 +29,15 @@ mode_t currentUmask() {
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Closes a file on a thread of its own; nothing waits for it.
+void closeInBackground(int fd) {
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);  // no thread to be had
+    }
 }
 
 }  // namespace
@@ -146,9 +156,16 @@ BOOL CFile::Close() {
     if (::close(m_fd) != 0) m_failed = true;
     m_fd = -1;
     if (!m_temp.empty()) {
+        // The file replaced goes when its last reference does, and freeing a
+        // large file takes the file system a while: a reference held across
+        // the rename lets that happen away from the caller.
+        const int replaced = m_failed ? -1 : ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (m_failed || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
             ::unlink(m_temp.c_str());
             m_failed = true;
+            if (replaced >= 0) ::close(replaced);
+        } else if (replaced >= 0) {
+            closeInBackground(replaced);
         }
         m_temp.clear();
         m_target.clear();

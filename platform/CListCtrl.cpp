@@ -1,10 +1,10 @@
 #include "platform/CListCtrl.h"
 
 #include <QHeaderView>
-#include <QTableView>
 #include <cstring>
 
 #include "platform/Cp932.h"
+#include "platform/ReportView.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ CListCtrl::CListCtrl() = default;
 CListCtrl::~CListCtrl() { OnDetaching(); }
 
 void CListCtrl::OnAttached() {
-    auto* view = qobject_cast<QTableView*>(m_pWidget.data());
+    auto* view = qobject_cast<ReportView*>(m_pWidget.data());
     if (!view) return;
     auto* model = new ListModel(m_store, view);
     for (size_t i = 0; i < m_columns.size(); ++i) model->insertColumn(static_cast<int>(i), m_columns[i]);
@@ -44,7 +44,7 @@ void CListCtrl::OnAttached() {
 
 void CListCtrl::OnDetaching() {
     if (m_pModel) {
-        if (auto* view = qobject_cast<QTableView*>(m_pWidget.data())) view->setModel(nullptr);
+        if (auto* view = qobject_cast<ReportView*>(m_pWidget.data())) view->setModel(nullptr);
         delete m_pModel.data();
     }
     m_pModel = nullptr;
@@ -68,7 +68,7 @@ int CListCtrl::InsertColumn(int column, const LV_COLUMN* pColumn) {
     }
     if (m_pModel) {
         m_pModel->insertColumn(column, c);
-        if (auto* view = qobject_cast<QTableView*>(m_pWidget.data())) view->horizontalHeader()->resizeSection(column, c.width);
+        if (auto* view = qobject_cast<ReportView*>(m_pWidget.data())) view->horizontalHeader()->resizeSection(column, c.width);
     }
     return column;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A report-mode list view (QTableView over a ListModel).  The rows live in the
+// A report-mode list view (a ReportView over a ListModel).  The rows live in the
 // control's own ListStore, bound to a view or not.
 
 #include <QPointer>

@@ -2,17 +2,16 @@
 
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableView>
 
 #include "platform/Cp932.h"
 #include "platform/DialogHost.h"
 #include "platform/Icons.h"
+#include "platform/ReportView.h"
 
 namespace {
 
@@ -71,26 +70,8 @@ QWidget* makeControl(const DialogItem& item, QWidget* parent) {
         w->setProperty(kRightAlignedProperty, right);
         return w;
     }
-    case ControlKind::ListView: {
-        // A table view, not a tree: it lays out only the rows it draws, so a
-        // list of a million rows grows and scrolls at the same speed as a
-        // short one.
-        auto* w = new QTableView(parent);
-        w->verticalHeader()->hide();
-        w->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        w->verticalHeader()->setDefaultSectionSize(w->fontMetrics().height() + 2);
-        w->setShowGrid(false);
-        w->setWordWrap(false);
-        w->setCornerButtonEnabled(false);
-        w->setSelectionBehavior(QAbstractItemView::SelectRows);
-        w->setSelectionMode(QAbstractItemView::SingleSelection);
-        w->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        w->horizontalHeader()->setHighlightSections(false);
-        w->horizontalHeader()->setStretchLastSection(false);
-        w->horizontalHeader()->setSectionsMovable(false);
-        w->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return w;
-    }
+    case ControlKind::ListView:
+        return new ReportView(parent);
     case ControlKind::ProgressBar: {
         auto* w = new QProgressBar(parent);
         w->setTextVisible(false);

@@ -105,8 +105,7 @@ void ListModel::flush() {
     endInsertRows();
 }
 
-void ListModel::scheduleFlush() {
-    if (m_flushScheduled) return;
+void ListModel::postFlush() {
     m_flushScheduled = true;
     QMetaObject::invokeMethod(this, &ListModel::flush, Qt::QueuedConnection);
 }

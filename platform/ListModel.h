@@ -41,14 +41,19 @@ public:
     void endInsertBefore();
     // Tells the view about rows appended since the last flush, now.
     void flush();
-    // Schedules one flush for the next pass of the event loop.
-    void scheduleFlush();
+    // Schedules one flush for the next pass of the event loop.  Inline: a
+    // listing calls this for every row it adds.
+    void scheduleFlush() {
+        if (!m_flushScheduled) postFlush();
+    }
     void cellChanged(int row, int column);
 
     // Cells the view has asked for so far (display texts), for measurements.
     size_t dataRequests() const { return m_dataRequests; }
 
 private:
+    void postFlush();
+
     const ListStore& m_store;
     std::vector<ListColumn> m_columns;
     int m_shown = 0;

@@ -142,12 +142,10 @@ int ListStore::appendRow(std::initializer_list<std::string_view> texts) {
     if ((row & (kPageRows - 1)) == 0) m_pages.push_back(std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns));
     ++m_rows;
     Ref* cells = rowAt(row);
+    const size_t given = std::min(texts.size(), m_columns);
+    const std::string_view* text = texts.begin();
     size_t c = 0;
-    for (const std::string_view text : texts) {
-        if (c == m_columns) break;
-        cells[c] = store(static_cast<int>(c), text);
-        ++c;
-    }
+    for (; c < given; ++c) cells[c] = store(static_cast<int>(c), text[c]);
     for (; c < m_columns; ++c) cells[c] = 0;
     return static_cast<int>(row);
 }

@@ -1,4 +1,4 @@
-// The event tables and the per-byte lookups derived from them.  Each name
+// The event tables and the per-byte indexes derived from them.  Each name
 // text stands here once.  A name starts with a pattern of the event's bytes
 // (the status nibble with n for the channel, or the whole status byte, then
 // letters for its data bytes), a colon and the event's name.
@@ -61,9 +61,11 @@ constexpr std::array<MetaRow, 15> kMeta{{
     {0x7F, kAnyLength, "FF7FLnDt:ｼｰｹﾝｻｰ固有", MetaValue::Hex, {}},
 }};
 
+}  // namespace
+
 // Status bytes 0x80..0xFF: channel messages by their high nibble, system
 // messages by the whole byte.
-constexpr std::array<const MessageRow*, 128> kByStatus = [] {
+constexpr std::array<const MessageRow*, 128> kMessageByStatus = [] {
     std::array<const MessageRow*, 128> rows{};
     for (const MessageRow& row : kChannel) {
         for (int channel = 0; channel < 16; ++channel) rows[row.status + channel - 0x80] = &row;
@@ -73,7 +75,7 @@ constexpr std::array<const MessageRow*, 128> kByStatus = [] {
 }();
 
 // Kind codes 0x80..0xFF of the events that a data byte may continue.
-constexpr std::array<const MessageRow*, 128> kByRunningKind = [] {
+constexpr std::array<const MessageRow*, 128> kMessageByRunningKind = [] {
     std::array<const MessageRow*, 128> rows{};
     for (const MessageRow& row : kChannel) {
         if (row.runningStatus) rows[row.status - 0x80] = &row;
@@ -84,13 +86,11 @@ constexpr std::array<const MessageRow*, 128> kByRunningKind = [] {
     return rows;
 }();
 
-constexpr std::array<const MetaRow*, 256> kByType = [] {
+constexpr std::array<const MetaRow*, 256> kMetaByType = [] {
     std::array<const MetaRow*, 256> rows{};
     for (const MetaRow& row : kMeta) rows[row.type] = &row;
     return rows;
 }();
-
-}  // namespace
 
 const std::string_view kUnknownMidiEventName = "Unknown Midi-Event";
 const std::string_view kUnknownMetaEventName = "Unknown Meta-Event";
@@ -99,13 +99,5 @@ const std::string_view kExclusiveName = "F0/F7LnDt:ｲｸｽｸﾙｰｼﾌﾞ";
 std::span<const MessageRow> ChannelMessages() { return kChannel; }
 std::span<const MessageRow> SystemMessages() { return kSystem; }
 std::span<const MetaRow> MetaEvents() { return kMeta; }
-
-const MessageRow* FindMessage(BYTE status) { return status >= 0x80 ? kByStatus[status - 0x80] : nullptr; }
-
-const MessageRow* FindRunningStatus(int kind) {
-    return kind >= 0x80 && kind <= 0xFF ? kByRunningKind[static_cast<size_t>(kind - 0x80)] : nullptr;
-}
-
-const MetaRow* FindMeta(BYTE type) { return kByType[type]; }
 
 }  // namespace smf

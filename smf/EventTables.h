@@ -3,6 +3,7 @@
 // per channel message, system message and meta event, with its name text.
 // The name texts are code page 932 bytes.
 
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -48,12 +49,22 @@ std::span<const MessageRow> ChannelMessages();
 std::span<const MessageRow> SystemMessages();
 std::span<const MetaRow> MetaEvents();
 
+// The indexes of the lookups below, made from the tables.  The decoders look
+// up every event, so the lookups are defined here, to be inlined.
+extern const std::array<const MessageRow*, 128> kMessageByStatus;     // by status byte - 0x80
+extern const std::array<const MessageRow*, 128> kMessageByRunningKind;  // by kind code - 0x80
+extern const std::array<const MetaRow*, 256> kMetaByType;
+
 // The row for a status byte (0x80..0xFF), or null for a byte no row knows.
-const MessageRow* FindMessage(BYTE status);
+inline const MessageRow* FindMessage(BYTE status) {
+    return status >= 0x80 ? kMessageByStatus[status - 0x80] : nullptr;
+}
 // The row that a data byte continues after an event of that kind, or null
 // when running status can't place a data byte after it.
-const MessageRow* FindRunningStatus(int kind);
+inline const MessageRow* FindRunningStatus(int kind) {
+    return kind >= 0x80 && kind <= 0xFF ? kMessageByRunningKind[static_cast<size_t>(kind - 0x80)] : nullptr;
+}
 // The row for a meta type, or null for an unknown type.
-const MetaRow* FindMeta(BYTE type);
+inline const MetaRow* FindMeta(BYTE type) { return kMetaByType[type]; }
 
 }  // namespace smf

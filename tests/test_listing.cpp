@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTableView>
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -21,6 +20,7 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/RowCells.h"
+#include "platform/ReportView.h"
 #include "platform/Testing.h"
 #include "tests/TestSupport.h"
 
@@ -557,7 +557,7 @@ TEST_F(ListingInWindow, ViewShowsEveryRowAndTheButtonsComeBack) {
     test::WithWindow(dlg, [&] {
         open(test::Smf(0, 480, {Hex("00 90 3C 64  83 60 80 3C 40  00 FF 2F 00")}));
         list(1);
-        auto* view = qobject_cast<QTableView*>(dlg.ControlWidget(IDC_EVENTS));
+        auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS));
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->model()->rowCount(), 3);
         EXPECT_EQ(view->model()->data(view->model()->index(1, 0)).toString(), "1,48");
@@ -670,7 +670,7 @@ TEST_F(ListingInWindow, ButtonsDuringALongListing) {
         EXPECT_EQ(dlg.m_listEvent.GetItemCount(), kEvents + 1);
         EXPECT_TRUE(Button(dlg, IDC_BROWSE)->isEnabled());
         EXPECT_TRUE(Button(dlg, IDC_ANALYZE)->isEnabled());
-        EXPECT_EQ(qobject_cast<QTableView*>(dlg.ControlWidget(IDC_EVENTS))->model()->rowCount(), kEvents + 1);
+        EXPECT_EQ(qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS))->model()->rowCount(), kEvents + 1);
     });
     ASSERT_TRUE(pumped);
     ASSERT_GT(rowsAtSave, 0);

@@ -15,11 +15,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTableView>
 
 #include "app/TarvokDlg.h"
 #include "platform/Cp932.h"
 #include "platform/DialogBuilder.h"
+#include "platform/ReportView.h"
 #include "platform/Testing.h"
 #include "tests/TestSupport.h"
 
@@ -348,7 +348,7 @@ TEST(MainWindow, ControlsAndColumns) {
             {1002, "QLineEdit", "", 51, 58, 30, 13},         {-1, "QLabel", "Track数", 23, 74, 26, 9},
             {1003, "QLineEdit", "", 51, 72, 30, 13},         {-1, "QLabel", "分解能", 24, 87, 25, 9},
             {1004, "QLineEdit", "", 51, 85, 30, 13},         {-1, "QGroupBox", "Midi File 解析", 15, 48, 76, 55},
-            {-1, "QGroupBox", "Track解析", 107, 48, 103, 55}, {1005, "QTableView", "", 15, 109, 281, 89},
+            {-1, "QGroupBox", "Track解析", 107, 48, 103, 55}, {1005, "ReportView", "", 15, 109, 281, 89},
             {1006, "QListWidget", "", 117, 58, 25, 40},      {1007, "QPushButton", "解析開始", 151, 58, 47, 26},
             {1009, "QPushButton", "結果保存", 151, 85, 47, 14}, {1010, "QPushButton", "Help", 265, 70, 30, 14},
             {-1, "QLabel", "TARVOK  V1.00", 53, 14, 206, 11}, {1011, "QProgressBar", "", 213, 93, 82, 10},
@@ -389,7 +389,7 @@ TEST(MainWindow, ControlsAndColumns) {
             EXPECT_TRUE(qobject_cast<QLineEdit*>(dlg.ControlWidget(id))->alignment() & Qt::AlignRight);
         }
 
-        auto* view = qobject_cast<QTableView*>(dlg.ControlWidget(IDC_EVENTS));
+        auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS));
         ASSERT_TRUE(view && view->model());
         RECT rc;
         dlg.m_listEvent.GetClientRect(&rc);

@@ -9,12 +9,16 @@
 #include <sys/stat.h>
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
-#include <QTableView>
+#include <QTest>
 
 #include "platform/Cp932.h"
 #include "platform/DialogBuilder.h"
+#include "platform/ListModel.h"
 #include "platform/Platform.h"
+#include "platform/ReportView.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -120,7 +124,7 @@ TEST(ListStore, AppendedRowsKeepNearlyEqualTexts) {
 
 // The view learns of appended rows in one batch when events are handled.
 TEST(ListCtrl, TellsTheViewInBatches) {
-    QTableView view;
+    ReportView view;
     CListCtrl list;
     list.Attach(&view);
     LV_COLUMN col;
@@ -173,6 +177,76 @@ TEST(ListCtrl, TellsTheViewInBatches) {
     list.DeleteAllItems();
     EXPECT_EQ(view.model()->rowCount(), 0);
     EXPECT_EQ(list.GetItemCount(), 0);
+    list.Detach();
+}
+
+// The list's view over a million rows: the scroll range counts rows, keys
+// and clicks move and select the current row, and a paint asks only for the
+// cells of the rows it shows.
+TEST(ReportView, ShowsScrollsAndSelectsAMillionRows) {
+    ReportView view;
+    CListCtrl list;
+    list.Attach(&view);
+    LV_COLUMN col;
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.cx = 70;
+    col.pszText = const_cast<char*>("A");
+    list.InsertColumn(0, &col);
+    col.pszText = const_cast<char*>("B");
+    list.InsertColumn(1, &col);
+    constexpr int kRows = 1000000;
+    for (int r = 0; r < kRows; ++r) list.AppendRow({std::to_string(r), "x"});
+    list.Flush();
+    view.resize(200, 200);
+    view.show();
+    QCoreApplication::processEvents();
+    auto* model = qobject_cast<ListModel*>(view.model());
+    ASSERT_NE(model, nullptr);
+    const int shown = view.viewport()->height() / view.rowHeight();
+    ASSERT_GT(shown, 3);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), kRows - shown);
+    EXPECT_EQ(view.horizontalHeader()->sectionSize(1), 70);
+    EXPECT_EQ(view.horizontalHeader()->geometry().bottom() + 1, view.viewport()->geometry().top());
+
+    const auto rowAt = [&](int visibleRow) {
+        return view.indexAt(QPoint(5, visibleRow * view.rowHeight() + view.rowHeight() / 2));
+    };
+    const auto selected = [&] {
+        const QModelIndexList rows = view.selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().row() : -1;
+    };
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(view.currentIndex().row(), kRows - 1);
+    EXPECT_EQ(selected(), kRows - 1);
+    EXPECT_EQ(view.firstVisibleRow(), kRows - shown);
+    EXPECT_EQ(rowAt(shown - 1).data().toString(), QString::number(kRows - 1));
+
+    const size_t asked = model->dataRequests();
+    view.viewport()->repaint();
+    EXPECT_GT(model->dataRequests(), asked);
+    EXPECT_LE(model->dataRequests() - asked, static_cast<size_t>(2 * (shown + 1)));
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(100, 2 * view.rowHeight() + 1));
+    EXPECT_EQ(selected(), kRows - shown + 2);
+    EXPECT_EQ(view.visualRect(view.currentIndex()).top(), 2 * view.rowHeight());
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(selected(), kRows - shown + 1);
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    EXPECT_EQ(selected(), kRows - 2 * shown + 1);
+    EXPECT_EQ(view.firstVisibleRow(), kRows - 2 * shown + 1);
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(selected(), 0);
+    EXPECT_EQ(view.firstVisibleRow(), 0);
+    // Below the last row and beside the last column there is no cell.
+    EXPECT_FALSE(view.indexAt(QPoint(150, 5)).isValid());
+
+    // Emptied, the list has nothing to scroll or paint.
+    list.DeleteAllItems();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(rowAt(0).isValid());
+    view.viewport()->repaint();
     list.Detach();
 }
 

@@ -1,0 +1,269 @@
+#include "platform/ReportView.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(new QHeaderView(Qt::Horizontal, this)) {
+    m_header->setHighlightSections(false);
+    m_header->setStretchLastSection(false);
+    m_header->setSectionsMovable(false);
+    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_header, &QHeaderView::sectionResized, this, &ReportView::relayout);
+    connect(m_header, &QHeaderView::sectionCountChanged, this, &ReportView::relayout);
+    connect(m_header, &QHeaderView::geometriesChanged, this, &ReportView::updateGeometries);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    // The vertical scroll bar counts rows, the horizontal one pixels.
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
+    updateRowHeight();
+}
+
+void ReportView::setModel(QAbstractItemModel* model) {
+    if (model == this->model()) return;
+    if (QAbstractItemModel* old = this->model()) {
+        disconnect(old, &QAbstractItemModel::rowsRemoved, this, &ReportView::relayout);
+        disconnect(old, &QAbstractItemModel::layoutChanged, this, &ReportView::relayout);
+    }
+    QAbstractItemView::setModel(model);
+    m_header->setModel(model);
+    if (model) {
+        // Inserted rows come to rowsInserted; removed ones only move what is shown.
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &ReportView::relayout);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &ReportView::relayout);
+    }
+    relayout();
+}
+
+int ReportView::rowCount() const { return model() ? model()->rowCount(rootIndex()) : 0; }
+
+int ReportView::firstVisibleRow() const { return verticalScrollBar()->value(); }
+
+int ReportView::visibleRows() const { return std::max(1, viewport()->height() / m_rowHeight); }
+
+int ReportView::rowAt(int y) const {
+    if (y < 0) return -1;
+    const long long row = static_cast<long long>(firstVisibleRow()) + y / m_rowHeight;
+    return row < rowCount() ? static_cast<int>(row) : -1;
+}
+
+void ReportView::updateRowHeight() { m_rowHeight = std::max(1, fontMetrics().height() + 2); }
+
+void ReportView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        updateRowHeight();
+        relayout();
+    }
+    QAbstractItemView::changeEvent(event);
+}
+
+QRect ReportView::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.parent() != rootIndex()) return {};
+    const long long y = static_cast<long long>(index.row() - firstVisibleRow()) * m_rowHeight;
+    if (y < -(1 << 24) || y > (1 << 24)) return {};  // far out of view
+    const int column = index.column();
+    return {m_header->sectionViewportPosition(column), static_cast<int>(y), m_header->sectionSize(column), m_rowHeight};
+}
+
+void ReportView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) return;
+    const int row = index.row();
+    const int first = firstVisibleRow();
+    const int shown = visibleRows();
+    int top = first;
+    switch (hint) {
+    case PositionAtTop:
+        top = row;
+        break;
+    case PositionAtBottom:
+        top = row - shown + 1;
+        break;
+    case PositionAtCenter:
+        top = row - shown / 2;
+        break;
+    case EnsureVisible:
+        if (row < first)
+            top = row;
+        else if (row >= first + shown)
+            top = row - shown + 1;
+        break;
+    }
+    verticalScrollBar()->setValue(top);
+
+    // The cell's column into view as far as it fits.
+    QScrollBar* bar = horizontalScrollBar();
+    const int left = m_header->sectionPosition(index.column());
+    const int right = left + m_header->sectionSize(index.column());
+    const int width = viewport()->width();
+    if (left < bar->value())
+        bar->setValue(left);
+    else if (right > bar->value() + width)
+        bar->setValue(std::min(left, right - width));
+}
+
+QModelIndex ReportView::indexAt(const QPoint& point) const {
+    const int row = rowAt(point.y());
+    const int column = m_header->logicalIndexAt(point.x());
+    if (row < 0 || column < 0) return {};
+    return model()->index(row, column, rootIndex());
+}
+
+QModelIndex ReportView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int rows = rowCount();
+    if (rows == 0 || m_header->count() == 0) return {};
+    const QModelIndex current = currentIndex();
+    const int column = current.isValid() ? current.column() : m_header->logicalIndex(0);
+    if (!current.isValid()) return model()->index(0, column, rootIndex());
+    int row = current.row();
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        row -= 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        row += 1;
+        break;
+    case MovePageUp:
+        row -= visibleRows();
+        break;
+    case MovePageDown:
+        row += visibleRows();
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
+    case MoveLeft:
+        // Rows are selected whole: left and right move the columns in view.
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return current;
+    case MoveRight:
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return current;
+    }
+    return model()->index(std::clamp(row, 0, rows - 1), column, rootIndex());
+}
+
+int ReportView::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int ReportView::verticalOffset() const { return firstVisibleRow() * m_rowHeight; }
+
+bool ReportView::isIndexHidden(const QModelIndex&) const { return false; }
+
+void ReportView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) {
+    const int rows = rowCount();
+    const int columns = m_header->count();
+    if (!selectionModel()) return;
+    const QRect r = rect.normalized();
+    const auto rowOf = [&](int y) {
+        // Rows above the viewport for points above it.
+        const long long offset = y >= 0 ? y / m_rowHeight : -((-static_cast<long long>(y) + m_rowHeight - 1) / m_rowHeight);
+        return static_cast<long long>(firstVisibleRow()) + offset;
+    };
+    const long long top = std::max(0LL, rowOf(r.top()));
+    const long long bottom = std::min(static_cast<long long>(rows) - 1, rowOf(r.bottom()));
+    if (rows == 0 || columns == 0 || top > bottom) {
+        selectionModel()->select(QItemSelection(), flags);
+        return;
+    }
+    const QModelIndex from = model()->index(static_cast<int>(top), 0, rootIndex());
+    const QModelIndex to = model()->index(static_cast<int>(bottom), columns - 1, rootIndex());
+    selectionModel()->select(QItemSelection(from, to), flags);
+}
+
+QRegion ReportView::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    const int first = firstVisibleRow();
+    const int last = first + visibleRows();
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid() || range.parent() != rootIndex()) continue;
+        const int top = std::max(range.top(), first);
+        const int bottom = std::min(range.bottom(), last);
+        if (top > bottom) continue;
+        region += QRect(0, (top - first) * m_rowHeight, viewport()->width(), (bottom - top + 1) * m_rowHeight);
+    }
+    return region;
+}
+
+void ReportView::updateGeometries() {
+    if (m_inGeometryUpdate) return;
+    m_inGeometryUpdate = true;
+    const int headerHeight = m_header->isHidden() ? 0 : m_header->sizeHint().height();
+    setViewportMargins(0, headerHeight, 0, 0);
+    const QRect area = viewport()->geometry();
+    m_header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+
+    const int shown = visibleRows();
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setSingleStep(1);
+    vertical->setPageStep(shown);
+    vertical->setRange(0, std::max(0, rowCount() - shown));
+
+    QScrollBar* horizontal = horizontalScrollBar();
+    horizontal->setSingleStep(std::max(1, m_rowHeight));
+    horizontal->setPageStep(std::max(1, area.width()));
+    horizontal->setRange(0, std::max(0, m_header->length() - area.width()));
+    m_header->setOffset(horizontal->value());
+
+    QAbstractItemView::updateGeometries();
+    m_inGeometryUpdate = false;
+}
+
+void ReportView::relayout() {
+    updateGeometries();
+    viewport()->update();
+}
+
+void ReportView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    QAbstractItemView::rowsInserted(parent, start, end);
+    if (parent != rootIndex()) return;
+    updateGeometries();
+    // Rows added below the last one shown need no paint.
+    if (start < firstVisibleRow() + visibleRows() + 1) viewport()->update();
+}
+
+void ReportView::scrollContentsBy(int dx, int dy) {
+    if (dx != 0) m_header->setOffset(horizontalScrollBar()->value());
+    viewport()->scroll(dx, dy * m_rowHeight);
+}
+
+void ReportView::paintEvent(QPaintEvent* event) {
+    const int rows = rowCount();
+    const int columns = m_header->count();
+    if (rows == 0 || columns == 0) return;
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int first = firstVisibleRow();
+    const int top = std::max(0, first + std::max(0, area.top()) / m_rowHeight);
+    const int bottom = static_cast<int>(std::min<long long>(rows - 1, static_cast<long long>(first) + area.bottom() / m_rowHeight));
+    int firstVisual = m_header->visualIndexAt(area.left());
+    int lastVisual = m_header->visualIndexAt(area.right());
+    if (firstVisual < 0) firstVisual = 0;
+    if (lastVisual < 0) lastVisual = columns - 1;
+
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    const QModelIndex current = currentIndex();
+    const QItemSelectionModel* selection = selectionModel();
+    for (int row = top; row <= bottom; ++row) {
+        const int y = (row - first) * m_rowHeight;
+        for (int visual = firstVisual; visual <= lastVisual; ++visual) {
+            const int column = m_header->logicalIndex(visual);
+            if (column < 0 || m_header->isSectionHidden(column)) continue;
+            const QModelIndex index = model()->index(row, column, rootIndex());
+            QStyleOptionViewItem option = base;
+            option.rect = QRect(m_header->sectionViewportPosition(column), y, m_header->sectionSize(column), m_rowHeight);
+            if (selection && selection->isSelected(index)) option.state |= QStyle::State_Selected;
+            if (index == current && hasFocus()) option.state |= QStyle::State_HasFocus;
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+        }
+    }
+}
