@@ -24,12 +24,21 @@ ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(ne
     updateRowHeight();
 }
 
+ReportView::~ReportView() {
+    // Closing the widget, later in its destruction, resizes the header; this
+    // view is gone by then.
+    disconnect(m_header, nullptr, this, nullptr);
+    if (QAbstractItemModel* old = model()) disconnectModel(old);
+}
+
+void ReportView::disconnectModel(QAbstractItemModel* old) {
+    disconnect(old, &QAbstractItemModel::rowsRemoved, this, &ReportView::relayout);
+    disconnect(old, &QAbstractItemModel::layoutChanged, this, &ReportView::relayout);
+}
+
 void ReportView::setModel(QAbstractItemModel* model) {
     if (model == this->model()) return;
-    if (QAbstractItemModel* old = this->model()) {
-        disconnect(old, &QAbstractItemModel::rowsRemoved, this, &ReportView::relayout);
-        disconnect(old, &QAbstractItemModel::layoutChanged, this, &ReportView::relayout);
-    }
+    if (QAbstractItemModel* old = this->model()) disconnectModel(old);
     QAbstractItemView::setModel(model);
     m_header->setModel(model);
     if (model) {

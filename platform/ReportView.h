@@ -16,6 +16,7 @@ class ReportView : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit ReportView(QWidget* parent = nullptr);
+    ~ReportView() override;
 
     QHeaderView* horizontalHeader() const { return m_header; }
     int rowHeight() const { return m_rowHeight; }
@@ -49,6 +50,7 @@ private:
     // Scroll ranges and the header's place follow the rows, the columns and
     // the viewport's size; laying them out again is a handful of calls.
     void relayout();
+    void disconnectModel(QAbstractItemModel* old);
 
     QHeaderView* m_header;
     int m_rowHeight = 16;
