@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/ChunkSupply.h"
 #include "platform/CopyText.h"
 
 namespace {
@@ -43,9 +44,29 @@ inline bool sameBytes(const char* a, const char* b, size_t n) {
 
 ListStore::ListStore() { clear(); }
 
+ListStore::~ListStore() { stopSupplies(); }
+
+void ListStore::stopSupplies() {
+    m_pageSupply.reset();
+    m_blockSupply.reset();
+}
+
+std::unique_ptr<ListStore::Ref[]> ListStore::newPage() {
+    if (!m_pageSupply && m_pages.size() >= kPagesBeforeSupply) {
+        m_pageSupply = std::make_unique<ChunkSupply<Ref>>(kPageRows * m_columns, kPagesAhead);
+        m_blockSupply = std::make_unique<ChunkSupply<char>>(kBlockSize, kBlocksAhead);
+    }
+    return m_pageSupply ? m_pageSupply->take() : std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns);
+}
+
+std::unique_ptr<char[]> ListStore::newBlock() {
+    return m_blockSupply ? m_blockSupply->take() : std::make_unique_for_overwrite<char[]>(kBlockSize);
+}
+
 void ListStore::setColumnCount(int columns) {
     const size_t n = columns < 0 ? 0 : static_cast<size_t>(columns);
     if (n == m_columns) return;
+    stopSupplies();  // their pages have the old size
     // Re-lay existing rows: new columns are empty, dropped ones go.
     std::vector<std::unique_ptr<Ref[]>> pages;
     if (n > 0) {
@@ -64,6 +85,8 @@ void ListStore::setColumnCount(int columns) {
 }
 
 void ListStore::clear() {
+    // An emptied list starts small again.
+    stopSupplies();
     m_rows = 0;
     m_pages.clear();
     m_pages.shrink_to_fit();
@@ -127,7 +150,7 @@ int ListStore::insertRow(int index) {
     if (m_columns == 0) return -1;
     const size_t rows = m_rows;
     const size_t at = (index < 0 || static_cast<size_t>(index) > rows) ? rows : static_cast<size_t>(index);
-    if ((rows & (kPageRows - 1)) == 0) m_pages.push_back(std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns));
+    if ((rows & (kPageRows - 1)) == 0) m_pages.push_back(newPage());
     ++m_rows;
     // Rows after the new one move down by one (rare: listings append).
     for (size_t row = rows; row > at; --row) std::memcpy(rowAt(row), rowAt(row - 1), m_columns * sizeof(Ref));
@@ -139,7 +162,7 @@ int ListStore::insertRow(int index) {
 int ListStore::appendRow(std::initializer_list<std::string_view> texts) {
     if (m_columns == 0) return -1;
     const size_t row = m_rows;
-    if ((row & (kPageRows - 1)) == 0) m_pages.push_back(std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns));
+    if ((row & (kPageRows - 1)) == 0) m_pages.push_back(newPage());
     ++m_rows;
     Ref* cells = rowAt(row);
     const size_t given = std::min(texts.size(), m_columns);
@@ -163,7 +186,7 @@ ListStore::Ref ListStore::append(std::string_view text) {
         return kBig | static_cast<Ref>(m_big.size() - 1);
     }
     if (m_used + need > kBlockSize) {
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+        m_blocks.push_back(newBlock());
         m_used = 0;
     }
     char* p = m_blocks.back().get() + m_used;

@@ -20,9 +20,15 @@
 #include <string_view>
 #include <vector>
 
+template <class T>
+class ChunkSupply;
+
 class ListStore {
 public:
     ListStore();
+    ~ListStore();
+    ListStore(const ListStore&) = delete;
+    ListStore& operator=(const ListStore&) = delete;
 
     int rowCount() const { return static_cast<int>(m_rows); }
     int columnCount() const { return static_cast<int>(m_columns); }
@@ -84,6 +90,10 @@ private:
     }
     // A text whose length takes more than one byte.
     static std::string_view longText(const char* p);
+    // Memory for one more page of rows, and for one more arena block.
+    std::unique_ptr<Ref[]> newPage();
+    std::unique_ptr<char[]> newBlock();
+    void stopSupplies();
     Ref* rowAt(size_t row) { return m_pages[row >> kPageBits].get() + (row & (kPageRows - 1)) * m_columns; }
     const Ref* rowAt(size_t row) const {
         return m_pages[row >> kPageBits].get() + (row & (kPageRows - 1)) * m_columns;
@@ -92,6 +102,14 @@ private:
     size_t m_columns = 0;
     size_t m_rows = 0;
     std::vector<std::unique_ptr<Ref[]>> m_pages;  // kPageRows rows each, row-major
+    // A list that has grown to kPagesBeforeSupply pages is likely to grow a
+    // good deal more: from then on its pages and blocks are made ready ahead
+    // on a thread of their own.
+    static constexpr size_t kPagesBeforeSupply = 16;
+    static constexpr size_t kPagesAhead = 8;
+    static constexpr size_t kBlocksAhead = 2;
+    std::unique_ptr<ChunkSupply<Ref>> m_pageSupply;
+    std::unique_ptr<ChunkSupply<char>> m_blockSupply;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     size_t m_used = 0;  // bytes used in the last block
     std::vector<std::string> m_big;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "platform/ChunkSupply.h"
 #include "platform/Cp932.h"
 #include "platform/DialogBuilder.h"
 #include "platform/ListModel.h"
@@ -120,6 +123,47 @@ TEST(ListStore, AppendedRowsKeepNearlyEqualTexts) {
         EXPECT_EQ(store.cell(last, 2), "three");
         store.clear();
     }
+}
+
+// A list that grows past a few pages gets its memory made ready ahead on a
+// thread of its own: the rows are the same, also when it is emptied and
+// filled again, with another number of columns, and once more after that.
+TEST(ListStore, KeepsTheRowsOfALargeList) {
+    ListStore store;
+    for (const int columns : {4, 2, 4}) {
+        store.setColumnCount(columns);
+        constexpr int kRows = 150000;  // dozens of pages, hundreds of arena texts per block
+        const auto text = [](int row, int column) {
+            return std::to_string(row * 7 + column) + (row % 3 ? "" : "-a longer text of the arena");
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int r = 0; r < kRows; ++r) store.appendRow({text(r, 0), text(r, 1), text(r, 2), text(r, 3)});
+            ASSERT_EQ(store.rowCount(), kRows);
+            for (int r = 0; r < kRows; r += 1 + r % 7)
+                for (int c = 0; c < columns; ++c) ASSERT_EQ(store.cell(r, c), text(r, c)) << r << "," << c;
+            store.clear();
+        }
+    }
+}
+
+// Chunks come from the supply whether or not it has one ready, each of the
+// size asked for and written to in full by its taker; a supply taken from
+// faster than it makes chunks, and one ended while it makes one, are fine.
+TEST(ChunkSupply, HandsOutChunksReadyOrNew) {
+    for (const size_t ahead : {size_t{0}, size_t{1}, size_t{4}}) {
+        ChunkSupply<std::uint64_t> supply(100000, ahead);
+        std::vector<std::unique_ptr<std::uint64_t[]>> taken;
+        for (int i = 0; i < 50; ++i) {
+            taken.push_back(supply.take());
+            ASSERT_NE(taken.back(), nullptr);
+            std::fill_n(taken.back().get(), supply.count(), static_cast<std::uint64_t>(i));
+        }
+        for (size_t i = 0; i < taken.size(); ++i) {
+            EXPECT_EQ(taken[i][0], i);
+            EXPECT_EQ(taken[i][supply.count() - 1], i);
+        }
+    }
+    ChunkSupply<char> ended(size_t{1} << 24, 2);
 }
 
 // The view learns of appended rows in one batch when events are handled.
