@@ -90,14 +90,6 @@ int CListCtrl::InsertItem(const LV_ITEM* pItem) {
     return index;
 }
 
-int CListCtrl::AppendRow(std::initializer_list<std::string_view> texts) {
-    if (m_columns.empty()) return -1;
-    const int index = m_store.appendRow(texts);
-    // The view learns of the row, cells and all, at the next flush.
-    if (m_pModel) m_pModel->scheduleFlush();
-    return index;
-}
-
 BOOL CListCtrl::SetItem(const LV_ITEM* pItem) {
     if (!pItem || pItem->iItem < 0 || pItem->iItem >= m_store.rowCount() || pItem->iSubItem < 0 ||
         pItem->iSubItem >= m_store.columnCount())

@@ -35,8 +35,13 @@ public:
     BOOL SetItem(const LV_ITEM* pItem);
     // Appends a row with these cell texts, lengths given, as InsertItem at the
     // end and SetItem for the other columns would; the new row's index, -1 on
-    // failure.
-    int AppendRow(std::initializer_list<std::string_view> texts);
+    // failure.  Inline: a listing calls this for every row.
+    int AppendRow(std::initializer_list<std::string_view> texts) {
+        const int index = m_store.appendRow(texts);  // -1 without columns
+        // The view learns of the row, cells and all, at the next flush.
+        if (index >= 0 && m_pModel) m_pModel->scheduleFlush();
+        return index;
+    }
     BOOL DeleteAllItems();
     int GetItemCount() const { return m_store.rowCount(); }
     CString GetItemText(int row, int column) const;

@@ -152,10 +152,15 @@ TEST(RowCells, CellsOfATrackAreThoseOfEachRow) {
         listing::NumberCells deltas;
         unsigned time = 0;
         std::uint32_t seed = 12345;
+        // First times chosen around the edges, then a random walk.
+        const unsigned chosen[] = {0,          100,        479,        480,         960,          2000,
+                                   2001,       0x7FFFFFFBu, 0x80000003u, 0xFFFFFFFFu, 3,            3,
+                                   1000,       0,          1919,       1920,        0x80000000u, 0x7FFFFFFFu};
         for (int i = 0; i < 20000; ++i) {
             seed = seed * 1664525u + 1013904223u;
             const unsigned step = (seed >> 8) % 8 == 0 ? (seed >> 4) : (seed >> 16) % 200;
-            time = i == 10000 ? 0x7FFFFF00u : time + (i % 3 == 0 ? 0 : step);
+            const size_t chosenCount = std::size(chosen);
+            time = static_cast<size_t>(i) < chosenCount ? chosen[i] : i == 10000 ? 0x7FFFFF00u : time + (i % 3 == 0 ? 0 : step);
             const int absTime = static_cast<int>(time);
             listing::NumberCell expected;
             const size_t n = listing::WritePositionCell(expected, absTime, division);
