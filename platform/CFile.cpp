@@ -269,9 +269,15 @@ void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock
     slots.reserve(window);
     for (size_t i = 0; i < window; ++i) slots.push_back(Slot{TextBlock(textMode)});
     std::mutex mutex;
-    std::condition_variable changed;
+    // Threads are woken only when what they wait for may have come: the
+    // writer when the block it waits for is ready, makers when a slot is
+    // handed back while one of them waits for it.
+    std::condition_variable blockReady;
+    std::condition_variable slotFree;
     size_t nextToMake = 0;
     size_t written = 0;
+    unsigned makersWaiting = 0;
+    bool writerWaiting = false;
     bool stop = false;
 
     const auto maker = [&] {
@@ -280,7 +286,9 @@ void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock
             const size_t i = nextToMake;
             if (i >= blocks || stop) return;
             ++nextToMake;
-            changed.wait(lock, [&] { return stop || i < written + window; });
+            ++makersWaiting;
+            slotFree.wait(lock, [&] { return stop || i < written + window; });
+            --makersWaiting;
             if (stop) return;
             Slot& slot = slots[i % window];
             lock.unlock();
@@ -295,7 +303,7 @@ void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock
             lock.lock();
             slot.failed = failed;
             slot.ready = true;
-            changed.notify_all();
+            if (writerWaiting && i == written) blockReady.notify_one();
         }
     };
     std::vector<std::thread> threads;
@@ -306,7 +314,9 @@ void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock
         Slot& slot = slots[i % window];
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return slot.ready; });
+            writerWaiting = true;
+            blockReady.wait(lock, [&] { return slot.ready; });
+            writerWaiting = false;
         }
         // A ready slot belongs to this thread until it is handed back.
         if (slot.failed) m_failed = true;
@@ -315,7 +325,7 @@ void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock
         slot.ready = false;
         written = i + 1;
         if (m_failed) stop = true;
-        changed.notify_all();
+        if (makersWaiting > 0) slotFree.notify_all();
         if (stop) break;
     }
     for (std::thread& t : threads) t.join();

@@ -105,9 +105,9 @@ private:
     // A list that has grown to kPagesBeforeSupply pages is likely to grow a
     // good deal more: from then on its pages and blocks are made ready ahead
     // on a thread of their own.
-    static constexpr size_t kPagesBeforeSupply = 16;
-    static constexpr size_t kPagesAhead = 8;
-    static constexpr size_t kBlocksAhead = 2;
+    static constexpr size_t kPagesBeforeSupply = 64;
+    static constexpr size_t kPagesAhead = 4;
+    static constexpr size_t kBlocksAhead = 1;
     std::unique_ptr<ChunkSupply<Ref>> m_pageSupply;
     std::unique_ptr<ChunkSupply<char>> m_blockSupply;
     std::vector<std::unique_ptr<char[]>> m_blocks;
