@@ -233,9 +233,16 @@ void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock
     itemsPerBlock = std::max<size_t>(itemsPerBlock, 1);
     const size_t blocks = count / itemsPerBlock + (count % itemsPerBlock != 0);
     const bool textMode = m_flags & typeText;
-    const auto itemsOf = [&](size_t block) {
-        const size_t first = block * itemsPerBlock;
-        return std::pair(first, std::min(count, first + itemsPerBlock));
+    // Block i into a cleared block; false if it couldn't be made.
+    const auto makeBlock = [&](size_t i, TextBlock& block) {
+        block.Clear();
+        const size_t first = i * itemsPerBlock;
+        try {
+            make(first, std::min(count, first + itemsPerBlock), block);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
     };
     if (m_used > 0) flushBuffer();
 
@@ -243,15 +250,8 @@ void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock
     if (makers <= 1) {
         TextBlock block(textMode);
         for (size_t i = 0; i < blocks && !m_failed; ++i) {
-            block.Clear();
-            try {
-                const auto [first, end] = itemsOf(i);
-                make(first, end, block);
-            } catch (const std::exception&) {
-                m_failed = true;
-                break;
-            }
-            writeAll(block.View().data(), block.View().size());
+            if (!makeBlock(i, block)) m_failed = true;
+            if (!m_failed) writeAll(block.View().data(), block.View().size());
         }
         return;
     }
@@ -292,14 +292,7 @@ void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock
             if (stop) return;
             Slot& slot = slots[i % window];
             lock.unlock();
-            bool failed = false;
-            try {
-                slot.block.Clear();
-                const auto [first, end] = itemsOf(i);
-                make(first, end, slot.block);
-            } catch (const std::exception&) {
-                failed = true;
-            }
+            const bool failed = !makeBlock(i, slot.block);
             lock.lock();
             slot.failed = failed;
             slot.ready = true;
