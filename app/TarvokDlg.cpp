@@ -16,6 +16,7 @@ END_MESSAGE_MAP()
 CTarvokDlg::CTarvokDlg(CWnd* pParent) : CDialog(IDD_TARVOK_DIALOG, pParent) { m_hIcon = AfxFindIcon(IDR_MAINFRAME); }
 
 CTarvokDlg::~CTarvokDlg() {
+    StopDataReaders();
     if (m_bDataOwned) delete[] m_pData;
 }
 
@@ -71,6 +72,7 @@ BOOL CTarvokDlg::OnInitDialog() {
         m_listEvent.InsertColumn(i, &m_lvColumn);
     }
 
+    StopDataReaders();
     if (m_bDataOwned) delete[] m_pData;
     m_bDataOwned = FALSE;
     m_pData = nullptr;
@@ -79,6 +81,7 @@ BOOL CTarvokDlg::OnInitDialog() {
 
 void CTarvokDlg::OnDestroy() {
     Default();
+    StopDataReaders();
     delete[] m_pData;
     m_pData = nullptr;
     m_bDataOwned = FALSE;

@@ -4,6 +4,8 @@
 // app/ (the window itself), smf/ (loading and decoding) and listing/
 // (listing a track and saving the rows).
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -70,9 +72,20 @@ public:
 
     // --- Listing and saving (listing/) --------------------------------------
     void OnAnalyze();
+    void ListRows(long long start, long long end);
+    bool ListRowsOnThreads(long long start, long long end);
     void PumpOneMessage();
     void OnSaveResult();
     BOOL m_bListing = FALSE;     // TRUE while OnAnalyze lists a track
+    // Tracks of at least this many bytes are listed by several threads at
+    // once; tests move it to list small tracks that way too, or none.
+    static long long s_nThreadedListingFrom;
+    // While threads of a listing read m_pData, this stops them and waits for
+    // them.  Whatever frees or replaces the data calls StopDataReaders first.
+    std::function<void()> m_fnStopDataReaders;
+    void StopDataReaders() {
+        if (m_fnStopDataReaders) std::exchange(m_fnStopDataReaders, nullptr)();
+    }
 
     // --- The window (app/) ----------------------------------------------------
     void OnSysCommand(UINT nID, LPARAM lParam);

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "app/TarvokDlg.h"
 #include "platform/Cp932.h"
@@ -48,6 +49,9 @@ namespace {
 // Saving goes through the file system, so only the first few listings of a
 // file are saved; the rest are checked in the list.
 constexpr int kSavesPerFile = 3;
+// Each listing on threads starts threads, so only the first tracks of a file
+// are listed that way too.
+constexpr int kThreadedListingsPerFile = 2;
 
 // The input reaches the open command as a file: an anonymous file in memory,
 // opened by its /proc path, so that nothing is written to disk per input.
@@ -341,6 +345,37 @@ private:
         if (m_dlg.m_nLastKind != kindAfter || m_dlg.m_byStatus != statusAfter)
             failAt(track, rows, "the listing left another running status than its events give");
         if (m_report.saves < kSavesPerFile) save(track, rows);
+        if (track < kThreadedListingsPerFile) listOnThreads(track, rows, kindBefore, statusBefore, nameBefore);
+    }
+
+    // The same track listed again by the listing's threads, from the same
+    // running status: the same rows, and the same state left behind.
+    void listOnThreads(int track, int rows, int kindBefore, BYTE statusBefore, const std::string& nameBefore) {
+        std::vector<std::string> cells;
+        cells.reserve(static_cast<std::size_t>(rows) * 4);
+        for (int row = 0; row < rows; ++row)
+            for (int c = 0; c < 4; ++c) cells.emplace_back(m_dlg.m_listEvent.ItemTextView(row, c));
+        const int pos = m_dlg.m_nPos, absTime = m_dlg.m_nAbsTime, kind = m_dlg.m_nLastKind;
+        const BYTE status = m_dlg.m_byStatus;
+        const std::string name = m_dlg.m_strEventName.Bytes(), value = m_dlg.m_strEventValue.Bytes();
+
+        m_dlg.m_nLastKind = kindBefore;
+        m_dlg.m_byStatus = statusBefore;
+        m_dlg.m_strEventName.Bytes() = nameBefore;
+        const long long threadedFrom = CTarvokDlg::s_nThreadedListingFrom;
+        CTarvokDlg::s_nThreadedListingFrom = 0;
+        m_dlg.OnAnalyze();
+        CTarvokDlg::s_nThreadedListingFrom = threadedFrom;
+
+        if (m_dlg.m_listEvent.GetItemCount() != rows) return failAt(track, rows, "the threads listed another number of rows");
+        for (int row = 0; row < rows; ++row)
+            for (int c = 0; c < 4; ++c)
+                if (m_dlg.m_listEvent.ItemTextView(row, c) != cells[static_cast<std::size_t>(row) * 4 + c])
+                    return failAt(track, row, "the threads listed cell " + std::to_string(c) + " otherwise");
+        if (m_dlg.m_nPos != pos || m_dlg.m_nAbsTime != absTime || m_dlg.m_nLastKind != kind || m_dlg.m_byStatus != status ||
+            m_dlg.m_strEventName.Bytes() != name || m_dlg.m_strEventValue.Bytes() != value)
+            failAt(track, rows, "the threads left another state behind");
+        if (m_dlg.m_bListing || m_dlg.m_progress.GetPos() != 0) failAt(track, rows, "threaded listing did not finish cleanly");
     }
 
     // The save command, and the file it wrote: one line per row, the cells

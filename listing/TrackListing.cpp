@@ -2,11 +2,16 @@
 // of its chunk, while the progress bar moves and the window stays alive.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/TarvokDlg.h"
 #include "listing/RowCells.h"
+#include "listing/ThreadedListing.h"
 
 namespace {
 
@@ -15,6 +20,9 @@ namespace {
 // reading the clock only every few rows keeps the per-row cost at a counter.
 constexpr auto kFrame = std::chrono::milliseconds(16);
 constexpr unsigned kRowsPerClockCheck = 64;
+// A listing on threads waits this long at most for its first rows before it
+// lets events through without them.
+constexpr auto kFirstRowsWait = std::chrono::milliseconds(100);
 
 unsigned g_rowsSinceClockCheck = 0;
 std::chrono::steady_clock::time_point g_lastPump;
@@ -30,6 +38,39 @@ void CTarvokDlg::PumpOneMessage() {
     ++g_pumpPasses;
     g_lastPump = std::chrono::steady_clock::now();
 }
+
+namespace {
+
+// A row the list can't take at its end, because something run by the pump
+// emptied the list: the row goes where the list control puts it, and cells
+// of rows it doesn't have are dropped, as one item at a time.
+void InsertRowItems(CTarvokDlg& dlg, int row, const std::array<std::string_view, 4>& cells) {
+    std::string text;
+    dlg.m_lvItem.iItem = row;
+    for (int column = 0; column < 4; ++column) {
+        text.assign(cells[static_cast<size_t>(column)]);
+        dlg.m_lvItem.iSubItem = column;
+        dlg.m_lvItem.pszText = text.data();
+        if (column == 0)
+            dlg.m_listEvent.InsertItem(&dlg.m_lvItem);
+        else
+            dlg.m_listEvent.SetItem(&dlg.m_lvItem);
+    }
+    dlg.m_lvItem.pszText = nullptr;
+}
+
+// Threads that make rows while the window's thread takes them, besides the
+// one that walks the track.  Past four the rows come no faster (the memory
+// they are written to is the limit), and a core is left for the window.
+unsigned ListingWorkers() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < 2) return 0;
+    return cores < 4 ? 1 : std::min(cores - 2, 4u);
+}
+
+}  // namespace
+
+long long CTarvokDlg::s_nThreadedListingFrom = 256 * 1024;
 
 void CTarvokDlg::OnAnalyze() {
     // The pump inside the loop below may deliver this command again; the
@@ -52,23 +93,34 @@ void CTarvokDlg::OnAnalyze() {
     const long long fileEnd = m_nFileSize;
     if (start >= fileEnd) return;
     const long long end = std::min(start + m_anTrackLen[static_cast<size_t>(selected) + 1], fileEnd);
-    const long long span = end - start;
 
     m_bListing = TRUE;
     CWnd* browse = GetDlgItem(IDC_BROWSE);
     CWnd* analyze = GetDlgItem(IDC_ANALYZE);
     if (browse) browse->EnableWindow(FALSE);
     if (analyze) analyze->EnableWindow(FALSE);
+
+    m_lvItem.mask = LVIF_TEXT;
+    if (end - start < s_nThreadedListingFrom || !ListRowsOnThreads(start, end)) ListRows(start, end);
+
+    m_listEvent.Flush();
+    m_progress.SetPos(0);
+    if (browse) browse->EnableWindow(TRUE);
+    if (analyze) analyze->EnableWindow(TRUE);
+    m_bListing = FALSE;
+}
+
+void CTarvokDlg::ListRows(long long start, long long end) {
     // Closing the window inside the pump ends the modal loop; the listing
     // stops then, and also if the loaded file was replaced under it.
     const BOOL modal = ContinueModal();
     const BYTE* const data = m_pData;
+    const long long span = end - start;
 
     m_nPos = static_cast<int>(start);
     m_nAbsTime = 0;
     listing::PositionCells positions(m_nDivision);
     listing::NumberCells deltas;
-    m_lvItem.mask = LVIF_TEXT;
     // The bar shows (cursor - start) * 100 / span.  Rather than dividing at
     // every row, the loop knows the cursor at which that percentage next
     // changes and moves the bar only there (or if something else moved it).
@@ -88,22 +140,7 @@ void CTarvokDlg::OnAnalyze() {
             // The usual case: the row goes at the end, all four cells at once.
             m_listEvent.AppendRow({positionText, deltaText, m_strEventName.View(), m_strEventValue.View()});
         } else {
-            // Something run by the pump emptied the list: the row goes where
-            // the list control puts it, and cells of rows it doesn't have are
-            // dropped, as one item at a time.
-            m_lvItem.iItem = row;
-            m_lvItem.iSubItem = 0;
-            m_lvItem.pszText = const_cast<LPTSTR>(positionText.data());
-            m_listEvent.InsertItem(&m_lvItem);
-            m_lvItem.iSubItem = 1;
-            m_lvItem.pszText = const_cast<LPTSTR>(deltaText.data());
-            m_listEvent.SetItem(&m_lvItem);
-            m_lvItem.iSubItem = 2;
-            m_lvItem.pszText = const_cast<LPTSTR>(m_strEventName.GetString());
-            m_listEvent.SetItem(&m_lvItem);
-            m_lvItem.iSubItem = 3;
-            m_lvItem.pszText = const_cast<LPTSTR>(m_strEventValue.GetString());
-            m_listEvent.SetItem(&m_lvItem);
+            InsertRowItems(*this, row, {positionText, deltaText, m_strEventName.View(), m_strEventValue.View()});
         }
 
         // The end-of-track event is not looked for: only the chunk's end
@@ -122,11 +159,79 @@ void CTarvokDlg::OnAnalyze() {
         // Only events let through can close the window or load another file.
         if (g_pumpPasses != passes && ((modal && !ContinueModal()) || m_pData != data)) break;
     }
-    m_lvItem.pszText = nullptr;
+}
 
-    m_listEvent.Flush();
-    m_progress.SetPos(0);
-    if (browse) browse->EnableWindow(TRUE);
-    if (analyze) analyze->EnableWindow(TRUE);
-    m_bListing = FALSE;
+// The same listing, its rows made a page at a time by other threads
+// (listing::ThreadedListing): this thread takes the pages in order and does
+// with each what the loop above does with its rows.  The pump runs once a
+// frame, also while no page is ready.  False, having done nothing, when the
+// threads can't be had.
+bool CTarvokDlg::ListRowsOnThreads(long long start, long long end) {
+    const unsigned workers = ListingWorkers();
+    if (workers == 0) return false;
+    const listing::TrackToList track{m_pData, m_nFileSize, start, end, m_nDivision, m_listEvent.Store().columnCount(),
+                                     {m_byStatus, m_nLastKind}, m_strEventName.View()};
+    listing::ThreadedListing threads(track, workers);
+    if (!threads.started()) return false;
+    // Whatever frees the data while the pump runs stops the threads first.
+    m_fnStopDataReaders = [&threads] { threads.stop(); };
+    struct Unhook {
+        CTarvokDlg& dlg;
+        ~Unhook() { dlg.m_fnStopDataReaders = nullptr; }
+    } unhook{*this};
+
+    const BOOL modal = ContinueModal();
+    const BYTE* const data = m_pData;
+    int row = 0;
+    int percent = 0;
+    // Events are let through as soon as the first rows have come, so that
+    // they show at once, and from then on once a frame; without rows only
+    // if the first are long in coming.
+    const auto started = std::chrono::steady_clock::now();
+    auto lastPump = started;
+    bool rowsShown = false;
+    const auto pumpDue = [&] {
+        if (row == 0) return started + kFirstRowsWait;
+        return rowsShown ? lastPump + kFrame : started;
+    };
+    while (true) {
+        if (std::unique_ptr<listing::ListedPage> page = threads.next(pumpDue())) {
+            listing::ListedPage& p = *page;
+            const int rows = p.rows.rowCount();
+            if (row != m_listEvent.GetItemCount() || !m_listEvent.AppendPage(p.rows)) {
+                for (int r = 0; r < rows; ++r) {
+                    const std::array<std::string_view, 4> cells{p.rows.cell(r, 0), p.rows.cell(r, 1),
+                                                                p.rows.cell(r, 2), p.rows.cell(r, 3)};
+                    if (row + r == m_listEvent.GetItemCount())
+                        m_listEvent.AppendRow({cells[0], cells[1], cells[2], cells[3]});
+                    else
+                        InsertRowItems(*this, row + r, cells);
+                }
+            }
+            row += rows;
+            // Something run by the pump moved the bar: the page's first row
+            // puts it back, unless it moves it on anyway or ends the track.
+            if (m_progress.GetPos() != percent && !(p.last && rows == 1) &&
+                (p.progress.empty() || p.progress.front().first != 0))
+                m_progress.SetPos(percent);
+            for (const auto& [at, value] : p.progress) m_progress.SetPos(percent = value);
+            m_nPos = p.pos;
+            m_nAbsTime = p.absTime;
+            m_byStatus = p.decoder.status;
+            m_nLastKind = p.decoder.lastKind;
+            m_strEventName.Bytes().assign(p.eventName);
+            m_strEventValue.Bytes().swap(p.eventValue);
+            if (p.last) break;
+        } else if (threads.done()) {
+            break;  // stopped from the pump
+        }
+        if (std::chrono::steady_clock::now() >= pumpDue()) {
+            PumpPendingMessages();
+            ++g_pumpPasses;
+            lastPump = g_lastPump = std::chrono::steady_clock::now();
+            rowsShown = row > 0;
+            if ((modal && !ContinueModal()) || m_pData != data) break;
+        }
+    }
+    return true;
 }

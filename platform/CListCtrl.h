@@ -42,6 +42,15 @@ public:
         if (index >= 0 && m_pModel) m_pModel->scheduleFlush();
         return index;
     }
+    // Appends the rows of a page made apart, without copying them, as
+    // AppendRow would one by one; FALSE (and the page kept) when the list
+    // can't take it whole, at a row that doesn't start a page or with other
+    // columns.
+    BOOL AppendPage(ListStore::Page& page) {
+        if (!m_store.appendPage(page)) return FALSE;
+        if (m_pModel) m_pModel->scheduleFlush();
+        return TRUE;
+    }
     BOOL DeleteAllItems();
     int GetItemCount() const { return m_store.rowCount(); }
     CString GetItemText(int row, int column) const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "platform/ChunkSupply.h"
 #include "platform/CopyText.h"
@@ -42,64 +44,73 @@ inline bool sameBytes(const char* a, const char* b, size_t n) {
 
 }  // namespace
 
-ListStore::ListStore() { clear(); }
+// --- The arena ---------------------------------------------------------------
 
-ListStore::~ListStore() { stopSupplies(); }
+ListStore::TextArena::TextArena(size_t columns) : m_cache(columns) {}
 
-void ListStore::stopSupplies() {
-    m_pageSupply.reset();
-    m_blockSupply.reset();
+ListStore::TextArena::~TextArena() { stopSupply(); }
+
+void ListStore::TextArena::supplyAhead(size_t blocks) {
+    if (!m_blockSupply) m_blockSupply = std::make_unique<ChunkSupply<char>>(kBlockSize, blocks);
 }
 
-std::unique_ptr<ListStore::Ref[]> ListStore::newPage() {
-    if (!m_pageSupply && m_pages.size() >= kPagesBeforeSupply) {
-        m_pageSupply = std::make_unique<ChunkSupply<Ref>>(kPageRows * m_columns, kPagesAhead);
-        m_blockSupply = std::make_unique<ChunkSupply<char>>(kBlockSize, kBlocksAhead);
+void ListStore::TextArena::stopSupply() { m_blockSupply.reset(); }
+
+std::unique_ptr<char[]> ListStore::TextArena::newBlock() {
+    auto block = m_blockSupply ? m_blockSupply->take() : std::make_unique_for_overwrite<char[]>(kBlockSize);
+    // References keep the kind in their top bits, which no user address has.
+    if (reinterpret_cast<std::uintptr_t>(block.get() + kBlockSize) & kKindMask) throw std::bad_alloc();
+    return block;
+}
+
+ListStore::Ref ListStore::TextArena::append(std::string_view text) {
+    if (text.size() > kMaxInline) {
+        auto big = std::make_unique<std::string>(text);
+        const auto at = reinterpret_cast<std::uintptr_t>(big.get());
+        if (at & kKindMask) throw std::bad_alloc();
+        m_big.push_back(std::move(big));
+        return kBig | at;
     }
-    return m_pageSupply ? m_pageSupply->take() : std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns);
-}
-
-std::unique_ptr<char[]> ListStore::newBlock() {
-    return m_blockSupply ? m_blockSupply->take() : std::make_unique_for_overwrite<char[]>(kBlockSize);
-}
-
-void ListStore::setColumnCount(int columns) {
-    const size_t n = columns < 0 ? 0 : static_cast<size_t>(columns);
-    if (n == m_columns) return;
-    stopSupplies();  // their pages have the old size
-    // Re-lay existing rows: new columns are empty, dropped ones go.
-    std::vector<std::unique_ptr<Ref[]>> pages;
-    if (n > 0) {
-        for (size_t row = 0; row < m_rows; ++row) {
-            if ((row & (kPageRows - 1)) == 0) pages.push_back(std::make_unique<Ref[]>(kPageRows * n));
-            Ref* to = pages.back().get() + (row & (kPageRows - 1)) * n;
-            const Ref* from = rowAt(row);
-            for (size_t c = 0; c < std::min(n, m_columns); ++c) to[c] = from[c];
-        }
-    } else {
-        m_rows = 0;
+    const size_t need = text.size() + 2;
+    if (m_used + need > kBlockSize) {
+        m_blocks.push_back(newBlock());
+        m_used = 0;
     }
-    m_pages.swap(pages);
-    m_columns = n;
-    m_cache.assign(n, {});
+    char* p = m_blocks.back().get() + m_used;
+    const size_t head = putLength(p, text.size());
+    CopyText(p + head, text);
+    m_used += head + text.size();
+    return reinterpret_cast<std::uintptr_t>(p);
 }
 
-void ListStore::clear() {
-    // An emptied list starts small again.
-    stopSupplies();
-    m_rows = 0;
-    m_pages.clear();
-    m_pages.shrink_to_fit();
-    m_blocks.clear();
-    m_big.clear();
-    m_big.shrink_to_fit();
-    m_cache.assign(m_columns, {});
-    // Offset 0 is the empty text.  The block's memory is only touched as
-    // texts are written.
-    m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-    m_blocks.back()[0] = 0;
-    m_used = 1;
+// Inline: a listing stores four cells a row, and most of them are either kept
+// in the reference or repeat a recent text of their column.
+[[gnu::always_inline]] inline ListStore::Ref ListStore::TextArena::store(size_t column, std::string_view text) {
+    const size_t n = text.size();
+    if (n <= kMaxInlineRef) return n == 0 ? 0 : inlineRef(text);
+    if (n > kCachedLength) return append(text);
+    const char* p = text.data();
+    const std::uint64_t head = load64(p);
+    const std::uint64_t tail = load64(p + n - 8);
+    // The slot: the top bits of one multiplication of the text's words.
+    const std::uint64_t mixed = (head ^ std::rotl(tail, 29) ^ n) * 0x9E3779B97F4A7C15ull;
+    Slot& slot = m_cache[column][mixed >> (64 - kCacheBits)];
+    // Head and tail cover texts of up to 16 bytes; the middle of longer ones is compared.
+    if (slot.size == n && slot.head == head && slot.tail == tail && (n <= 16 || sameBytes(slot.bytes + 8, p + 8, n - 8)))
+        return slot.ref;
+    const Ref ref = append(text);
+    // Texts of these lengths go to the arena, where they never move.
+    slot = {ref, static_cast<std::uint32_t>(n), head, tail, textAt(ref).data()};
+    return ref;
 }
+
+size_t ListStore::TextArena::memoryUse() const {
+    size_t bytes = m_blocks.size() * kBlockSize + m_cache.size() * sizeof(m_cache[0]);
+    for (const auto& s : m_big) bytes += s->capacity();
+    return bytes;
+}
+
+// --- References ----------------------------------------------------------------
 
 inline ListStore::Ref ListStore::inlineRef(std::string_view text) {
     const char* p = text.data();
@@ -125,25 +136,82 @@ inline ListStore::Ref ListStore::inlineRef(std::string_view text) {
     }
 }
 
-// Inline: a listing stores four cells a row, and most of them are either kept
-// in the reference or repeat a recent text of their column.
-[[gnu::always_inline]] inline ListStore::Ref ListStore::store(int column, std::string_view text) {
-    const size_t n = text.size();
-    if (n <= kMaxInlineRef) return n == 0 ? 0 : inlineRef(text);
-    if (n > kCachedLength) return append(text);
-    const char* p = text.data();
-    const std::uint64_t head = load64(p);
-    const std::uint64_t tail = load64(p + n - 8);
-    // The slot: the top bits of one multiplication of the text's words.
-    const std::uint64_t mixed = (head ^ std::rotl(tail, 29) ^ n) * 0x9E3779B97F4A7C15ull;
-    Slot& slot = m_cache[static_cast<size_t>(column)][mixed >> (64 - kCacheBits)];
-    // Head and tail cover texts of up to 16 bytes; the middle of longer ones is compared.
-    if (slot.size == n && slot.head == head && slot.tail == tail && (n <= 16 || sameBytes(slot.bytes + 8, p + 8, n - 8)))
-        return slot.ref;
-    const Ref ref = append(text);
-    // Texts of these lengths go to the arena, where they never move.
-    slot = {ref, static_cast<std::uint32_t>(n), head, tail, textAt(ref).data()};
-    return ref;
+std::string_view ListStore::longText(const char* p) {
+    size_t n = 0;
+    int shift = 0;
+    unsigned char b;
+    do {
+        b = static_cast<unsigned char>(*p++);
+        n |= static_cast<size_t>(b & 0x7F) << shift;
+        shift += 7;
+    } while (b & 0x80);
+    return {p, n};
+}
+
+namespace {
+
+// The cells of a row appended whole: the given texts, then empty ones.
+template <class Arena, class Ref>
+[[gnu::always_inline]] inline void fillRow(Arena& texts, Ref* cells, size_t columns,
+                                           std::initializer_list<std::string_view> given) {
+    const size_t n = std::min(given.size(), columns);
+    const std::string_view* text = given.begin();
+    size_t c = 0;
+    for (; c < n; ++c) cells[c] = texts.store(c, text[c]);
+    for (; c < columns; ++c) cells[c] = 0;
+}
+
+}  // namespace
+
+// --- The store ---------------------------------------------------------------------
+
+ListStore::ListStore() { clear(); }
+
+ListStore::~ListStore() { stopSupplies(); }
+
+void ListStore::stopSupplies() {
+    m_pageSupply.reset();
+    if (m_texts) m_texts->stopSupply();
+}
+
+std::unique_ptr<ListStore::Ref[]> ListStore::newPage() {
+    if (!m_pageSupply && m_pages.size() >= kPagesBeforeSupply) {
+        m_pageSupply = std::make_unique<ChunkSupply<Ref>>(kPageRows * m_columns, kPagesAhead);
+        m_texts->supplyAhead(kBlocksAhead);
+    }
+    return m_pageSupply ? m_pageSupply->take() : std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns);
+}
+
+void ListStore::setColumnCount(int columns) {
+    const size_t n = columns < 0 ? 0 : static_cast<size_t>(columns);
+    if (n == m_columns) return;
+    m_pageSupply.reset();  // its pages have the old size
+    // Re-lay existing rows: new columns are empty, dropped ones go.
+    std::vector<std::unique_ptr<Ref[]>> pages;
+    if (n > 0) {
+        for (size_t row = 0; row < m_rows; ++row) {
+            if ((row & (kPageRows - 1)) == 0) pages.push_back(std::make_unique<Ref[]>(kPageRows * n));
+            Ref* to = pages.back().get() + (row & (kPageRows - 1)) * n;
+            const Ref* from = rowAt(row);
+            for (size_t c = 0; c < std::min(n, m_columns); ++c) to[c] = from[c];
+        }
+    } else {
+        m_rows = 0;
+    }
+    m_pages.swap(pages);
+    m_columns = n;
+    m_texts->setColumnCount(n);
+}
+
+void ListStore::clear() {
+    // An emptied list starts small again.
+    stopSupplies();
+    m_rows = 0;
+    m_pages.clear();
+    m_pages.shrink_to_fit();
+    m_texts = std::make_unique<TextArena>(m_columns);
+    m_sharedTexts.clear();
+    m_sharedTexts.shrink_to_fit();
 }
 
 int ListStore::insertRow(int index) {
@@ -164,54 +232,49 @@ int ListStore::appendRow(std::initializer_list<std::string_view> texts) {
     const size_t row = m_rows;
     if ((row & (kPageRows - 1)) == 0) m_pages.push_back(newPage());
     ++m_rows;
-    Ref* cells = rowAt(row);
-    const size_t given = std::min(texts.size(), m_columns);
-    const std::string_view* text = texts.begin();
-    size_t c = 0;
-    for (; c < given; ++c) cells[c] = store(static_cast<int>(c), text[c]);
-    for (; c < m_columns; ++c) cells[c] = 0;
+    fillRow(*m_texts, rowAt(row), m_columns, texts);
     return static_cast<int>(row);
+}
+
+bool ListStore::appendPage(Page& page) {
+    if (page.m_rows == 0) return true;
+    if ((m_rows & (kPageRows - 1)) != 0 || page.m_columns != m_columns || m_columns == 0) return false;
+    if (std::find(m_sharedTexts.begin(), m_sharedTexts.end(), page.m_texts) == m_sharedTexts.end())
+        m_sharedTexts.push_back(page.m_texts);
+    m_pages.push_back(std::move(page.m_cells));
+    m_rows += page.m_rows;
+    page = Page();
+    return true;
 }
 
 void ListStore::setCell(int row, int column, std::string_view text) {
     if (row < 0 || static_cast<size_t>(row) >= m_rows || column < 0 || static_cast<size_t>(column) >= m_columns)
         return;
-    rowAt(static_cast<size_t>(row))[column] = store(column, text);
-}
-
-ListStore::Ref ListStore::append(std::string_view text) {
-    const size_t need = text.size() + 2;
-    if (text.size() > kMaxInline) {
-        m_big.emplace_back(text);
-        return kBig | static_cast<Ref>(m_big.size() - 1);
-    }
-    if (m_used + need > kBlockSize) {
-        m_blocks.push_back(newBlock());
-        m_used = 0;
-    }
-    char* p = m_blocks.back().get() + m_used;
-    const size_t head = putLength(p, text.size());
-    CopyText(p + head, text);
-    const Ref ref = static_cast<Ref>(((m_blocks.size() - 1) << kBlockBits) | m_used);
-    m_used += head + text.size();
-    return ref;
-}
-
-std::string_view ListStore::longText(const char* p) {
-    size_t n = 0;
-    int shift = 0;
-    unsigned char b;
-    do {
-        b = static_cast<unsigned char>(*p++);
-        n |= static_cast<size_t>(b & 0x7F) << shift;
-        shift += 7;
-    } while (b & 0x80);
-    return {p, n};
+    rowAt(static_cast<size_t>(row))[column] = m_texts->store(static_cast<size_t>(column), text);
 }
 
 size_t ListStore::memoryUse() const {
-    size_t bytes = m_pages.size() * kPageRows * m_columns * sizeof(Ref) + m_blocks.size() * kBlockSize +
-                   m_cache.size() * sizeof(m_cache[0]);
-    for (const std::string& s : m_big) bytes += s.capacity();
+    size_t bytes = m_pages.size() * kPageRows * m_columns * sizeof(Ref) + m_texts->memoryUse();
+    for (const auto& texts : m_sharedTexts) bytes += texts->memoryUse();
     return bytes;
+}
+
+// --- Pages made apart ------------------------------------------------------------------
+
+ListStore::PageWriter::PageWriter(int columns)
+    : m_columns(columns < 0 ? 0 : static_cast<size_t>(columns)), m_texts(std::make_shared<TextArena>(m_columns)) {}
+
+void ListStore::PageWriter::appendRow(std::initializer_list<std::string_view> texts) {
+    if (!m_cells) m_cells = std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns);
+    fillRow(*m_texts, m_cells.get() + m_rows * m_columns, m_columns, texts);
+    ++m_rows;
+}
+
+ListStore::Page ListStore::PageWriter::take() {
+    Page page;
+    page.m_cells = std::move(m_cells);
+    page.m_rows = std::exchange(m_rows, 0);
+    page.m_columns = m_columns;
+    page.m_texts = m_texts;
+    return page;
 }

@@ -7,9 +7,14 @@
 // blocks, each text as a length and its bytes.  Texts of up to seven bytes
 // (positions, delta times, the bytes of most channel messages) are kept in
 // the reference itself, which makes most cells of a listing a few
-// instructions to store.  Longer
-// texts that repeat in a column (event names, common values) are stored once:
-// a small cache per column maps recent texts to where they already stand.
+// instructions to store.  Longer texts that repeat in a column (event names,
+// common values) are stored once: a small cache per column maps recent texts
+// to where they already stand.
+//
+// A reference to a longer text is its address, so a reference means the same
+// wherever the row goes.  That lets rows be made away from the store, on
+// other threads, a page at a time (PageWriter), and the store take the pages
+// over whole (appendPage) together with a share of the arena they point into.
 
 #include <array>
 #include <bit>
@@ -24,7 +29,15 @@ template <class T>
 class ChunkSupply;
 
 class ListStore {
+    using Ref = std::uint64_t;
+    class TextArena;
+
 public:
+    static constexpr int kPageRows = 4096;
+
+    class Page;
+    class PageWriter;
+
     ListStore();
     ~ListStore();
     ListStore(const ListStore&) = delete;
@@ -41,6 +54,10 @@ public:
     // missing ones are empty), as insertRow at the end and setCell for each
     // column would; returns its index, -1 without columns.
     int appendRow(std::initializer_list<std::string_view> texts);
+    // Appends the rows of a page without copying them, if the store ends on
+    // a page boundary and has the page's columns; the page is then empty.
+    // Otherwise nothing changes and the caller still has the page.
+    bool appendPage(Page& page);
     // Sets a cell; out-of-range rows and columns are ignored.
     void setCell(int row, int column, std::string_view text);
     // An empty view for out-of-range rows and columns.  The view stays valid
@@ -52,14 +69,15 @@ public:
         return textAt(rowAt(static_cast<size_t>(row))[column]);
     }
 
-    // Bytes held for the rows and texts, for measurements.
+    // Bytes held for the rows and texts, for measurements; not while a
+    // writer still adds to texts the store shares.
     size_t memoryUse() const;
 
 private:
-    // A text: an arena offset (block << kBlockBits | offset; 0 is the empty
-    // text), kBig | an index into m_big, or kInline | length << 56 with up to
-    // seven bytes of text in the reference's other bytes in memory.
-    using Ref = std::uint64_t;
+    // A text: 0 (the empty text), the address of its length in an arena
+    // block, kBig | the address of a string of its own, or kInline | length
+    // << 56 with up to seven bytes of text in the reference's other bytes in
+    // memory.  Addresses of user memory leave the top two bits clear.
     static constexpr Ref kKindMask = Ref{0xC0} << 56;
     static constexpr Ref kBig = Ref{0x40} << 56;
     static constexpr Ref kInline = Ref{0x80} << 56;
@@ -68,31 +86,23 @@ private:
     // byte holds the kind and the length.
     static constexpr bool kLittleEndian = std::endian::native == std::endian::little;
     static constexpr size_t kInlineOffset = kLittleEndian ? 0 : 1;
-    static constexpr size_t kBlockBits = 20;  // 1 MiB arena blocks
-    static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
-    static constexpr size_t kMaxInline = 4096;  // longer texts get a string of their own
-    static constexpr size_t kCacheBits = 8;
-    static constexpr size_t kCacheSlots = size_t{1} << kCacheBits;
-    static constexpr size_t kCachedLength = 32;
-    static constexpr size_t kPageBits = 12;  // rows per page: 4096
-    static constexpr size_t kPageRows = size_t{1} << kPageBits;
+    static constexpr size_t kPageBits = 12;
+    static_assert(kPageRows == 1 << kPageBits);
 
-    Ref store(int column, std::string_view text);
-    Ref append(std::string_view text);
     static Ref inlineRef(std::string_view text);
-    std::string_view textAt(const Ref& ref) const {
+    static std::string_view textAt(const Ref& ref) {
         if (ref & kInline) return {reinterpret_cast<const char*>(&ref) + kInlineOffset, (ref >> 56) & 0x7};
-        if (ref & kBig) return m_big[ref & ~kKindMask];
-        const char* p = m_blocks[ref >> kBlockBits].get() + (ref & (kBlockSize - 1));
+        if (ref & kBig) return *reinterpret_cast<const std::string*>(static_cast<std::uintptr_t>(ref & ~kKindMask));
+        if (ref == 0) return {};
+        const char* p = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(ref));
         const auto first = static_cast<unsigned char>(*p);
         if (first < 0x80) return {p + 1, first};
         return longText(p);
     }
     // A text whose length takes more than one byte.
     static std::string_view longText(const char* p);
-    // Memory for one more page of rows, and for one more arena block.
+    // Memory for one more page of rows.
     std::unique_ptr<Ref[]> newPage();
-    std::unique_ptr<char[]> newBlock();
     void stopSupplies();
     Ref* rowAt(size_t row) { return m_pages[row >> kPageBits].get() + (row & (kPageRows - 1)) * m_columns; }
     const Ref* rowAt(size_t row) const {
@@ -109,10 +119,43 @@ private:
     static constexpr size_t kPagesAhead = 4;
     static constexpr size_t kBlocksAhead = 1;
     std::unique_ptr<ChunkSupply<Ref>> m_pageSupply;
-    std::unique_ptr<ChunkSupply<char>> m_blockSupply;
+    std::unique_ptr<TextArena> m_texts;
+    // The arenas of pages taken over, shared with their writers.
+    std::vector<std::shared_ptr<const TextArena>> m_sharedTexts;
+};
+
+// Where the texts longer than a reference live: large blocks of lengths and
+// bytes that never move, and strings of their own for the longest texts.
+class ListStore::TextArena {
+public:
+    explicit TextArena(size_t columns);
+    ~TextArena();
+    TextArena(const TextArena&) = delete;
+    TextArena& operator=(const TextArena&) = delete;
+
+    // The reference for a text stored in column, for cells of that column.
+    Ref store(size_t column, std::string_view text);
+    // The cache follows the columns; the texts stay.
+    void setColumnCount(size_t columns) { m_cache.assign(columns, {}); }
+    // Its blocks from now on are made ready on a thread of their own.
+    void supplyAhead(size_t blocks);
+    void stopSupply();
+    size_t memoryUse() const;
+
+private:
+    static constexpr size_t kBlockSize = size_t{1} << 20;
+    static constexpr size_t kMaxInline = 4096;  // longer texts get a string of their own
+    static constexpr size_t kCacheBits = 8;
+    static constexpr size_t kCacheSlots = size_t{1} << kCacheBits;
+    static constexpr size_t kCachedLength = 32;
+
+    Ref append(std::string_view text);
+    std::unique_ptr<char[]> newBlock();
+
     std::vector<std::unique_ptr<char[]>> m_blocks;
-    size_t m_used = 0;  // bytes used in the last block
-    std::vector<std::string> m_big;
+    size_t m_used = kBlockSize;  // bytes used in the last block (none yet)
+    std::vector<std::unique_ptr<std::string>> m_big;
+    std::unique_ptr<ChunkSupply<char>> m_blockSupply;
     // A text of the cache's lengths (at least kMaxInlineRef + 1 bytes) as it
     // stands in the arena, with its first and last eight bytes: a lookup
     // compares those, and reads the arena only for the middle of texts of
@@ -125,4 +168,46 @@ private:
         const char* bytes = nullptr;
     };
     std::vector<std::array<Slot, kCacheSlots>> m_cache;  // per column
+};
+
+// Rows of a store yet to be, one page of up to kPageRows rows.
+class ListStore::Page {
+public:
+    Page() = default;
+    int rowCount() const { return static_cast<int>(m_rows); }
+    int columnCount() const { return static_cast<int>(m_columns); }
+    std::string_view cell(int row, int column) const {
+        if (row < 0 || static_cast<size_t>(row) >= m_rows || column < 0 || static_cast<size_t>(column) >= m_columns)
+            return {};
+        return textAt(m_cells[static_cast<size_t>(row) * m_columns + static_cast<size_t>(column)]);
+    }
+
+private:
+    friend class ListStore;
+    std::unique_ptr<Ref[]> m_cells;
+    size_t m_rows = 0;
+    size_t m_columns = 0;
+    std::shared_ptr<const TextArena> m_texts;
+};
+
+// Makes pages of rows, on any one thread, for a store to take over: rows go
+// in as appendRow takes them, and every page handed out shares the writer's
+// arena, which outlives the pages and the writer both.
+class ListStore::PageWriter {
+public:
+    explicit PageWriter(int columns);
+    int columnCount() const { return static_cast<int>(m_columns); }
+    // Rows in the page being made.
+    int rowCount() const { return static_cast<int>(m_rows); }
+    bool full() const { return m_rows == kPageRows; }
+    // As ListStore::appendRow, into the page being made, which must not be full.
+    void appendRow(std::initializer_list<std::string_view> texts);
+    // The page made so far (perhaps empty); the next row starts another.
+    Page take();
+
+private:
+    size_t m_columns;
+    size_t m_rows = 0;
+    std::unique_ptr<Ref[]> m_cells;
+    std::shared_ptr<TextArena> m_texts;
 };

@@ -6,18 +6,25 @@
 // there and leaves the cursor at the end.  The texts are built in place
 // (hex digit tables, no printf), since a listing decodes millions of events.
 //
-// The members are the entry points.  Each makes one reader over the data at
-// the cursor and hands it to the functions below, which read on from where
-// the one before stopped; the cursor is written back once, at the end.
+// The entry points are smf::DecodeEventAt, for a reader and a state of the
+// caller's, and the window's members, which make one reader over the data at
+// the cursor and hand it, with the window's state and texts, to the functions
+// below; these read on from where the one before stopped, and the cursor and
+// the state are written back once, at the end.  The functions are templates
+// over where the texts go (see smf/EventDecoder.h), each instance decoding
+// with no calls through pointers.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "app/TarvokDlg.h"
 #include "smf/ByteReader.h"
+#include "smf/EventDecoder.h"
 #include "smf/EventTables.h"
 
 namespace {
@@ -77,8 +84,6 @@ void AppendDecimal(std::string& out, DWORD bits) {
     out.append(p, end);
 }
 
-void SetText(CString& text, std::string_view bytes) { text.Bytes().assign(bytes.data(), bytes.size()); }
-
 DWORD CountOf(int count) { return count > 0 ? static_cast<DWORD>(count) : 0; }
 
 // A meta event's type byte is followed by the length of its data, which the
@@ -89,82 +94,132 @@ DWORD SkipMetaHead(smf::ByteReader& reader) {
     return reader.VarLen();
 }
 
+// Where the texts go and where the state is kept.  Everything below is a
+// template over both.  The texts are handed on by value, in a form that fits
+// in registers: StringTexts itself (two references), a pointer to ViewTexts
+// or NameTexts, the window (its m_strEventName and m_strEventValue), or
+// NoTexts.  For NameTexts the value writes fall away, for NoTexts the name
+// writes too, and only the reads remain, which move the cursor as they do
+// with texts.  The state is an smf::DecoderState, or the window's own
+// members (WindowState below).  Going straight to the window's members keeps
+// its decoder as lean as when it was written for the window alone.
+
+smf::StringTexts HandleOf(smf::StringTexts& texts) { return texts; }
+smf::ViewTexts* HandleOf(smf::ViewTexts& texts) { return &texts; }
+smf::NameTexts* HandleOf(smf::NameTexts& texts) { return &texts; }
+smf::NoTexts HandleOf(smf::NoTexts texts) { return texts; }
+
+// Whether a value text is made.
+template <class Texts>
+constexpr bool kMakesTexts = !std::is_same_v<Texts, smf::NoTexts> && !std::is_same_v<Texts, smf::NameTexts*>;
+
+void SetName(smf::StringTexts texts, std::string_view name) { texts.name.assign(name.data(), name.size()); }
+void SetName(smf::ViewTexts* texts, std::string_view name) { texts->name = name; }
+void SetName(CTarvokDlg* dlg, std::string_view name) { dlg->m_strEventName.Bytes().assign(name.data(), name.size()); }
+void SetName(smf::NameTexts* texts, std::string_view name) { texts->name = name; }
+void SetName(smf::NoTexts, std::string_view) {}
+
+std::string& ValueOf(smf::StringTexts texts) { return texts.value; }
+std::string& ValueOf(smf::ViewTexts* texts) { return texts->value; }
+std::string& ValueOf(CTarvokDlg* dlg) { return dlg->m_strEventValue.Bytes(); }
+
+// The window's state members, read and written where the decoders read and
+// write the state.
+struct WindowState {
+    BYTE& status;
+    int& lastKind;
+};
+
 // The meta value formatters, with the reader on the event's data.
 
-void FormatText(std::string& value, smf::ByteReader& reader, DWORD length) {
+template <class Texts>
+void FormatText(Texts texts, smf::ByteReader& reader, DWORD length) {
     const std::span<const BYTE> text = reader.Take(length);
-    // Writers pad or terminate texts with zero bytes; the text ends at the
-    // first one, the event at its length.
-    const auto end = std::find(text.begin(), text.end(), BYTE{0});
-    value.assign(reinterpret_cast<const char*>(text.data()), static_cast<size_t>(end - text.begin()));
+    if constexpr (kMakesTexts<Texts>) {
+        // Writers pad or terminate texts with zero bytes; the text ends at the
+        // first one, the event at its length.
+        const auto end = std::find(text.begin(), text.end(), BYTE{0});
+        ValueOf(texts).assign(reinterpret_cast<const char*>(text.data()), static_cast<size_t>(end - text.begin()));
+    }
 }
 
-void FormatHex(std::string& value, smf::ByteReader& reader, DWORD count) {
-    SetHex(value, reader.Take(count), kUpperHex);
-}
-
-void FormatNumber(std::string& value, smf::ByteReader& reader, DWORD count) {
+template <class Texts>
+void FormatHex(Texts texts, smf::ByteReader& reader, DWORD count) {
     const std::span<const BYTE> bytes = reader.Take(count);
-    DWORD number = 0;
-    for (const BYTE b : bytes) number = (number << 8) | b;
-    value.clear();
-    // Data cut off by the end of the file show no number rather than a made-up 0.
-    if (!bytes.empty()) AppendDecimal(value, number);
+    if constexpr (kMakesTexts<Texts>) SetHex(ValueOf(texts), bytes, kUpperHex);
+}
+
+template <class Texts>
+void FormatNumber(Texts texts, smf::ByteReader& reader, DWORD count) {
+    const std::span<const BYTE> bytes = reader.Take(count);
+    if constexpr (kMakesTexts<Texts>) {
+        std::string& value = ValueOf(texts);
+        DWORD number = 0;
+        for (const BYTE b : bytes) number = (number << 8) | b;
+        value.clear();
+        // Data cut off by the end of the file show no number rather than a made-up 0.
+        if (!bytes.empty()) AppendDecimal(value, number);
+    }
 }
 
 // A message that keeps its status byte, with the reader on the status byte:
 // the status and count data bytes, in hex.
-void FormatMessage(CTarvokDlg& dlg, smf::ByteReader& reader, DWORD count) {
+template <class Texts, class State>
+void FormatMessage(Texts texts, State& state, smf::ByteReader& reader, DWORD count) {
     const std::span<const BYTE> bytes = reader.Take(count + 1);
-    if (!bytes.empty()) dlg.m_byStatus = bytes.front();
-    SetHex(dlg.m_strEventValue.Bytes(), bytes, kUpperHex);
+    if (!bytes.empty()) state.status = bytes.front();
+    if constexpr (kMakesTexts<Texts>) SetHex(ValueOf(texts), bytes, kUpperHex);
 }
 
 // The decoders.  Each returns the event's kind and leaves the reader after
 // the event, or where it stood for an event it can't place.
 
-// Inline: DecodeEvent runs it for most events.
-inline int DecodeMessageFrom(CTarvokDlg& dlg, smf::ByteReader& reader) {
+// Inline: every event passes through it, and most events are messages.
+template <class Texts, class State>
+inline int DecodeMessageFrom(Texts texts, State& state, smf::ByteReader& reader) {
     const int first = reader.Peek();
-    std::string& value = dlg.m_strEventValue.Bytes();
     if (first >= 0x80) {
         if (const smf::MessageRow* row = smf::FindMessage(static_cast<BYTE>(first))) {
-            SetText(dlg.m_strEventName, row->name);
+            SetName(texts, row->name);
             if (row->keepsStatus) {
-                FormatMessage(dlg, reader, CountOf(row->dataBytes));
+                FormatMessage(texts, state, reader, CountOf(row->dataBytes));
             } else {
                 reader.U8();
-                SetHexByte(value, static_cast<BYTE>(first), kUpperHex);
+                if constexpr (kMakesTexts<Texts>) SetHexByte(ValueOf(texts), static_cast<BYTE>(first), kUpperHex);
             }
             return row->status;
         }
     } else if (first >= 0) {
         // Running status: the data bytes continue the message before, whose
         // name the row keeps; the value shows the status it continues.
-        if (const smf::MessageRow* row = smf::FindRunningStatus(dlg.m_nLastKind)) {
+        if (const smf::MessageRow* row = smf::FindRunningStatus(state.lastKind)) {
             const std::span<const BYTE> data = reader.Take(CountOf(row->dataBytes));
-            char* const p = SetLength(value, 2 + 2 * data.size());
-            PutHex(PutHexByte(p, dlg.m_byStatus, kUpperHex), data, kUpperHex);
+            if constexpr (kMakesTexts<Texts>) {
+                char* const p = SetLength(ValueOf(texts), 2 + 2 * data.size());
+                PutHex(PutHexByte(p, state.status, kUpperHex), data, kUpperHex);
+            }
             return row->status;
         }
     }
     // An undefined status byte (F4, F5, F9, FD), a data byte that nothing
     // before it can place, or the end of the data.  The cursor stays, and the
     // listing reads the next delta time from this byte.
-    SetText(dlg.m_strEventName, smf::kUnknownMidiEventName);
-    value.clear();
-    return CTarvokDlg::kUnknownEvent;
+    SetName(texts, smf::kUnknownMidiEventName);
+    if constexpr (kMakesTexts<Texts>) ValueOf(texts).clear();
+    return smf::kUnknownKind;
 }
 
-// With the reader on the type byte, after FF.
-int DecodeMetaFrom(CTarvokDlg& dlg, smf::ByteReader& reader) {
-    std::string& value = dlg.m_strEventValue.Bytes();
+// With the reader on the type byte, after FF.  Always inline: with three
+// kinds of texts the compiler would rather call it, and a call costs a meta
+// event more than the code it saves.
+template <class Texts>
+[[gnu::always_inline]] inline int DecodeMetaFrom(Texts texts, smf::ByteReader& reader) {
     const int type = reader.U8();
     if (type < 0) {
         // FF was the last byte of the data.
-        SetText(dlg.m_strEventName, smf::kUnknownMetaEventName);
-        value.clear();
-        return CTarvokDlg::kUnknownEvent;
+        SetName(texts, smf::kUnknownMetaEventName);
+        if constexpr (kMakesTexts<Texts>) ValueOf(texts).clear();
+        return smf::kUnknownKind;
     }
     const DWORD length = reader.VarLen();
     const smf::MetaRow* row = smf::FindMeta(static_cast<BYTE>(type));
@@ -174,45 +229,102 @@ int DecodeMetaFrom(CTarvokDlg& dlg, smf::ByteReader& reader) {
     if (row == nullptr ||
         (row->requiredLength != smf::kAnyLength && length != static_cast<DWORD>(row->requiredLength))) {
         reader.Skip(length);
-        SetText(dlg.m_strEventName, smf::kUnknownMetaEventName);
-        SetHexByte(value, static_cast<BYTE>(type), kLowerHex);
-        return CTarvokDlg::kUnknownEvent;
+        SetName(texts, smf::kUnknownMetaEventName);
+        if constexpr (kMakesTexts<Texts>) SetHexByte(ValueOf(texts), static_cast<BYTE>(type), kLowerHex);
+        return smf::kUnknownKind;
     }
-    SetText(dlg.m_strEventName, row->name);
+    SetName(texts, row->name);
     // A row of a required length has just been found to have it, so the
     // length is the count of data bytes for every kind of value.  Data cut
     // short by the end of the data give the bytes that are there.
-    switch (row->value) {
-    case smf::MetaValue::Number:
-        FormatNumber(value, reader, length);
-        break;
-    case smf::MetaValue::Hex:
-        FormatHex(value, reader, length);
-        break;
-    case smf::MetaValue::Text:
-        FormatText(value, reader, length);
-        break;
-    case smf::MetaValue::Fixed:
-        SetText(dlg.m_strEventValue, row->fixedValue);
+    if constexpr (kMakesTexts<Texts>) {
+        switch (row->value) {
+        case smf::MetaValue::Number:
+            FormatNumber(texts, reader, length);
+            break;
+        case smf::MetaValue::Hex:
+            FormatHex(texts, reader, length);
+            break;
+        case smf::MetaValue::Text:
+            FormatText(texts, reader, length);
+            break;
+        case smf::MetaValue::Fixed:
+            ValueOf(texts).assign(row->fixedValue.data(), row->fixedValue.size());
+            reader.Skip(length);
+            break;
+        }
+    } else {
+        // Every kind of value reads the whole data.
         reader.Skip(length);
-        break;
     }
     return row->type;
 }
 
 // With the reader on the length, after F0 or F7.
-int DecodeExclusiveFrom(CTarvokDlg& dlg, smf::ByteReader& reader) {
-    SetText(dlg.m_strEventName, smf::kExclusiveName);
+template <class Texts>
+int DecodeExclusiveFrom(Texts texts, smf::ByteReader& reader) {
+    SetName(texts, smf::kExclusiveName);
     // The length is unsigned: one of 2^31 or more runs to the end of the data
     // instead of moving the cursor backwards.
     const DWORD length = reader.VarLen();
     // An F0 event's closing F7 is one of its data bytes and shows as "f7".
-    SetHex(dlg.m_strEventValue.Bytes(), reader.Take(length), kLowerHex);
+    const std::span<const BYTE> data = reader.Take(length);
+    if constexpr (kMakesTexts<Texts>) SetHex(ValueOf(texts), data, kLowerHex);
     // F7 events (continuation packets and escapes) are exclusive events too.
     return 0xF0;
 }
 
+// Inline, so that the window's DecodeEvent is the whole decoder in one.
+template <class Texts, class State>
+inline int DecodeEventFrom(Texts texts, State& state, smf::ByteReader& reader) {
+    int kind;
+    switch (reader.Peek()) {
+    case 0xFF:
+        reader.U8();
+        kind = DecodeMetaFrom(texts, reader);
+        break;
+    case 0xF0:
+    case 0xF7:
+        reader.U8();
+        kind = DecodeExclusiveFrom(texts, reader);
+        break;
+    default:
+        kind = DecodeMessageFrom(texts, state, reader);
+        break;
+    }
+    state.lastKind = kind;
+    return kind;
+}
+
+// Runs decode(reader, state, texts) over the window's data from *pos, with
+// its state and its texts, and writes the cursor back.  The state and the
+// texts change as the decoders change them, and no further.
+template <class Decode>
+int OnWindow(CTarvokDlg& dlg, int* pos, Decode decode) {
+    smf::ByteReader reader(dlg.m_pData, dlg.m_nFileSize, *pos);
+    WindowState state{dlg.m_byStatus, dlg.m_nLastKind};
+    const int result = decode(reader, state, &dlg);
+    *pos = reader.Pos();
+    return result;
+}
+
 }  // namespace
+
+namespace smf {
+
+template <class Texts>
+int DecodeEventAt(ByteReader& reader, DecoderState& state, Texts& texts) {
+    return DecodeEventFrom(HandleOf(texts), state, reader);
+}
+
+template int DecodeEventAt<StringTexts>(ByteReader&, DecoderState&, StringTexts&);
+template int DecodeEventAt<ViewTexts>(ByteReader&, DecoderState&, ViewTexts&);
+template int DecodeEventAt<NameTexts>(ByteReader&, DecoderState&, NameTexts&);
+template int DecodeEventAt<NoTexts>(ByteReader&, DecoderState&, NoTexts&);
+
+}  // namespace smf
+
+static_assert(CTarvokDlg::kUnknownEvent == smf::kUnknownKind);
 
 int CTarvokDlg::ReadVarLen(int* pos) {
     smf::ByteReader reader(m_pData, m_nFileSize, *pos);
@@ -221,74 +333,59 @@ int CTarvokDlg::ReadVarLen(int* pos) {
     return static_cast<int>(value);
 }
 
-// The meta formatters take the reader on the type byte.
+// The meta formatters take the reader on the type byte.  Only DecodeEvent
+// sets m_nLastKind; only the messages that keep their status set m_byStatus.
 
 void CTarvokDlg::FormatMetaText(int* pos) {
-    smf::ByteReader reader(m_pData, m_nFileSize, *pos);
-    const DWORD length = SkipMetaHead(reader);
-    FormatText(m_strEventValue.Bytes(), reader, length);
-    *pos = reader.Pos();
+    OnWindow(*this, pos, [](smf::ByteReader& reader, WindowState&, CTarvokDlg* texts) {
+        FormatText(texts, reader, SkipMetaHead(reader));
+        return 0;
+    });
 }
 
 void CTarvokDlg::FormatMetaHex(int count, int* pos) {
-    smf::ByteReader reader(m_pData, m_nFileSize, *pos);
-    SkipMetaHead(reader);
-    FormatHex(m_strEventValue.Bytes(), reader, CountOf(count));
-    *pos = reader.Pos();
+    OnWindow(*this, pos, [count](smf::ByteReader& reader, WindowState&, CTarvokDlg* texts) {
+        SkipMetaHead(reader);
+        FormatHex(texts, reader, CountOf(count));
+        return 0;
+    });
 }
 
 void CTarvokDlg::FormatMetaNumber(int count, int* pos) {
-    smf::ByteReader reader(m_pData, m_nFileSize, *pos);
-    SkipMetaHead(reader);
-    FormatNumber(m_strEventValue.Bytes(), reader, CountOf(count));
-    *pos = reader.Pos();
+    OnWindow(*this, pos, [count](smf::ByteReader& reader, WindowState&, CTarvokDlg* texts) {
+        SkipMetaHead(reader);
+        FormatNumber(texts, reader, CountOf(count));
+        return 0;
+    });
 }
 
 void CTarvokDlg::FormatMessageBytes(int count, int* pos) {
-    smf::ByteReader reader(m_pData, m_nFileSize, *pos);
-    FormatMessage(*this, reader, CountOf(count));
-    *pos = reader.Pos();
+    OnWindow(*this, pos, [count](smf::ByteReader& reader, WindowState& state, CTarvokDlg* texts) {
+        FormatMessage(texts, state, reader, CountOf(count));
+        return 0;
+    });
 }
 
 int CTarvokDlg::DecodeMessage(int* pos) {
-    smf::ByteReader reader(m_pData, m_nFileSize, *pos);
-    const int kind = DecodeMessageFrom(*this, reader);
-    *pos = reader.Pos();
-    return kind;
+    return OnWindow(*this, pos, [](smf::ByteReader& reader, WindowState& state, CTarvokDlg* texts) {
+        return DecodeMessageFrom(texts, state, reader);
+    });
 }
 
 int CTarvokDlg::DecodeMeta(int* pos) {
-    smf::ByteReader reader(m_pData, m_nFileSize, *pos);
-    const int kind = DecodeMetaFrom(*this, reader);
-    *pos = reader.Pos();
-    return kind;
+    return OnWindow(*this, pos, [](smf::ByteReader& reader, WindowState&, CTarvokDlg* texts) {
+        return DecodeMetaFrom(texts, reader);
+    });
 }
 
 int CTarvokDlg::DecodeExclusive(int* pos) {
-    smf::ByteReader reader(m_pData, m_nFileSize, *pos);
-    const int kind = DecodeExclusiveFrom(*this, reader);
-    *pos = reader.Pos();
-    return kind;
+    return OnWindow(*this, pos, [](smf::ByteReader& reader, WindowState&, CTarvokDlg* texts) {
+        return DecodeExclusiveFrom(texts, reader);
+    });
 }
 
 int CTarvokDlg::DecodeEvent(int* pos) {
-    smf::ByteReader reader(m_pData, m_nFileSize, *pos);
-    int kind;
-    switch (reader.Peek()) {
-    case 0xFF:
-        reader.U8();
-        kind = DecodeMetaFrom(*this, reader);
-        break;
-    case 0xF0:
-    case 0xF7:
-        reader.U8();
-        kind = DecodeExclusiveFrom(*this, reader);
-        break;
-    default:
-        kind = DecodeMessageFrom(*this, reader);
-        break;
-    }
-    *pos = reader.Pos();
-    m_nLastKind = kind;
-    return kind;
+    return OnWindow(*this, pos, [](smf::ByteReader& reader, WindowState& state, CTarvokDlg* texts) {
+        return DecodeEventFrom(texts, state, reader);
+    });
 }

@@ -75,6 +75,7 @@ int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
     // from the Standard MIDI File's first byte, with no second buffer.
     if (span.offset != 0) std::memmove(buffer, buffer + span.offset, span.size);
 
+    StopDataReaders();
     if (m_bDataOwned) delete[] m_pData;
     m_pData = buffer;
     m_bDataOwned = TRUE;

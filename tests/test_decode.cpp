@@ -8,9 +8,12 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/TarvokDlg.h"
+#include "smf/ByteReader.h"
+#include "smf/EventDecoder.h"
 #include "smf/EventTables.h"
 #include "smf/SmfFile.h"
 #include "tests/TestSupport.h"
@@ -628,6 +631,152 @@ TEST(DecodeEvent, RandomBytes) {
             call([&](int* p) { d.dlg.DecodeMeta(p); });
             call([&](int* p) { d.dlg.DecodeExclusive(p); });
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The decoder away from the window: smf::DecodeEventAt with each kind of
+// texts walks a track as the window's DecodeEvent does, event by event.
+
+// The window and the four kinds of texts side by side over bytes, from the
+// same state and the same texts before: every event gives the same kind,
+// cursor and state, and the same texts where texts are made.  View names
+// point into the decoder's tables.
+void WalkSideBySide(const std::vector<BYTE>& bytes, smf::DecoderState start, const std::string& label) {
+    std::set<const char*> tableNames{kKept};
+    for (auto rows : {smf::ChannelMessages(), smf::SystemMessages()}) {
+        for (const auto& r : rows) tableNames.insert(r.name.data());
+    }
+    for (const auto& r : smf::MetaEvents()) tableNames.insert(r.name.data());
+    for (auto n : {smf::kUnknownMidiEventName, smf::kUnknownMetaEventName, smf::kExclusiveName}) {
+        tableNames.insert(n.data());
+    }
+
+    Decoder d(bytes);
+    d.dlg.m_byStatus = start.status;
+    d.dlg.m_nLastKind = start.lastKind;
+    d.dlg.m_strEventName = kKept;
+    d.dlg.m_strEventValue = "previous value";
+    std::string name = kKept, value = "previous value";
+    smf::StringTexts strings{name, value};
+    smf::ViewTexts views{kKept, "previous value"};
+    smf::NameTexts names{kKept};
+    smf::NoTexts none;
+    smf::DecoderState stringState = start, viewState = start, nameState = start, noState = start;
+    int pos = 0, stringPos = 0, viewPos = 0, namePos = 0, noPos = 0;
+
+    // The listing's step: a delta time, then the event.
+    const auto step = [&](int& at, smf::DecoderState& state, auto& texts) {
+        smf::ByteReader reader(d.dlg.m_pData, d.dlg.m_nFileSize, at);
+        reader.VarLen();
+        const int kind = smf::DecodeEventAt(reader, state, texts);
+        at = reader.Pos();
+        return kind;
+    };
+    const auto fields = [](const smf::DecoderState& s) { return std::pair{int{s.status}, s.lastKind}; };
+    const int size = static_cast<int>(bytes.size());
+    int events = 0;
+    do {
+        const std::string at = label + ", event at " + std::to_string(pos);
+        d.dlg.ReadVarLen(&pos);
+        const int kind = d.dlg.DecodeEvent(&pos);
+        const auto state = fields({d.dlg.m_byStatus, d.dlg.m_nLastKind});
+
+        EXPECT_EQ(step(stringPos, stringState, strings), kind) << at;
+        EXPECT_EQ(step(viewPos, viewState, views), kind) << at;
+        EXPECT_EQ(step(namePos, nameState, names), kind) << at;
+        EXPECT_EQ(step(noPos, noState, none), kind) << at;
+        EXPECT_EQ(fields(stringState), state) << at;
+        EXPECT_EQ(fields(viewState), state) << at;
+        EXPECT_EQ(fields(nameState), state) << at;
+        EXPECT_EQ(fields(noState), state) << at;
+        EXPECT_EQ(name, d.Name()) << at;
+        EXPECT_EQ(value, d.Value()) << at;
+        EXPECT_EQ(std::string(views.name), d.Name()) << at;
+        EXPECT_EQ(views.value, d.Value()) << at;
+        EXPECT_TRUE(tableNames.count(views.name.data())) << at << ": the name is not the table's text";
+        EXPECT_EQ(names.name.data(), views.name.data()) << at;
+        // Apart, the walks would not meet again.
+        ASSERT_EQ(stringPos, pos) << at;
+        ASSERT_EQ(viewPos, pos) << at;
+        ASSERT_EQ(namePos, pos) << at;
+        ASSERT_EQ(noPos, pos) << at;
+        ASSERT_LE(++events, size + 1) << label << ": no progress";
+    } while (pos < size);
+}
+
+// The states a walk starts from: nothing before, and after messages that a
+// data byte continues.
+constexpr smf::DecoderState kStartStates[] = {{0x00, smf::kUnknownKind}, {0x93, 0x90}, {0xC5, 0xC0}, {0xF1, 0xF1}};
+
+TEST(DecodeEventAt, TracksWalkAsTheWindowWalksThem) {
+    struct Case {
+        const char* label;
+        std::vector<BYTE> bytes;
+    };
+    const Case cases[] = {
+        {"every kind of event",
+         Hex("00 90 3c 64           # note on\n"
+             "10 3e 50              # running status after a message\n"
+             "00 85 3c 40  00 3c 00 # note off, running\n"
+             "00 af 3c 10           # key pressure\n"
+             "00 b9 07 64  00 0a 40 # control change, running\n"
+             "00 c5 10  00 11       # program change, running with one data byte\n"
+             "00 d1 7f  00 e2 00 40 # channel pressure, pitch bend\n"
+             "00 f1 20  00 21       # MTC quarter frame, continued\n"
+             "00 f3 05  00 06       # song select, continued\n"
+             "00 f2 01 02  00 7f    # song position, not continued\n"
+             "00 f8  00 3c          # timing clock ends running status\n"
+             "00 f6 00 fa 00 fb 00 fc 00 fe\n"
+             "00 f4 00 f5 00 f9 00 fd 00  # undefined: each stays and is read as a delta time\n"
+             "00 ff 00 02 00 07     # sequence number\n"
+             "00 ff 03 05 50 69 61 6e 6f  # track name\n"
+             "00 ff 05 04 82 a0 00 41     # lyric in code page 932, up to its zero byte\n"
+             "00 ff 01 00           # empty text\n"
+             "00 ff 20 01 0f        # channel prefix\n"
+             "00 ff 51 03 07 a1 20  # tempo\n"
+             "00 ff 54 05 60 00 03 00 00  # SMPTE offset\n"
+             "00 ff 58 04 04 02 18 08     # time signature\n"
+             "00 ff 59 02 fe 01     # key signature\n"
+             "00 ff 7f 03 00 00 41  00 ff 7f 00  # sequencer specific\n"
+             "00 ff 21 01 00        # unknown types\n"
+             "00 ff 09 04 61 62 63 64  00 ff a0 00\n"
+             "00 ff 51 02 07 a1     # known types of a wrong length\n"
+             "00 ff 2f 01 00\n"
+             "00 ff 2f 80 00        # end of track, padded length\n"
+             "00 93 3c 64  00 ff 01 01 41  00 3c 64  # running status after a meta event\n"
+             "00 f0 05 7e 7f 09 01 f7  00 3c  # exclusive, then a data byte\n"
+             "00 f7 02 f3 01        # escape\n"
+             "00 f0 00              # empty exclusive\n"
+             "00 f0 81 02") +
+             Bytes(130, 0x11) + Hex("00 90 3c 64  00 ff 2f 00")},
+        {"starts with running status", Hex("00 3e 50  00 11  00 ff 2f 00")},
+        {"exclusive of 2^32 - 1", Hex("00 90 3c 64  00 f0 8f ff ff ff 7f 01 02")},
+        {"sequencer specific of 2^31", Hex("00 ff 7f 88 80 80 80 00 01 02")},
+        {"text of 2^31", Hex("00 ff 01 88 80 80 80 00 41")},
+        {"unknown meta of 2^31", Hex("00 ff 21 88 80 80 80 00 41")},
+        {"tempo cut by the end", Hex("00 ff 51 03 07 a1")},
+        {"meta cut in its length", Hex("00 ff 01 81")},
+        {"FF at the end", Hex("00 90 3c 64  00 ff")},
+        {"running status cut by the end", Hex("00 90 3c 64  00 3e")},
+        {"exclusive cut in its length", Hex("00 f0 81")},
+        {"delta time cut by the end", Hex("00 90 3c 64  81")},
+        {"no data", {}},
+    };
+    for (const Case& c : cases) {
+        for (const smf::DecoderState& start : kStartStates) {
+            WalkSideBySide(c.bytes, start, std::string(c.label) + ", after kind " + std::to_string(start.lastKind));
+        }
+    }
+}
+
+TEST(DecodeEventAt, RandomBytesWalkAsTheWindowWalksThem) {
+    std::mt19937 random(20240917);
+    for (int round = 0; round < 1000; ++round) {
+        std::vector<BYTE> bytes(random() % 64);
+        // Mostly status-like and small bytes, so that real events occur often.
+        for (BYTE& b : bytes) b = static_cast<BYTE>(random() % 3 == 0 ? 0xF0 | (random() & 0x0F) : random());
+        WalkSideBySide(bytes, kStartStates[random() % std::size(kStartStates)], "round " + std::to_string(round));
     }
 }
 

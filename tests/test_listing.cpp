@@ -15,11 +15,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/TarvokDlg.h"
 #include "listing/RowCells.h"
+#include "platform/ListStore.h"
 #include "platform/ReportView.h"
 #include "platform/Testing.h"
 #include "tests/TestSupport.h"
@@ -71,6 +73,76 @@ std::vector<BYTE> LongTrack(int count) {
     return track;
 }
 
+// A track of `count` events of every sort from a fixed seed, some of them
+// broken: channel messages with and without running status, system
+// messages, bytes nothing can place, meta events known and unknown (some of
+// a wrong length), texts, exclusive events and long delta times.  The track
+// may end without an end-of-track event, or with an event cut short.
+std::vector<BYTE> MixedTrack(unsigned seed, int count) {
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::vector<BYTE> t;
+    const auto put = [&](std::initializer_list<int> bytes) {
+        for (const int b : bytes) t.push_back(static_cast<BYTE>(b));
+    };
+    const auto varLen = [&](unsigned value) {
+        BYTE groups[5];
+        int n = 0;
+        do {
+            groups[n++] = static_cast<BYTE>(value & 0x7F);
+            value >>= 7;
+        } while (value);
+        while (n > 1) t.push_back(static_cast<BYTE>(groups[--n] | 0x80));
+        t.push_back(groups[0]);
+    };
+    const auto data = [&](int n) {
+        for (int i = 0; i < n; ++i) t.push_back(static_cast<BYTE>(pick(128)));
+    };
+    constexpr int kMetaTypes[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x20, 0x21, 0x2F,
+                                  0x51, 0x54, 0x58, 0x59, 0x7F, 0x09, 0x60};
+    for (int i = 0; i < count; ++i) {
+        const int d = pick(20);
+        varLen(d < 10 ? 0 : d < 18 ? static_cast<unsigned>(pick(500)) : static_cast<unsigned>(random()));
+        const int kind = pick(32);
+        if (kind < 12) {
+            const int status = 0x80 + 0x10 * pick(7) + pick(16);
+            t.push_back(static_cast<BYTE>(status));
+            data((status & 0xE0) == 0xC0 ? 1 : 2);
+        } else if (kind < 20) {
+            data(pick(3));  // continues the last message, or can't be placed
+        } else if (kind < 24) {
+            const int type = kMetaTypes[pick(std::size(kMetaTypes))];
+            const int length = pick(8) == 0 ? pick(6) : type == 0x51 ? 3 : type == 0x58 ? 4 : type == 0x59 ? 2 : pick(12);
+            put({0xFF, type});
+            varLen(static_cast<unsigned>(length));
+            for (int b = 0; b < length; ++b) t.push_back(static_cast<BYTE>(pick(8) == 0 ? 0 : 0x81 + pick(0x7E)));
+        } else if (kind < 26) {
+            put({pick(2) ? 0xF0 : 0xF7});
+            const int length = pick(40);
+            varLen(static_cast<unsigned>(length));
+            data(length);
+        } else if (kind < 29) {
+            put({0xF1 + pick(14)});  // system messages and undefined status bytes
+            data(pick(3));
+        } else {
+            put({0xFF});
+            if (pick(4) == 0) put({0x2F, 0x00});
+        }
+    }
+    switch (seed % 3) {
+    case 0:
+        put({0x00, 0xFF, 0x2F, 0x00});
+        break;
+    case 1:
+        put({0x00, 0xF0, 0x81, 0x00, 0x01});  // an exclusive event longer than the rest of the file
+        break;
+    default:
+        put({0x83});  // a delta time cut short
+        break;
+    }
+    return t;
+}
+
 const std::string kEndOfTrack = "FF2F00:End of Track";
 const std::string kNoteOn = "9nntve:ﾉｰﾄon";
 const std::string kNoteOff = "8nntve:ﾉｰﾄoff";
@@ -81,6 +153,11 @@ protected:
         platform::testing::UseSeams();
         dlg.OnInitDialog();
     }
+    void TearDown() override { CTarvokDlg::s_nThreadedListingFrom = kThreadedListingFrom; }
+    // Tracks listed by threads: the long ones only, every one, none.
+    static inline const long long kThreadedListingFrom = CTarvokDlg::s_nThreadedListingFrom;
+    static constexpr long long kAllOnThreads = 0;
+    static constexpr long long kNoneOnThreads = LLONG_MAX;
 
     // Opens bytes through the open command, as if the user picked the file.
     void open(const std::vector<BYTE>& bytes) {
@@ -578,8 +655,11 @@ TEST_F(ListingInWindow, ViewShowsEveryRowAndTheButtonsComeBack) {
 TEST_F(ListingInWindow, ProgressTakesEveryPercentageAtItsRow) {
     const std::vector<BYTE> noteOn = Hex("00 90 3C 64"), running = Hex("00 3C 64"), tempo = Hex("00 FF 51 03 07 A1 20");
     const std::vector<BYTE> end = Hex("00 FF 2F 00");
-    for (const int repeats : {0, 1, 3, 40, 700}) {
-        SCOPED_TRACE(repeats);
+    for (const auto& [repeats, threadedFrom] : std::vector<std::pair<int, long long>>{
+             {0, kNoneOnThreads}, {1, kNoneOnThreads}, {3, kNoneOnThreads}, {40, kNoneOnThreads}, {700, kNoneOnThreads},
+             {0, kAllOnThreads}, {3, kAllOnThreads}, {700, kAllOnThreads}, {7000, kAllOnThreads}}) {
+        SCOPED_TRACE(testing::Message() << repeats << " repeats, threads from " << threadedFrom);
+        CTarvokDlg::s_nThreadedListingFrom = threadedFrom;
         // The track, and the cursor after each of its events.
         std::vector<BYTE> track;
         std::vector<long long> ends;
@@ -608,6 +688,62 @@ TEST_F(ListingInWindow, ProgressTakesEveryPercentageAtItsRow) {
             EXPECT_EQ(list(1).size(), ends.size());
             QObject::disconnect(connection);
             EXPECT_EQ(values, expected);
+        });
+    }
+}
+
+// Long tracks are listed by several threads at once: the rows, the values
+// the bar takes, and what the listing leaves behind (cursor, ticks, running
+// status, the last event's texts) are those of the row-by-row loop, for
+// tracks of every sort of event, whole or cut short, with rows in part and
+// whole pages and stretches, starting in running status from the listing
+// before.
+TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheLoopDoes) {
+    struct Listed {
+        std::vector<Row> rows;
+        std::vector<int> bar;
+        int pos, absTime, status, lastKind;
+        std::string name, value;
+    };
+    const auto listWith = [&](long long threadedFrom) {
+        CTarvokDlg::s_nThreadedListingFrom = threadedFrom;
+        dlg.m_byStatus = 0x92;
+        dlg.m_nLastKind = 0x90;
+        Listed listed{};
+        auto* bar = qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS));
+        const auto connection = QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { listed.bar.push_back(v); });
+        listed.rows = list(1);
+        QObject::disconnect(connection);
+        listed.pos = dlg.m_nPos;
+        listed.absTime = dlg.m_nAbsTime;
+        listed.status = dlg.m_byStatus;
+        listed.lastKind = dlg.m_nLastKind;
+        listed.name = dlg.m_strEventName.View();
+        listed.value = dlg.m_strEventValue.View();
+        return listed;
+    };
+    const int stretch = 4 * ListStore::kPageRows;
+    const std::vector<std::vector<BYTE>> tracks = {
+        MixedTrack(1, 70000), MixedTrack(2, 50000), MixedTrack(3, 20000), MixedTrack(4, 3),
+        Concat(Hex("40 7F"), LongTrack(stretch - 2)),  // running status at once; exactly one stretch of rows
+        LongTrack(2 * stretch - 1), LongTrack(ListStore::kPageRows), Hex("00 90")};
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        SCOPED_TRACE(i);
+        test::WithWindow(dlg, [&] {
+            open(test::Smf(0, 96 + static_cast<int>(i), {tracks[i]}));
+            const Listed byRow = listWith(kNoneOnThreads);
+            const Listed onThreads = listWith(kAllOnThreads);
+            ASSERT_EQ(onThreads.rows.size(), byRow.rows.size());
+            for (size_t r = 0; r < byRow.rows.size(); ++r) ASSERT_EQ(onThreads.rows[r], byRow.rows[r]) << "row " << r;
+            EXPECT_EQ(onThreads.bar, byRow.bar);
+            EXPECT_EQ(onThreads.pos, byRow.pos);
+            EXPECT_EQ(onThreads.absTime, byRow.absTime);
+            EXPECT_EQ(onThreads.status, byRow.status);
+            EXPECT_EQ(onThreads.lastKind, byRow.lastKind);
+            EXPECT_EQ(onThreads.name, byRow.name);
+            EXPECT_EQ(onThreads.value, byRow.value);
+            EXPECT_EQ(qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS))->model()->rowCount(),
+                      static_cast<int>(byRow.rows.size()));
         });
     }
 }

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <random>
 #include <string>
@@ -89,8 +90,20 @@ protected:
 
     // Runs one order of acts, one act each time the listing lets events
     // through, and checks what the window and the saved files show.
+    // Each order runs twice: with the rows made one after another by the
+    // window's thread, and made by the listing's threads, which read the
+    // loaded buffer while the acts free or replace it.
     void runOrder(const std::vector<Act>& order) {
-        std::string trace;
+        for (const bool onThreads : {false, true}) {
+            CTarvokDlg::s_nThreadedListingFrom = onThreads ? 0 : LLONG_MAX;
+            runOrder(order, onThreads);
+            CTarvokDlg::s_nThreadedListingFrom = kThreadedListingFrom;
+            if (HasFatalFailure()) return;
+        }
+    }
+
+    void runOrder(const std::vector<Act>& order, bool onThreads) {
+        std::string trace = onThreads ? "on threads: " : "row by row: ";
         for (Act a : order) trace += std::string(NameOf(a)) + " ";
         SCOPED_TRACE(trace);
         TheSeams().fileRequests.clear();
@@ -161,10 +174,11 @@ protected:
         QCoreApplication::processEvents();
 
         // The listing ran long enough for every act up to the first one that
-        // ends it.
+        // ends it.  On threads it may be over after a few frames: then the
+        // first act at least came while the threads ran.
         const auto stop = std::find_if(order.begin(), order.end(),
                                        [](Act a) { return a == Act::Close || a == Act::BrowseCommand; });
-        EXPECT_GE(next, stop == order.end() ? order.size() : size_t(stop - order.begin()) + 1);
+        EXPECT_GE(next, onThreads ? size_t{1} : stop == order.end() ? order.size() : size_t(stop - order.begin()) + 1);
         EXPECT_EQ(result, closed ? IDCANCEL : IDOK);
         EXPECT_TRUE(TheSeams().messageBoxes.empty());
         EXPECT_EQ(TheSeams().fileRequests.size(), expectedRequests);
@@ -184,6 +198,7 @@ protected:
 
     test::TempDir dir;
     std::string longPath, shortPath;
+    const long long kThreadedListingFrom = CTarvokDlg::s_nThreadedListingFrom;
 };
 
 TEST_F(Stress, ButtonsAndCloseBoxInEveryOrder) {
