@@ -15,7 +15,7 @@ constexpr int kStretchRows = ThreadedListing::kPagesPerStretch * ListStore::kPag
 // loop reads them: the delta as a variable-length quantity, the ticks adding
 // up modulo 2^32, then the event.  Returns the delta; pos, absTime and the
 // decoder's state move on.  Whether this was the track's last row is
-// lastRow's answer.
+// LastRow's answer.
 template <class Texts>
 [[gnu::always_inline]] inline int ReadRow(const BYTE* data, int size, int& pos, int& absTime,
                                           smf::DecoderState& decoder, Texts& texts) {
@@ -34,6 +34,7 @@ inline bool LastRow(int pos, int passStart, long long end) { return pos >= end |
 
 ThreadedListing::ThreadedListing(const TrackToList& track, unsigned workers)
     : m_track(track), m_firstName(track.eventName) {
+    m_threads.reserve(workers + 1);  // no thread is left behind by a vector that can't grow
     try {
         m_threads.emplace_back([this] { walk(); });
         for (unsigned i = 0; i < workers; ++i) m_threads.emplace_back([this] { work(); });
