@@ -214,7 +214,7 @@ bool CTarvokDlg::ListRowsOnThreads(long long start, long long end) {
             if (m_progress.GetPos() != percent && !(p.last && rows == 1) &&
                 (p.progress.empty() || p.progress.front().first != 0))
                 m_progress.SetPos(percent);
-            for (const auto& [at, value] : p.progress) m_progress.SetPos(percent = value);
+            for (const auto& step : p.progress) m_progress.SetPos(percent = step.second);
             m_nPos = p.pos;
             m_nAbsTime = p.absTime;
             m_byStatus = p.decoder.status;
