@@ -82,8 +82,8 @@ void ThreadedListing::walk() {
     try {
         const TrackToList& t = m_track;
         smf::NameTexts names{m_firstName};
-        Carry at{static_cast<int>(t.start), 0, t.decoder, names.name};
-        Carry from = at;
+        RowState at{static_cast<int>(t.start), 0, t.decoder, names.name};
+        RowState from = at;
         int rows = 0;
         while (true) {
             const int passStart = at.pos;
@@ -95,7 +95,7 @@ void ThreadedListing::walk() {
             {
                 std::lock_guard lock(m_mutex);
                 if (m_stopping) return;
-                m_stretches.push_back({rows, last, from, {}});
+                m_stretches.push_back({rows, from, {}});
                 m_walked = last;
             }
             if (last) {
@@ -133,7 +133,7 @@ void ThreadedListing::work() {
 
 bool ThreadedListing::makeRows(Rows& rows, Stretch& stretch, bool first) {
     const TrackToList& t = m_track;
-    Carry at = stretch.from;
+    RowState at = stretch.from;
     rows.texts.name = at.eventName;
     // The bar shows (cursor - start) * 100 / span after every row but the
     // last; the listing loop moves it at the first cursor past each step.
@@ -156,10 +156,8 @@ bool ThreadedListing::makeRows(Rows& rows, Stretch& stretch, bool first) {
         if (!last && !rows.writer.full() && i + 1 < stretch.rows) continue;
 
         page->rows = rows.writer.take();
-        page->pos = at.pos;
-        page->absTime = at.absTime;
-        page->decoder = at.decoder;
-        page->eventName = rows.texts.name;
+        at.eventName = rows.texts.name;
+        page->after = at;
         page->eventValue = rows.texts.value;
         page->last = last;
         {
@@ -176,7 +174,9 @@ bool ThreadedListing::makeRows(Rows& rows, Stretch& stretch, bool first) {
 
 std::unique_ptr<ListedPage> ThreadedListing::next(std::chrono::steady_clock::time_point until) {
     std::unique_lock lock(m_mutex);
-    while (true) {
+    // After the wait has timed out, one more look, for a page made just as
+    // the time ran out.
+    for (bool timedOut = false;; timedOut = m_pageMade.wait_until(lock, until) == std::cv_status::timeout) {
         if (m_failure) {
             const std::exception_ptr failure = std::exchange(m_failure, nullptr);
             m_finished = true;
@@ -197,12 +197,7 @@ std::unique_ptr<ListedPage> ThreadedListing::next(std::chrono::steady_clock::tim
                 return page;
             }
         }
-        if (m_pageMade.wait_until(lock, until) == std::cv_status::timeout) {
-            // One more look, for a page made just as the time ran out.
-            if (m_taken < m_stretches.size() && m_takenPage < m_stretches[m_taken].pages.size()) continue;
-            if (m_failure) continue;
-            return nullptr;
-        }
+        if (timedOut) return nullptr;
     }
 }
 

@@ -42,18 +42,22 @@ struct TrackToList {
     std::string_view eventName;
 };
 
+// What the listing carries from one row to the next.
+struct RowState {
+    int pos = 0;      // the cursor
+    int absTime = 0;  // the ticks
+    smf::DecoderState decoder;
+    std::string_view eventName;  // shown again by an event under running status
+};
+
 // One page of rows, and what the listing does and has after them.
 struct ListedPage {
     ListStore::Page rows;
     // The values the progress bar takes after rows of this page: the row
     // within the page and the percentage, in order.
     std::vector<std::pair<int, int>> progress;
-    // After the page's last row: the cursor, the ticks, the decoder's state
-    // and the texts of the last event.
-    int pos = 0;
-    int absTime = 0;
-    smf::DecoderState decoder;
-    std::string_view eventName;
+    // After the page's last row: the state, and the last event's value.
+    RowState after;
     std::string eventValue;
     bool last = false;  // the track's last row is this page's last
 };
@@ -84,17 +88,9 @@ public:
     void stop();
 
 private:
-    // What the listing carries from one row to the next.
-    struct Carry {
-        int pos = 0;
-        int absTime = 0;
-        smf::DecoderState decoder;
-        std::string_view eventName;  // a decoder table's, or m_firstName
-    };
     struct Stretch {
-        int rows = 0;            // rows in the stretch
-        bool endsTrack = false;  // its last row is the track's last
-        Carry from;
+        int rows = 0;   // rows in the stretch
+        RowState from;  // its name a decoder table's, or m_firstName
         std::vector<std::unique_ptr<ListedPage>> pages;  // made so far, in order
     };
 

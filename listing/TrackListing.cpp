@@ -215,11 +215,11 @@ bool CTarvokDlg::ListRowsOnThreads(long long start, long long end) {
                 (p.progress.empty() || p.progress.front().first != 0))
                 m_progress.SetPos(percent);
             for (const auto& step : p.progress) m_progress.SetPos(percent = step.second);
-            m_nPos = p.pos;
-            m_nAbsTime = p.absTime;
-            m_byStatus = p.decoder.status;
-            m_nLastKind = p.decoder.lastKind;
-            m_strEventName.Bytes().assign(p.eventName);
+            m_nPos = p.after.pos;
+            m_nAbsTime = p.after.absTime;
+            m_byStatus = p.after.decoder.status;
+            m_nLastKind = p.after.decoder.lastKind;
+            m_strEventName.Bytes().assign(p.after.eventName);
             m_strEventValue.Bytes().swap(p.eventValue);
             if (p.last) break;
         } else if (threads.done()) {
