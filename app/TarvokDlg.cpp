@@ -15,10 +15,7 @@ END_MESSAGE_MAP()
 
 CTarvokDlg::CTarvokDlg(CWnd* pParent) : CDialog(IDD_TARVOK_DIALOG, pParent) { m_hIcon = AfxFindIcon(IDR_MAINFRAME); }
 
-CTarvokDlg::~CTarvokDlg() {
-    StopDataReaders();
-    if (m_bDataOwned) delete[] m_pData;
-}
+CTarvokDlg::~CTarvokDlg() = default;
 
 void CTarvokDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
@@ -72,20 +69,16 @@ BOOL CTarvokDlg::OnInitDialog() {
         m_listEvent.InsertColumn(i, &m_lvColumn);
     }
 
-    StopDataReaders();
-    if (m_bDataOwned) delete[] m_pData;
-    m_bDataOwned = FALSE;
+    m_spData.reset();
     m_pData = nullptr;
     return TRUE;
 }
 
 void CTarvokDlg::OnDestroy() {
     Default();
-    StopDataReaders();
-    delete[] m_pData;
+    m_spData.reset();
     m_pData = nullptr;
-    m_bDataOwned = FALSE;
-    m_nFileSize = 0;
+    m_nDataSize = 0;
     if (CWinApp* app = AfxGetApp()) app->WinHelp(0, HELP_QUIT);
 }
 

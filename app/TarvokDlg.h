@@ -4,28 +4,22 @@
 // app/ (the window itself), smf/ (loading and decoding) and listing/
 // (listing a track and saving the rows).
 
-#include <functional>
-#include <utility>
+#include <memory>
 #include <vector>
 
 #include "platform/Platform.h"
 #include "res/Resource.h"
+#include "smf/EventDecoder.h"
 
 class CTarvokDlg : public CDialog {
 public:
     explicit CTarvokDlg(CWnd* pParent = nullptr);
     ~CTarvokDlg() override;
 
-    // Event kinds returned by the decoders and kept in m_nLastKind: -1 for an
-    // unknown or malformed event, the meta type for meta events, the status
-    // nibble (0x80..0xE0) for channel messages, 0xF0 for exclusive events and
-    // the status byte for system messages.
-    static constexpr int kUnknownEvent = -1;
-
     // --- Analysis state ---------------------------------------------------
     int m_nAbsTime = 0;          // ticks from the start of the track being listed
     BYTE m_byStatus = 0;         // last explicit status byte, for running status
-    int m_nLastKind = kUnknownEvent;  // kind of the last decoded event
+    int m_nLastKind = smf::kUnknownKind;  // kind of the last decoded event (smf/EventDecoder.h)
     CString m_strEventName;      // name text of the last decoded event
     CString m_strEventValue;     // value text of the last decoded event
     // Track table: entry 0 is the size of the header chunk (8 + its length
@@ -33,11 +27,16 @@ public:
     // declared track.
     std::vector<int> m_anTrackLen;
     int m_nPos = 0;              // the read cursor, an offset into m_pData
-    int m_nFileSize = 0;         // bytes of Standard MIDI File data in m_pData
-    BYTE* m_pData = nullptr;     // the loaded file (for RIFF files: its "data" chunk)
+    // The bytes of the Standard MIDI File in m_pData: the whole file, or the
+    // data chunk of a RIFF MIDI file.
+    int m_nDataSize = 0;
+    const BYTE* m_pData = nullptr;  // m_spData's bytes, from the Standard MIDI File's first byte
     LV_ITEM m_lvItem;
     LV_COLUMN m_lvColumn;
-    BOOL m_bDataOwned = FALSE;
+    // The loaded file, shared with whatever reads it: a listing's threads
+    // hold it until they end, so opening another file or closing the window
+    // never frees bytes that are still being read.
+    std::shared_ptr<const BYTE[]> m_spData;
     int m_nDivision = 0;
     int m_nTracks = 0;
     int m_nFormat = 0;
@@ -72,20 +71,9 @@ public:
 
     // --- Listing and saving (listing/) --------------------------------------
     void OnAnalyze();
-    void ListRows(long long start, long long end);
-    bool ListRowsOnThreads(long long start, long long end);
-    void PumpOneMessage();
+    void ListTrack(long long start, long long end);
     void OnSaveResult();
     BOOL m_bListing = FALSE;     // TRUE while OnAnalyze lists a track
-    // Tracks of at least this many bytes are listed by several threads at
-    // once; tests move it to list small tracks that way too, or none.
-    static long long s_nThreadedListingFrom;
-    // While threads of a listing read m_pData, this stops them and waits for
-    // them.  Whatever frees or replaces the data calls StopDataReaders first.
-    std::function<void()> m_fnStopDataReaders;
-    void StopDataReaders() {
-        if (m_fnStopDataReaders) std::exchange(m_fnStopDataReaders, nullptr)();
-    }
 
     // --- The window (app/) ----------------------------------------------------
     void OnSysCommand(UINT nID, LPARAM lParam);

@@ -7,7 +7,7 @@
 
 #include "app/TarvokDlg.h"
 #include "bench/SmfGenerator.h"
-#include "listing/RowCells.h"
+#include "smf/RowCells.h"
 #include "platform/ListStore.h"
 #include "platform/Resources.h"
 #include "res/Resource.h"
@@ -26,12 +26,11 @@ struct Decoder {
     int end;
     Decoder() {
         const auto& g = Track();
-        dlg.m_pData = const_cast<BYTE*>(g.bytes.data());
-        dlg.m_bDataOwned = FALSE;
-        dlg.m_nFileSize = static_cast<int>(g.bytes.size());
+        dlg.m_pData = g.bytes.data();
+        dlg.m_nDataSize = static_cast<int>(g.bytes.size());
         dlg.m_nDivision = 480;
         dlg.m_nTracks = 1;
-        end = dlg.m_nFileSize;
+        end = dlg.m_nDataSize;
     }
     void rewind() {
         dlg.m_nPos = start;
@@ -62,17 +61,17 @@ void BM_Decode(benchmark::State& state) {
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 
 // The position and delta texts, made by the listing's own cell writers.
-inline size_t FormatCells(listing::NumberCell& pos, listing::NumberCell& delta, int absTime, int deltaTime,
+inline size_t FormatCells(smf::NumberCell& pos, smf::NumberCell& delta, int absTime, int deltaTime,
                           int division) {
-    listing::WriteNumberCell(delta, deltaTime);
-    return listing::WritePositionCell(pos, absTime, division);
+    smf::WriteNumberCell(delta, deltaTime);
+    return smf::WritePositionCell(pos, absTime, division);
 }
 
 // Decoding plus the four cell texts of every row.
 void BM_DecodeFormat(benchmark::State& state) {
     Decoder d;
     long events = 0;
-    listing::NumberCell pos, delta;
+    smf::NumberCell pos, delta;
     for (auto _ : state) {
         d.rewind();
         while (d.dlg.m_nPos < d.end) {
@@ -95,7 +94,7 @@ BENCHMARK(BM_DecodeFormat)->Unit(benchmark::kMillisecond);
 void BM_DecodeFormatStore(benchmark::State& state) {
     Decoder d;
     long events = 0;
-    listing::NumberCell pos, delta;
+    smf::NumberCell pos, delta;
     ListStore store;
     store.setColumnCount(4);
     for (auto _ : state) {

@@ -173,8 +173,8 @@ int main(int argc, char** argv) {
         put("open_s", monoNow() - t);
         putUsage("open", usage);
         put("open_peak_kb", static_cast<double>(peakKb() - idle));
-        put("file_bytes", dlg.m_nFileSize);
-        if (!platform::testing::TheSeams().messageBoxes.empty() || dlg.m_nFileSize == 0) {
+        put("file_bytes", dlg.m_nDataSize);
+        if (!platform::testing::TheSeams().messageBoxes.empty() || dlg.m_nDataSize == 0) {
             std::fprintf(stderr, "open failed: %s\n", file.c_str());
             status = 1;
             return;

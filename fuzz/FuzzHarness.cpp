@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/TarvokDlg.h"
+#include "listing/TrackPages.h"
 #include "platform/Cp932.h"
 #include "platform/Testing.h"
 #include "smf/SmfFile.h"
@@ -52,6 +53,8 @@ constexpr int kSavesPerFile = 3;
 // Each listing on threads starts threads, so only the first tracks of a file
 // are listed that way too.
 constexpr int kThreadedListingsPerFile = 2;
+constexpr int kThreadedPageRows = 3;
+constexpr int kThreadedPagesPerStretch = 2;
 
 // The input reaches the open command as a file: an anonymous file in memory,
 // opened by its /proc path, so that nothing is written to disk per input.
@@ -207,7 +210,7 @@ private:
         }
         m_report.loaded = true;
         const BYTE* d = m_dlg.m_pData;
-        const int size = m_dlg.m_nFileSize;
+        const int size = m_dlg.m_nDataSize;
         if (d == nullptr || d != g_buffer) {
             fail("the loaded data are not the buffer the open command allocated");
             return false;
@@ -265,8 +268,8 @@ private:
         bool pastEndListed = false;
         for (int track = 0; track < m_dlg.m_nTracks; ++track) {
             start += table[static_cast<std::size_t>(track)] + 8;
-            const long long end = std::min<long long>(start + table[static_cast<std::size_t>(track) + 1], m_dlg.m_nFileSize);
-            if (start >= m_dlg.m_nFileSize) {
+            const long long end = std::min<long long>(start + table[static_cast<std::size_t>(track) + 1], m_dlg.m_nDataSize);
+            if (start >= m_dlg.m_nDataSize) {
                 if (pastEndListed) continue;
                 pastEndListed = true;
             }
@@ -295,7 +298,7 @@ private:
         }
         if (m_dlg.m_bListing || m_dlg.m_progress.GetPos() != 0) failAt(track, rows, "listing did not finish cleanly");
 
-        if (start >= m_dlg.m_nFileSize) {
+        if (start >= m_dlg.m_nDataSize) {
             if (rows != 0) failAt(track, 0, "a track past the end of the data listed rows");
             if (m_dlg.m_nLastKind != kindBefore || m_dlg.m_byStatus != statusBefore)
                 failAt(track, 0, "a track without bytes changed the running status");
@@ -327,7 +330,7 @@ private:
             absTime += static_cast<unsigned>(delta);
             const int kind = m_dlg.DecodeEvent(&pos);
             if (pos <= before) return failAt(track, row, "the cursor did not move forward");
-            if (pos > m_dlg.m_nFileSize) return failAt(track, row, "the cursor left the data");
+            if (pos > m_dlg.m_nDataSize) return failAt(track, row, "the cursor left the data");
             if (!IsEventKind(kind) || kind != m_dlg.m_nLastKind) return failAt(track, row, "bad kind " + std::to_string(kind));
             const std::string cells[4] = {PositionText(static_cast<int>(absTime), m_dlg.m_nDivision), std::to_string(delta),
                                           m_dlg.m_strEventName.Bytes(), m_dlg.m_strEventValue.Bytes()};
@@ -362,10 +365,13 @@ private:
         m_dlg.m_nLastKind = kindBefore;
         m_dlg.m_byStatus = statusBefore;
         m_dlg.m_strEventName.Bytes() = nameBefore;
-        const long long threadedFrom = CTarvokDlg::s_nThreadedListingFrom;
-        CTarvokDlg::s_nThreadedListingFrom = 0;
+        // Pages of a few rows and stretches of two pages, so that inputs of
+        // a few hundred bytes cross many hand-offs between the threads.
+        listing::ListingShape& shape = listing::TheListingShape();
+        const listing::ListingShape before = shape;
+        shape = {0, kThreadedPageRows, kThreadedPagesPerStretch};
         m_dlg.OnAnalyze();
-        CTarvokDlg::s_nThreadedListingFrom = threadedFrom;
+        shape = before;
 
         if (m_dlg.m_listEvent.GetItemCount() != rows) return failAt(track, rows, "the threads listed another number of rows");
         for (int row = 0; row < rows; ++row)

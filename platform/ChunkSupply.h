@@ -18,13 +18,15 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/FailurePoints.h"
+
 template <class T>
 class ChunkSupply {
 public:
     // Chunks of count elements, up to ahead of them ready at a time.
     ChunkSupply(size_t count, size_t ahead) : m_count(count), m_ahead(ahead) {
         try {
-            m_thread = std::thread([this] { run(); });
+            m_thread = platform::StartThread([this] { run(); });
         } catch (const std::system_error&) {
             // No thread to be had: every chunk is made on demand.
         }

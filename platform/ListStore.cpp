@@ -8,6 +8,7 @@
 
 #include "platform/ChunkSupply.h"
 #include "platform/CopyText.h"
+#include "platform/FailurePoints.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void ListStore::TextArena::supplyAhead(size_t blocks) {
 void ListStore::TextArena::stopSupply() { m_blockSupply.reset(); }
 
 std::unique_ptr<char[]> ListStore::TextArena::newBlock() {
+    platform::CheckAllocation();
     auto block = m_blockSupply ? m_blockSupply->take() : std::make_unique_for_overwrite<char[]>(kBlockSize);
     // References keep the kind in their top bits, which no user address has.
     if (reinterpret_cast<std::uintptr_t>(block.get() + kBlockSize) & kKindMask) throw std::bad_alloc();
@@ -65,6 +67,7 @@ std::unique_ptr<char[]> ListStore::TextArena::newBlock() {
 
 ListStore::Ref ListStore::TextArena::append(std::string_view text) {
     if (text.size() > kMaxInline) {
+        platform::CheckAllocation();
         auto big = std::make_unique<std::string>(text);
         const auto at = reinterpret_cast<std::uintptr_t>(big.get());
         if (at & kKindMask) throw std::bad_alloc();
@@ -175,6 +178,7 @@ void ListStore::stopSupplies() {
 }
 
 std::unique_ptr<ListStore::Ref[]> ListStore::newPage() {
+    platform::CheckAllocation();
     if (!m_pageSupply && m_pages.size() >= kPagesBeforeSupply) {
         m_pageSupply = std::make_unique<ChunkSupply<Ref>>(kPageRows * m_columns, kPagesAhead);
         m_texts->supplyAhead(kBlocksAhead);
@@ -265,7 +269,10 @@ ListStore::PageWriter::PageWriter(int columns)
     : m_columns(columns < 0 ? 0 : static_cast<size_t>(columns)), m_texts(std::make_shared<TextArena>(m_columns)) {}
 
 void ListStore::PageWriter::appendRow(std::initializer_list<std::string_view> texts) {
-    if (!m_cells) m_cells = std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns);
+    if (!m_cells) {
+        platform::CheckAllocation();
+        m_cells = std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns);
+    }
     fillRow(*m_texts, m_cells.get() + m_rows * m_columns, m_columns, texts);
     ++m_rows;
 }

@@ -8,13 +8,13 @@
 
 #include <span>
 
-#include "platform/Types.h"
+#include <cstdint>
 
 namespace smf {
 
 class ByteReader {
 public:
-    ByteReader(const BYTE* data, int size, int pos) : m_data(data), m_size(size < 0 ? 0 : size), m_pos(pos) {}
+    ByteReader(const std::uint8_t* data, int size, int pos) : m_data(data), m_size(size < 0 ? 0 : size), m_pos(pos) {}
 
     int Pos() const { return m_pos; }
 
@@ -35,10 +35,10 @@ public:
     // ones out, and the value wraps as an unsigned 32-bit number, as the classic
     // readers did.  One cut short by the end of the data gives the groups that
     // are there.
-    DWORD VarLen() {
-        DWORD value = 0;
+    std::uint32_t VarLen() {
+        std::uint32_t value = 0;
         while (Left() > 0) {
-            const BYTE b = m_data[m_pos++];
+            const std::uint8_t b = m_data[m_pos++];
             value = (value << 7) | (b & 0x7Fu);
             if ((b & 0x80) == 0) return value;
         }
@@ -47,28 +47,28 @@ public:
     }
 
     // Up to n bytes from the cursor, as many as there are; moves past them.
-    std::span<const BYTE> Take(DWORD n) {
+    std::span<const std::uint8_t> Take(std::uint32_t n) {
         const int left = Left();
-        if (n > static_cast<DWORD>(left)) {
-            const std::span<const BYTE> rest = left > 0 ? std::span<const BYTE>(m_data + m_pos, static_cast<size_t>(left))
-                                                        : std::span<const BYTE>();
+        if (n > static_cast<std::uint32_t>(left)) {
+            const std::span<const std::uint8_t> rest = left > 0 ? std::span<const std::uint8_t>(m_data + m_pos, static_cast<size_t>(left))
+                                                        : std::span<const std::uint8_t>();
             ToEnd();
             return rest;
         }
         if (n == 0) return {};
-        const std::span<const BYTE> bytes(m_data + m_pos, n);
+        const std::span<const std::uint8_t> bytes(m_data + m_pos, n);
         m_pos += static_cast<int>(n);
         return bytes;
     }
 
-    void Skip(DWORD n) { Take(n); }
+    void Skip(std::uint32_t n) { Take(n); }
 
 private:
     void ToEnd() {
         if (m_pos < m_size) m_pos = m_size;
     }
 
-    const BYTE* m_data;
+    const std::uint8_t* m_data;
     int m_size;
     int m_pos;
 };

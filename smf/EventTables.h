@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/Types.h"
+#include <cstdint>
 
 namespace smf {
 
@@ -15,7 +15,7 @@ namespace smf {
 // with the channel bits clear for channel messages, the whole byte for system
 // messages.
 struct MessageRow {
-    BYTE status;
+    std::uint8_t status;
     std::string_view name;
     int dataBytes;         // data bytes after the status byte
     bool keepsStatus;      // its status byte is kept for running status
@@ -23,7 +23,7 @@ struct MessageRow {
 };
 
 // How a meta event's value text is made from its data.
-enum class MetaValue : BYTE {
+enum class MetaValue : std::uint8_t {
     Number,  // the data as one big-endian number, in decimal
     Hex,     // the data in upper-case hex
     Text,    // the data as text, up to the first zero byte
@@ -32,7 +32,7 @@ enum class MetaValue : BYTE {
 
 // A meta event.  Its kind code is its type.
 struct MetaRow {
-    BYTE type;
+    std::uint8_t type;
     int requiredLength;    // the only length it may have, or kAnyLength
     std::string_view name;
     MetaValue value;
@@ -56,7 +56,7 @@ extern const std::array<const MessageRow*, 128> kMessageByRunningKind;  // by ki
 extern const std::array<const MetaRow*, 256> kMetaByType;
 
 // The row for a status byte (0x80..0xFF), or null for a byte no row knows.
-inline const MessageRow* FindMessage(BYTE status) {
+inline const MessageRow* FindMessage(std::uint8_t status) {
     return status >= 0x80 ? kMessageByStatus[status - 0x80] : nullptr;
 }
 // The row that a data byte continues after an event of that kind, or null
@@ -65,6 +65,6 @@ inline const MessageRow* FindRunningStatus(int kind) {
     return kind >= 0x80 && kind <= 0xFF ? kMessageByRunningKind[static_cast<size_t>(kind - 0x80)] : nullptr;
 }
 // The row for a meta type, or null for an unknown type.
-inline const MetaRow* FindMeta(BYTE type) { return kMetaByType[type]; }
+inline const MetaRow* FindMeta(std::uint8_t type) { return kMetaByType[type]; }
 
 }  // namespace smf

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "app/TarvokDlg.h"
@@ -28,7 +29,7 @@ void CTarvokDlg::OnBrowse() {
     m_editPath.SetPathText(m_szPath);
     m_listEvent.DeleteAllItems();
     m_listTrack.ResetContent();
-    m_nFileSize = size;
+    m_nDataSize = size;
     m_nPos = 0;
     ReadHeader(&m_nPos);
 
@@ -57,28 +58,25 @@ int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
     const auto size = static_cast<size_t>(status.m_size);
     // The new file goes into a buffer of its own; the loaded one stays until
     // the new one has been read whole.
-    BYTE* buffer = s_pfnAllocateBuffer(size + 1);
+    std::unique_ptr<BYTE[]> buffer(s_pfnAllocateBuffer(size + 1));
     if (!buffer) {
         AfxMessageBox("メモリの確保に失敗");
         return 0;
     }
-    const UINT read = file.Read(buffer, static_cast<UINT>(size));
+    const UINT read = file.Read(buffer.get(), static_cast<UINT>(size));
     file.Close();
 
-    const smf::DataSpan span = smf::LocateSmfData(buffer, read);
+    const smf::DataSpan span = smf::LocateSmfData(buffer.get(), read);
     if (span.size < static_cast<size_t>(smf::kHeaderBytes)) {
-        delete[] buffer;
         AfxMessageBox("MIDIファイルではありません");
         return 0;
     }
     // RIFF files: the MIDI data move to the front, so that every offset counts
     // from the Standard MIDI File's first byte, with no second buffer.
-    if (span.offset != 0) std::memmove(buffer, buffer + span.offset, span.size);
+    if (span.offset != 0) std::memmove(buffer.get(), buffer.get() + span.offset, span.size);
 
-    StopDataReaders();
-    if (m_bDataOwned) delete[] m_pData;
-    m_pData = buffer;
-    m_bDataOwned = TRUE;
+    m_spData = std::move(buffer);
+    m_pData = m_spData.get();
     return static_cast<int>(span.size);
 }
 
@@ -98,7 +96,7 @@ BOOL CTarvokDlg::ReadHeader(int* pos) {
     // Some writers put a longer header; a shorter one can't hold the three
     // values, which are read from their fixed places anyway.
     const unsigned long long headerLength = std::max<DWORD>(smf::ReadBe32(m_pData + 4), 6);
-    *pos = static_cast<int>(std::min<unsigned long long>(8 + headerLength, static_cast<unsigned>(m_nFileSize)));
+    *pos = static_cast<int>(std::min<unsigned long long>(8 + headerLength, static_cast<unsigned>(m_nDataSize)));
 
     for (int i = 1; i <= m_nTracks; ++i) {
         text.Format("%d", i);
@@ -115,8 +113,8 @@ int CTarvokDlg::ReadChunkLength(int* pos) {
     const long long start = *pos;
     const long long data = start + 8;
     long long length = 0;
-    if (data <= m_nFileSize) {
-        length = std::min<long long>(smf::ReadBe32(m_pData + start + 4), m_nFileSize - data);
+    if (data <= m_nDataSize) {
+        length = std::min<long long>(smf::ReadBe32(m_pData + start + 4), m_nDataSize - data);
     }
     *pos = static_cast<int>(data);
     return static_cast<int>(length);

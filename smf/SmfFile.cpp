@@ -6,10 +6,10 @@
 namespace smf {
 
 namespace {
-DWORD readLe32(const BYTE* p) { return DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16) | (DWORD{p[3]} << 24); }
+std::uint32_t readLe32(const std::uint8_t* p) { return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24); }
 }  // namespace
 
-DataSpan LocateSmfData(const BYTE* bytes, size_t size) {
+DataSpan LocateSmfData(const std::uint8_t* bytes, size_t size) {
     if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "RMID", 4) != 0)
         return {0, size};
     // RIFF chunks: 4-byte id, little-endian 32-bit size, data padded to an

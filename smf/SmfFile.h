@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/Types.h"
+#include <cstdint>
 
 namespace smf {
 
@@ -21,12 +21,12 @@ struct DataSpan {
 // MIDI file ("RIFF", size, "RMID", chunks) the data of its "data" chunk, cut
 // to the bytes that are there.  A RIFF MIDI file without a data chunk holds
 // no MIDI data (size 0).
-DataSpan LocateSmfData(const BYTE* bytes, size_t size);
+DataSpan LocateSmfData(const std::uint8_t* bytes, size_t size);
 
 // Big-endian reads; the caller has checked that the bytes are there.
-inline unsigned ReadBe16(const BYTE* p) { return (unsigned{p[0]} << 8) | p[1]; }
-inline DWORD ReadBe32(const BYTE* p) {
-    return (DWORD{p[0]} << 24) | (DWORD{p[1]} << 16) | (DWORD{p[2]} << 8) | DWORD{p[3]};
+inline unsigned ReadBe16(const std::uint8_t* p) { return (unsigned{p[0]} << 8) | p[1]; }
+inline std::uint32_t ReadBe32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
 }
 
 }  // namespace smf

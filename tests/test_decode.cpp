@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <set>
 #include <span>
@@ -32,11 +33,11 @@ public:
     explicit Decoder(std::span<const BYTE> bytes = {}) { Load(bytes); }
 
     void Load(std::span<const BYTE> bytes) {
-        if (dlg.m_bDataOwned) delete[] dlg.m_pData;
-        dlg.m_pData = new BYTE[bytes.size()];
-        std::copy(bytes.begin(), bytes.end(), dlg.m_pData);
-        dlg.m_nFileSize = static_cast<int>(bytes.size());
-        dlg.m_bDataOwned = TRUE;
+        std::shared_ptr<BYTE[]> data(new BYTE[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), data.get());
+        dlg.m_spData = data;
+        dlg.m_pData = data.get();
+        dlg.m_nDataSize = static_cast<int>(bytes.size());
     }
 
     std::string Name() const { return dlg.m_strEventName.Bytes(); }
@@ -661,13 +662,12 @@ void WalkSideBySide(const std::vector<BYTE>& bytes, smf::DecoderState start, con
     smf::StringTexts strings{name, value};
     smf::ViewTexts views{kKept, "previous value"};
     smf::NameTexts names{kKept};
-    smf::NoTexts none;
-    smf::DecoderState stringState = start, viewState = start, nameState = start, noState = start;
-    int pos = 0, stringPos = 0, viewPos = 0, namePos = 0, noPos = 0;
+    smf::DecoderState stringState = start, viewState = start, nameState = start;
+    int pos = 0, stringPos = 0, viewPos = 0, namePos = 0;
 
     // The listing's step: a delta time, then the event.
     const auto step = [&](int& at, smf::DecoderState& state, auto& texts) {
-        smf::ByteReader reader(d.dlg.m_pData, d.dlg.m_nFileSize, at);
+        smf::ByteReader reader(d.dlg.m_pData, d.dlg.m_nDataSize, at);
         reader.VarLen();
         const int kind = smf::DecodeEventAt(reader, state, texts);
         at = reader.Pos();
@@ -685,11 +685,9 @@ void WalkSideBySide(const std::vector<BYTE>& bytes, smf::DecoderState start, con
         EXPECT_EQ(step(stringPos, stringState, strings), kind) << at;
         EXPECT_EQ(step(viewPos, viewState, views), kind) << at;
         EXPECT_EQ(step(namePos, nameState, names), kind) << at;
-        EXPECT_EQ(step(noPos, noState, none), kind) << at;
         EXPECT_EQ(fields(stringState), state) << at;
         EXPECT_EQ(fields(viewState), state) << at;
         EXPECT_EQ(fields(nameState), state) << at;
-        EXPECT_EQ(fields(noState), state) << at;
         EXPECT_EQ(name, d.Name()) << at;
         EXPECT_EQ(value, d.Value()) << at;
         EXPECT_EQ(std::string(views.name), d.Name()) << at;
@@ -700,7 +698,6 @@ void WalkSideBySide(const std::vector<BYTE>& bytes, smf::DecoderState start, con
         ASSERT_EQ(stringPos, pos) << at;
         ASSERT_EQ(viewPos, pos) << at;
         ASSERT_EQ(namePos, pos) << at;
-        ASSERT_EQ(noPos, pos) << at;
         ASSERT_LE(++events, size + 1) << label << ": no progress";
     } while (pos < size);
 }
@@ -889,7 +886,7 @@ TEST_F(Corpus, EveryFileListsToTheEndOfEveryChunk) {
         // The cursor of the last chunk ends exactly at its end or, for an
         // event the chunk cuts, at most at the end of the data.
         EXPECT_GE(m_lastEnd, m_trackEnd) << name;
-        EXPECT_LE(m_lastEnd, m_decoder.dlg.m_nFileSize) << name;
+        EXPECT_LE(m_lastEnd, m_decoder.dlg.m_nDataSize) << name;
     }
 }
 

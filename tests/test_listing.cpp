@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/TarvokDlg.h"
-#include "listing/RowCells.h"
+#include "listing/TrackPages.h"
 #include "platform/ListStore.h"
 #include "platform/ReportView.h"
 #include "platform/Testing.h"
@@ -153,9 +153,9 @@ protected:
         platform::testing::UseSeams();
         dlg.OnInitDialog();
     }
-    void TearDown() override { CTarvokDlg::s_nThreadedListingFrom = kThreadedListingFrom; }
+    void TearDown() override { listing::TheListingShape() = kShape; }
     // Tracks listed by threads: the long ones only, every one, none.
-    static inline const long long kThreadedListingFrom = CTarvokDlg::s_nThreadedListingFrom;
+    static inline const listing::ListingShape kShape = listing::TheListingShape();
     static constexpr long long kAllOnThreads = 0;
     static constexpr long long kNoneOnThreads = LLONG_MAX;
 
@@ -180,87 +180,6 @@ protected:
     test::TempDir dir;
     CTarvokDlg dlg;
 };
-
-// ---------------------------------------------------------------------------
-// The position and delta cells
-
-TEST(RowCells, PositionIsTheMeasureAndTheQuarterWithinItTimes48) {
-    struct Case {
-        int absTime, division;
-        const char* text;
-    };
-    const Case cases[] = {
-        // Division 480: a measure is 1920 ticks, a quarter 480.
-        {0, 480, "1,0"},
-        {480, 480, "1,48"},
-        {1000, 480, "1,96"},  // 1000 / 480 truncates to 2
-        {1439, 480, "1,96"},
-        {1440, 480, "1,144"},
-        {1920, 480, "2,0"},
-        {4000, 480, "3,0"},  // 4000 mod 1920 = 160, 160 / 480 = 0
-        // A time-code division (top bit set) is a plain tick count: E7 28.
-        {59176 * 5, 59176, "2,48"},
-        {59176 * 4 - 1, 59176, "1,144"},
-        {INT_MAX, 65535, "8193,0"},
-        // A sum of deltas past 2^31 reads as negative, and so do the numbers.
-        {-480, 480, "1,-48"},
-        {-1920, 480, "0,0"},
-        {INT_MIN, 480, "-1118480,0"},
-        {INT_MIN, 1, "-536870911,0"},
-        // No ticks per quarter note: no measure, and no division by zero.
-        {0, 0, "0,0"},
-        {123456, 0, "0,0"},
-        {INT_MIN, 0, "0,0"},
-    };
-    for (const Case& c : cases) {
-        listing::NumberCell cell;
-        listing::WritePositionCell(cell, c.absTime, c.division);
-        EXPECT_STREQ(cell, c.text) << c.absTime << " ticks at division " << c.division;
-    }
-}
-
-// The texts kept from one row to the next are those written afresh: for
-// times that stay in a quarter, cross into the next one, jump back, and run
-// past 2^31 into negative numbers and back to zero, and for deltas that
-// repeat and change.
-TEST(RowCells, CellsOfATrackAreThoseOfEachRow) {
-    for (const int division : {0, 1, 3, 480, 65535}) {
-        listing::PositionCells positions(division);
-        listing::NumberCells deltas;
-        unsigned time = 0;
-        std::uint32_t seed = 12345;
-        // First times chosen around the edges, then a random walk.
-        const unsigned chosen[] = {0,          100,        479,        480,         960,          2000,
-                                   2001,       0x7FFFFFFBu, 0x80000003u, 0xFFFFFFFFu, 3,            3,
-                                   1000,       0,          1919,       1920,        0x80000000u, 0x7FFFFFFFu};
-        for (int i = 0; i < 20000; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const unsigned step = (seed >> 8) % 8 == 0 ? (seed >> 4) : (seed >> 16) % 200;
-            const size_t chosenCount = std::size(chosen);
-            time = static_cast<size_t>(i) < chosenCount ? chosen[i] : i == 10000 ? 0x7FFFFF00u : time + (i % 3 == 0 ? 0 : step);
-            const int absTime = static_cast<int>(time);
-            listing::NumberCell expected;
-            const size_t n = listing::WritePositionCell(expected, absTime, division);
-            const std::string_view text = positions.Text(absTime);
-            ASSERT_EQ(text, std::string_view(expected, n)) << absTime << " at division " << division;
-            ASSERT_EQ(text.data()[text.size()], '\0');
-            const int delta = i % 3 == 0 ? 0 : static_cast<int>(step) - (i % 7 == 0 ? 100 : 0);
-            const std::string_view deltaText = deltas.Text(delta);
-            ASSERT_EQ(deltaText, std::to_string(delta));
-            ASSERT_EQ(deltaText.data()[deltaText.size()], '\0');
-        }
-    }
-}
-
-TEST(RowCells, DeltaIsTheDecimalTicks) {
-    const std::pair<int, const char*> cases[] = {
-        {0, "0"}, {200, "200"}, {0x0FFFFFFF, "268435455"}, {-1, "-1"}, {INT_MIN, "-2147483648"}, {INT_MAX, "2147483647"}};
-    for (const auto& [value, text] : cases) {
-        listing::NumberCell cell;
-        listing::WriteNumberCell(cell, value);
-        EXPECT_STREQ(cell, text);
-    }
-}
 
 // ---------------------------------------------------------------------------
 // Listing a track
@@ -445,7 +364,7 @@ TEST_F(Listing, ListsEveryTrackOfTheCorpus) {
             ++tracks;
             EXPECT_EQ(dlg.m_progress.GetPos(), 0);
             if (!rows.empty()) {
-                EXPECT_LE(dlg.m_nPos, dlg.m_nFileSize);
+                EXPECT_LE(dlg.m_nPos, dlg.m_nDataSize);
             }
             // Text mode: every line feed goes out as CR LF, also one inside a
             // meta text.
@@ -659,7 +578,7 @@ TEST_F(ListingInWindow, ProgressTakesEveryPercentageAtItsRow) {
              {0, kNoneOnThreads}, {1, kNoneOnThreads}, {3, kNoneOnThreads}, {40, kNoneOnThreads}, {700, kNoneOnThreads},
              {0, kAllOnThreads}, {3, kAllOnThreads}, {700, kAllOnThreads}, {7000, kAllOnThreads}}) {
         SCOPED_TRACE(testing::Message() << repeats << " repeats, threads from " << threadedFrom);
-        CTarvokDlg::s_nThreadedListingFrom = threadedFrom;
+        listing::TheListingShape().threadedFrom = threadedFrom;
         // The track, and the cursor after each of its events.
         std::vector<BYTE> track;
         std::vector<long long> ends;
@@ -706,7 +625,7 @@ TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheLoopDoes) {
         std::string name, value;
     };
     const auto listWith = [&](long long threadedFrom) {
-        CTarvokDlg::s_nThreadedListingFrom = threadedFrom;
+        listing::TheListingShape().threadedFrom = threadedFrom;
         dlg.m_byStatus = 0x92;
         dlg.m_nLastKind = 0x90;
         Listed listed{};
@@ -748,38 +667,41 @@ TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheLoopDoes) {
     }
 }
 
-// Something run by the pump empties the list and moves the bar: the listing
-// goes on appending rows that hold their position only (the rows it would
-// set the other cells of are gone), and puts the bar back where it belongs.
-TEST_F(ListingInWindow, ListEmptiedAndBarMovedDuringTheListing) {
-    int rowsAtClear = -1;
+// Something run by the messages let through moves the bar: the listing puts
+// it back where it belongs at its next row.
+TEST_F(ListingInWindow, BarMovedDuringTheListingIsPutBack) {
     std::vector<int> values;
     test::WithWindow(dlg, [&] {
         open(longFile());
         auto* bar = qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS));
         ASSERT_NE(bar, nullptr);
         QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { values.push_back(v); });
-        AtFirstPump([&] {
-            rowsAtClear = dlg.m_listEvent.GetItemCount();
-            dlg.m_listEvent.DeleteAllItems();
-            dlg.m_progress.SetPos(100);
-        });
+        AtFirstPump([&] { dlg.m_progress.SetPos(100); });
         list(1);
     });
-    ASSERT_GT(rowsAtClear, 0);
-    const int rows = dlg.m_listEvent.GetItemCount();
-    EXPECT_EQ(rows, kEvents + 1 - rowsAtClear);
-    for (int r = 0; r < rows; r += std::max(1, rows / 50)) {
-        EXPECT_EQ(dlg.m_listEvent.ItemTextView(r, 0), "1,0");
-        for (int c = 1; c < 4; ++c) EXPECT_EQ(dlg.m_listEvent.ItemTextView(r, c), "");
-    }
+    EXPECT_EQ(dlg.m_listEvent.GetItemCount(), kEvents + 1);
     const auto spike = std::find(values.begin(), values.end(), 100);
     ASSERT_NE(spike, values.end());
     ASSERT_NE(spike + 1, values.end());
-    // The pump may come before the bar has left 0.
+    // The messages may come before the bar has left 0.
     EXPECT_GE(spike[1], spike == values.begin() ? 0 : spike[-1]);
     EXPECT_LT(spike[1], 100);
     EXPECT_EQ(values.back(), 0);
+}
+
+// Something run by the messages empties the list: the rows are no longer
+// the listing's, and it stops, leaving the window as after any listing.
+TEST_F(ListingInWindow, ListEmptiedDuringTheListingStopsIt) {
+    test::WithWindow(dlg, [&] {
+        open(longFile());
+        AtFirstPump([&] { dlg.m_listEvent.DeleteAllItems(); });
+        list(1);
+        EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
+        EXPECT_FALSE(dlg.m_bListing);
+        EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+        EXPECT_TRUE(Button(dlg, IDC_ANALYZE)->isEnabled());
+        EXPECT_EQ(list(1).size(), static_cast<size_t>(kEvents + 1));
+    });
 }
 
 TEST_F(ListingInWindow, ButtonsDuringALongListing) {

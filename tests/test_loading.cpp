@@ -52,7 +52,7 @@ Shown shown(CTarvokDlg& dlg) {
             dlg.m_listEvent.GetItemCount(),
             dlg.m_anTrackLen,
             dlg.m_pData,
-            dlg.m_nFileSize};
+            dlg.m_nDataSize};
     for (int i = 0; i < dlg.m_listTrack.GetCount(); ++i) s.trackList.push_back(dlg.m_listTrack.GetText(i).GetString());
     return s;
 }
@@ -222,8 +222,8 @@ TEST_F(Loading, HeaderAndChunkWalkCases) {
         for (int t = 0; t < dlg.m_nTracks; ++t) {
             const int start = trackStart(dlg, t);
             EXPECT_GE(dlg.m_anTrackLen[static_cast<size_t>(t) + 1], 0);
-            if (start <= dlg.m_nFileSize) {
-                EXPECT_LE(start + dlg.m_anTrackLen[static_cast<size_t>(t) + 1], dlg.m_nFileSize);
+            if (start <= dlg.m_nDataSize) {
+                EXPECT_LE(start + dlg.m_anTrackLen[static_cast<size_t>(t) + 1], dlg.m_nDataSize);
             }
         }
     }
@@ -239,7 +239,7 @@ TEST_F(Loading, TracksDeclaredBeyondTheFileStartPastTheEnd) {
     EXPECT_EQ(dlg.m_listTrack.GetText(199), CString("200"));
     for (int t = 1; t < 200; ++t) {
         EXPECT_EQ(dlg.m_anTrackLen[static_cast<size_t>(t) + 1], 0);
-        EXPECT_GE(trackStart(dlg, t), dlg.m_nFileSize);
+        EXPECT_GE(trackStart(dlg, t), dlg.m_nDataSize);
     }
 }
 
@@ -287,7 +287,7 @@ TEST_F(Loading, CorpusFilesOpen) {
             continue;
         }
         EXPECT_EQ(dlg.m_nTracks, bytes[10] * 256 + bytes[11]);
-        EXPECT_EQ(dlg.m_nFileSize, static_cast<int>(bytes.size()));
+        EXPECT_EQ(dlg.m_nDataSize, static_cast<int>(bytes.size()));
     }
     CTarvokDlg dlg;
     const auto two = corpus / "test-2-tracks-type-1.mid";
@@ -404,7 +404,7 @@ TEST(MainWindow, ControlsAndColumns) {
         EXPECT_TRUE(view->model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
                     Qt::AlignRight);
         EXPECT_EQ(dlg.m_pData, nullptr);
-        EXPECT_FALSE(dlg.m_bDataOwned);
+        EXPECT_EQ(dlg.m_spData, nullptr);
     });
 }
 

@@ -114,7 +114,7 @@ Shown ShownBy(CTarvokDlg& dlg) {
             dlg.m_listEvent.GetItemCount(),
             dlg.m_anTrackLen,
             dlg.m_pData,
-            dlg.m_nFileSize};
+            dlg.m_nDataSize};
 }
 
 // ---------------------------------------------------------------------------
@@ -191,7 +191,7 @@ TEST_F(Malformed, OpeningTable) {
             EXPECT_EQ(dlg.m_editFormat.GetWindowText().GetString(), std::to_string(c.format));
             EXPECT_EQ(dlg.m_editTracks.GetWindowText().GetString(), std::to_string(c.tracks));
             EXPECT_EQ(dlg.m_editDivision.GetWindowText().GetString(), std::to_string(c.division));
-            EXPECT_EQ(dlg.m_nFileSize, c.size < 0 ? int(c.bytes.size()) : c.size);
+            EXPECT_EQ(dlg.m_nDataSize, c.size < 0 ? int(c.bytes.size()) : c.size);
             std::vector<int> table = c.table;
             table.resize(size_t(c.tracks) + 1, 0);
             EXPECT_EQ(dlg.m_anTrackLen, table);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/TarvokDlg.h"
+#include "listing/TrackPages.h"
 #include "platform/Testing.h"
 #include "tests/TestSupport.h"
 
@@ -95,9 +96,9 @@ protected:
     // loaded buffer while the acts free or replace it.
     void runOrder(const std::vector<Act>& order) {
         for (const bool onThreads : {false, true}) {
-            CTarvokDlg::s_nThreadedListingFrom = onThreads ? 0 : LLONG_MAX;
+            listing::TheListingShape().threadedFrom = onThreads ? 0 : LLONG_MAX;
             runOrder(order, onThreads);
-            CTarvokDlg::s_nThreadedListingFrom = kThreadedListingFrom;
+            listing::TheListingShape().threadedFrom = kThreadedListingFrom;
             if (HasFatalFailure()) return;
         }
     }
@@ -198,7 +199,7 @@ protected:
 
     test::TempDir dir;
     std::string longPath, shortPath;
-    const long long kThreadedListingFrom = CTarvokDlg::s_nThreadedListingFrom;
+    const long long kThreadedListingFrom = listing::TheListingShape().threadedFrom;
 };
 
 TEST_F(Stress, ButtonsAndCloseBoxInEveryOrder) {

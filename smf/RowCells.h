@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace listing {
+namespace smf {
 
 // Room for "-2147483648,-2147483648" and the terminating zero.
 constexpr std::size_t kNumberCellChars = 24;
@@ -95,4 +95,4 @@ private:
     std::size_t m_length = 0;
 };
 
-}  // namespace listing
+}  // namespace smf

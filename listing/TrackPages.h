@@ -1,0 +1,145 @@
+#pragma once
+// The rows of a track to list, a page at a time, made on the caller's
+// thread or by several threads at once.
+//
+// The rows of a track can't be made from just anywhere in it: where an event
+// starts, and what a running-status byte continues, is known only from the
+// events before it.  So on threads, one thread walks the track without
+// making any texts (a few instructions an event) and marks where every
+// stretch of rows starts, with everything the listing carries from row to
+// row at that point.  Worker threads take the stretches as they are marked
+// and make their rows, a page at a time, exactly as the caller's thread would
+// one row after another (smf::TrackRows, in both cases); the caller takes the
+// pages in order.  Without threads (too few cores, or none could be started)
+// the caller's thread makes each page when it asks for it.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/ListStore.h"
+#include "smf/TrackRows.h"
+
+namespace listing {
+
+// How a listing is cut up.  Tests and the fuzzer make the pieces small, so
+// that short tracks cross many of their boundaries.
+struct ListingShape {
+    // Tracks of at least this many bytes are listed on threads, if the
+    // machine has the cores for it.  Below it, threads cost more to start
+    // than they save.
+    long long threadedFrom = 256 * 1024;
+    // Rows of a page: what the list takes over in one piece, and how often
+    // the caller's thread may let window messages through while it makes
+    // rows itself.  A page of the list store's own size is taken over
+    // without a copy.
+    int pageRows = ListStore::kPageRows;
+    // Pages of a stretch: the rows one worker makes from one marked state.
+    int pagesPerStretch = 4;
+};
+
+// The shape every listing takes; tests change it.
+ListingShape& TheListingShape();
+
+// Threads that make rows while the window's thread takes them, besides the
+// one that walks the track; 0 lists on the caller's thread.
+unsigned ListingWorkers();
+
+// The track to list and how the listing starts.
+struct TrackToList {
+    // The loaded file, held as long as any thread reads it.
+    std::shared_ptr<const std::uint8_t[]> buffer;
+    smf::TrackBytes bytes;  // into buffer
+    int division = 0;
+    int columns = 0;      // of the list the rows go to
+    smf::RowState from;   // the track's start, and the state the last listing left
+    ListingShape shape = TheListingShape();
+};
+
+// One page of rows, and what the listing does and has after them.
+struct ListedPage {
+    ListStore::Page rows;
+    // The values the progress bar takes after rows of this page: the row
+    // within the page and the percentage, in order.
+    std::vector<std::pair<int, int>> progress;
+    // After the page's last row: the state, and the last event's value.
+    smf::RowState after;
+    std::string eventValue;
+    bool last = false;  // the track's last row is this page's last
+};
+
+class TrackPages {
+public:
+    // Makes the track's pages with workers threads besides the walking one;
+    // with 0 workers, or when threads can't be started, on the caller's
+    // thread in next().
+    TrackPages(const TrackToList& track, unsigned workers);
+    ~TrackPages();  // stops
+    TrackPages(const TrackPages&) = delete;
+    TrackPages& operator=(const TrackPages&) = delete;
+
+    bool onThreads() const { return !m_threads.empty(); }
+    // The next page in order.  On threads, null if it isn't made by the time
+    // until; on the caller's thread, made now.  After the page marked last,
+    // or once stopped, always null.  A failure (out of memory, here or on
+    // one of the threads) is thrown here.
+    std::unique_ptr<ListedPage> next(std::chrono::steady_clock::time_point until);
+    // No page will come any more: the last one was taken, or the pages stopped.
+    bool done() {
+        std::lock_guard lock(m_mutex);
+        return m_finished || m_stopping;
+    }
+    // Ends every thread's work and waits for them.
+    void stop();
+
+private:
+    struct Stretch {
+        int rows = 0;        // rows in the stretch
+        smf::RowState from;  // its name a decoder table's, or m_firstName
+        std::vector<std::unique_ptr<ListedPage>> pages;  // made so far, in order
+    };
+    using Rows = smf::TrackRows<smf::ViewTexts>;
+
+    void walk();
+    void work();
+    // Makes up to count rows into a page of its own, and what the caller
+    // needs after them.
+    std::unique_ptr<ListedPage> makePage(Rows& rows, ListStore::PageWriter& writer, int count);
+    // Makes the stretch's pages and hands them out; false once the listing
+    // ends with them, or stops.
+    bool makeStretch(Rows& rows, ListStore::PageWriter& writer, Stretch& stretch);
+    // A thread failed (out of memory): everything stops, and the caller
+    // gets the failure from next().
+    void fail();
+    int stretchRows() const { return m_track.shape.pageRows * m_track.shape.pagesPerStretch; }
+
+    const TrackToList m_track;
+    const std::string m_firstName;  // the track's eventName, kept while the pages are made
+    // Without threads: the rows made so far, on the caller's thread.
+    std::optional<Rows> m_inlineRows;
+    std::optional<ListStore::PageWriter> m_inlineWriter;
+
+    std::mutex m_mutex;
+    std::condition_variable m_stretchMarked;  // for workers: a stretch marked, the walk ended, or stop
+    std::condition_variable m_pageMade;       // for the caller: a page made, or stop
+    std::deque<Stretch> m_stretches;    // in track order; never shrinks while threads run
+    size_t m_claimed = 0;               // stretches taken by a worker
+    size_t m_taken = 0;                 // stretch and page the caller takes next
+    size_t m_takenPage = 0;
+    bool m_walked = false;  // every stretch is marked
+    bool m_stopping = false;
+    bool m_finished = false;  // the caller has had the last page
+    std::exception_ptr m_failure;
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace listing

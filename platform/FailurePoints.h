@@ -1,0 +1,44 @@
+#pragma once
+// The places where the program asks the system for a thread or for a large
+// block of memory.  Either can be refused (a limit on threads or on the
+// address space), and every caller has a way on without it: work done on the
+// calling thread, a listing stopped with the rows it has.  Tests make the
+// requests fail here, after a given number of them, to see that way taken.
+
+#include <atomic>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace platform {
+
+namespace testing {
+// Requests granted before every further one fails; negative: none fails.
+inline std::atomic<long> g_threadStartsBeforeFailure{-1};
+inline std::atomic<long> g_allocationsBeforeFailure{-1};
+
+// True when this request is to fail.
+inline bool RefuseRequest(std::atomic<long>& left) {
+    long n = left.load(std::memory_order_relaxed);
+    while (n > 0 && !left.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) {
+    }
+    return n == 0;
+}
+}  // namespace testing
+
+// std::thread(f), which throws std::system_error when no thread can be had.
+template <class F>
+std::thread StartThread(F&& f) {
+    if (testing::RefuseRequest(testing::g_threadStartsBeforeFailure))
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::forward<F>(f));
+}
+
+// Called before each large allocation of the row store; throws
+// std::bad_alloc where a test has said so.
+inline void CheckAllocation() {
+    if (testing::RefuseRequest(testing::g_allocationsBeforeFailure)) throw std::bad_alloc();
+}
+
+}  // namespace platform
