@@ -25,6 +25,7 @@
 #include "platform/ReportView.h"
 #include "platform/Testing.h"
 #include "tests/TestSupport.h"
+#include "tests/TrackFixtures.h"
 
 using platform::testing::AnswerFileDialog;
 using platform::testing::TheSeams;
@@ -613,21 +614,24 @@ TEST_F(ListingInWindow, ProgressTakesEveryPercentageAtItsRow) {
 
 // Long tracks are listed by several threads at once: the rows, the values
 // the bar takes, and what the listing leaves behind (cursor, ticks, running
-// status, the last event's texts) are those of the row-by-row loop, for
-// tracks of every sort of event, whole or cut short, with rows in part and
-// whole pages and stretches, starting in running status from the listing
-// before.
-TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheLoopDoes) {
+// status, the last event's texts) are those of the listing on the window's
+// thread, for tracks of every sort of event, whole or cut short, with rows
+// in part and whole pages and stretches, starting in running status from
+// the listing before.  Long well-formed tracks (real delta times, running
+// status across the hand-offs, meta and exclusive events beside them) cross
+// many stretches, at the listing's own sizes and at small ones.
+TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheWindowsThreadDoes) {
     struct Listed {
         std::vector<Row> rows;
         std::vector<int> bar;
         int pos, absTime, status, lastKind;
         std::string name, value;
     };
-    const auto listWith = [&](long long threadedFrom) {
-        listing::TheListingShape().threadedFrom = threadedFrom;
+    const auto listWith = [&](const listing::ListingShape& shape) {
+        listing::TheListingShape() = shape;
         dlg.m_byStatus = 0x92;
         dlg.m_nLastKind = 0x90;
+        dlg.m_strEventName = "name before";
         Listed listed{};
         auto* bar = qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS));
         const auto connection = QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { listed.bar.push_back(v); });
@@ -641,17 +645,40 @@ TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheLoopDoes) {
         listed.value = dlg.m_strEventValue.View();
         return listed;
     };
-    const int stretch = 4 * ListStore::kPageRows;
-    const std::vector<std::vector<BYTE>> tracks = {
-        MixedTrack(1, 70000), MixedTrack(2, 50000), MixedTrack(3, 20000), MixedTrack(4, 3),
-        Concat(Hex("40 7F"), LongTrack(stretch - 2)),  // running status at once; exactly one stretch of rows
-        LongTrack(2 * stretch - 1), LongTrack(ListStore::kPageRows), Hex("00 90")};
-    for (size_t i = 0; i < tracks.size(); ++i) {
+    const int page = ListStore::kPageRows;
+    const int stretch = 4 * page;
+    const listing::ListingShape own = kShape;
+    const listing::ListingShape small{0, 5, 3};
+    const listing::ListingShape tiny{0, 1, 1};
+    struct Case {
+        std::vector<BYTE> track;
+        listing::ListingShape onThreads;
+    };
+    const auto threaded = [](listing::ListingShape shape) {
+        shape.threadedFrom = 0;
+        return shape;
+    };
+    const Case cases[] = {
+        {MixedTrack(1, 70000), threaded(own)},
+        {MixedTrack(2, 50000), threaded(own)},
+        {MixedTrack(3, 20000), small},
+        {MixedTrack(4, 3), threaded(own)},
+        {Concat(Hex("40 7F"), LongTrack(stretch - 2)), threaded(own)},  // running status at once; one stretch
+        {LongTrack(2 * stretch - 1), threaded(own)},
+        {LongTrack(page), threaded(own)},
+        {Hex("00 90"), threaded(own)},
+        {test::WellFormedTrack(5, 3 * stretch + 1234), threaded(own)},
+        {Concat(Hex("00 40 7F"), test::WellFormedTrack(6, 3000)), small},
+        {test::WellFormedTrack(7, 600), tiny},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         test::WithWindow(dlg, [&] {
-            open(test::Smf(0, 96 + static_cast<int>(i), {tracks[i]}));
-            const Listed byRow = listWith(kNoneOnThreads);
-            const Listed onThreads = listWith(kAllOnThreads);
+            open(test::Smf(0, 96 + static_cast<int>(i), {cases[i].track}));
+            listing::ListingShape onWindow = cases[i].onThreads;
+            onWindow.threadedFrom = kNoneOnThreads;
+            const Listed byRow = listWith(onWindow);
+            const Listed onThreads = listWith(cases[i].onThreads);
             ASSERT_EQ(onThreads.rows.size(), byRow.rows.size());
             for (size_t r = 0; r < byRow.rows.size(); ++r) ASSERT_EQ(onThreads.rows[r], byRow.rows[r]) << "row " << r;
             EXPECT_EQ(onThreads.bar, byRow.bar);
