@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <new>
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
+#include "platform/FailurePoints.h"
 
 namespace {
 
@@ -19,6 +21,19 @@ constexpr auto kFrame = std::chrono::milliseconds(16);
 // A listing on threads waits this long at most for its first rows before it
 // lets messages through without them.
 constexpr auto kFirstRowsWait = std::chrono::milliseconds(100);
+
+// A listing holds about 40 bytes a row besides the file, and nothing else
+// bounds it: a file of a few hundred megabytes can ask for more than the
+// machine has.  It stops, as when an allocation fails, once less than this
+// is left to the process: what the window needs to go on painting, tell why
+// and save the rows it has.  Asking costs microseconds, so it is asked every
+// few pages, at most a few megabytes of rows apart.
+constexpr std::size_t kMemoryReserve = std::size_t{64} << 20;
+constexpr int kPagesPerMemoryCheck = 16;
+
+void CheckMemoryLeft() {
+    if (platform::MemoryLeft() < kMemoryReserve) throw std::bad_alloc();
+}
 
 }  // namespace
 
@@ -81,11 +96,13 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
     track.shape = shape;
     m_nPos = static_cast<int>(start);
     m_nAbsTime = 0;
+    CheckMemoryLeft();
     listing::TrackPages pages(track, end - start >= shape.threadedFrom ? listing::ListingWorkers() : 0);
 
     const BOOL modal = ContinueModal();
     const BYTE* const data = m_pData;
     int row = 0;
+    int pagesTaken = 0;
     int percent = 0;
     // Messages are let through as soon as the first rows have come, so that
     // they show at once, and from then on once a frame; without rows only if
@@ -100,6 +117,7 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
     };
     while (true) {
         if (std::unique_ptr<listing::ListedPage> page = pages.next(pumpDue())) {
+            if (++pagesTaken % kPagesPerMemoryCheck == 0) CheckMemoryLeft();
             listing::ListedPage& p = *page;
             const int rows = p.rows.rowCount();
             if (!m_listEvent.AppendPage(p.rows)) {

@@ -30,8 +30,6 @@ public:
     QWidget* ControlWidget(int id) const;
     void RememberBound(CWnd& control) { m_bound.push_back(&control); }
 
-    UINT TemplateId() const { return m_nIDTemplate; }
-
 protected:
     virtual BOOL OnInitDialog();
     virtual void DoDataExchange(CDataExchange* pDX);

@@ -16,7 +16,13 @@ std::vector<CFileDialog::Filter> CFileDialog::ParseFilter(LPCTSTR filter) {
     std::vector<std::string> parts;
     std::string current;
     for (const char* p = filter; *p; ++p) {
-        if (*p == '|') {
+        // The texts are code page 932: the second byte of a double-byte
+        // character may be '|' (0x7C, as in "ポ", 83 7C) and is not a separator.
+        const auto b = static_cast<unsigned char>(*p);
+        if (((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && p[1]) {
+            current += *p++;
+            current += *p;
+        } else if (*p == '|') {
             parts.push_back(current);
             current.clear();
         } else {

@@ -6,6 +6,7 @@
 // requests fail here, after a given number of them, to see that way taken.
 
 #include <atomic>
+#include <cstddef>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -17,6 +18,8 @@ namespace testing {
 // Requests granted before every further one fails; negative: none fails.
 inline std::atomic<long> g_threadStartsBeforeFailure{-1};
 inline std::atomic<long> g_allocationsBeforeFailure{-1};
+// What MemoryLeft() says, when not negative.
+inline std::atomic<long long> g_memoryLeft{-1};
 
 // True when this request is to fail.
 inline bool RefuseRequest(std::atomic<long>& left) {
@@ -40,5 +43,11 @@ std::thread StartThread(F&& f) {
 inline void CheckAllocation() {
     if (testing::RefuseRequest(testing::g_allocationsBeforeFailure)) throw std::bad_alloc();
 }
+
+// Bytes the process may still allocate, as far as the system tells: the
+// memory it has available for programs, and what is left below any limit
+// set on the process's address space or data.  Reading it costs a few
+// microseconds (three small files of /proc and two getrlimit calls).
+std::size_t MemoryLeft();
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include <new>
 #include <utility>
 
-#include "platform/ChunkSupply.h"
 #include "platform/CopyText.h"
 #include "platform/FailurePoints.h"
 
@@ -49,17 +48,11 @@ inline bool sameBytes(const char* a, const char* b, size_t n) {
 
 ListStore::TextArena::TextArena(size_t columns) : m_cache(columns) {}
 
-ListStore::TextArena::~TextArena() { stopSupply(); }
-
-void ListStore::TextArena::supplyAhead(size_t blocks) {
-    if (!m_blockSupply) m_blockSupply = std::make_unique<ChunkSupply<char>>(kBlockSize, blocks);
-}
-
-void ListStore::TextArena::stopSupply() { m_blockSupply.reset(); }
+ListStore::TextArena::~TextArena() = default;
 
 std::unique_ptr<char[]> ListStore::TextArena::newBlock() {
     platform::CheckAllocation();
-    auto block = m_blockSupply ? m_blockSupply->take() : std::make_unique_for_overwrite<char[]>(kBlockSize);
+    auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
     // References keep the kind in their top bits, which no user address has.
     if (reinterpret_cast<std::uintptr_t>(block.get() + kBlockSize) & kKindMask) throw std::bad_alloc();
     return block;
@@ -170,26 +163,16 @@ template <class Arena, class Ref>
 
 ListStore::ListStore() { clear(); }
 
-ListStore::~ListStore() { stopSupplies(); }
-
-void ListStore::stopSupplies() {
-    m_pageSupply.reset();
-    if (m_texts) m_texts->stopSupply();
-}
+ListStore::~ListStore() = default;
 
 std::unique_ptr<ListStore::Ref[]> ListStore::newPage() {
     platform::CheckAllocation();
-    if (!m_pageSupply && m_pages.size() >= kPagesBeforeSupply) {
-        m_pageSupply = std::make_unique<ChunkSupply<Ref>>(kPageRows * m_columns, kPagesAhead);
-        m_texts->supplyAhead(kBlocksAhead);
-    }
-    return m_pageSupply ? m_pageSupply->take() : std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns);
+    return std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns);
 }
 
 void ListStore::setColumnCount(int columns) {
     const size_t n = columns < 0 ? 0 : static_cast<size_t>(columns);
     if (n == m_columns) return;
-    m_pageSupply.reset();  // its pages have the old size
     // Re-lay existing rows: new columns are empty, dropped ones go.
     std::vector<std::unique_ptr<Ref[]>> pages;
     if (n > 0) {
@@ -209,7 +192,6 @@ void ListStore::setColumnCount(int columns) {
 
 void ListStore::clear() {
     // An emptied list starts small again.
-    stopSupplies();
     m_rows = 0;
     m_pages.clear();
     m_pages.shrink_to_fit();

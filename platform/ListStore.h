@@ -25,9 +25,6 @@
 #include <string_view>
 #include <vector>
 
-template <class T>
-class ChunkSupply;
-
 class ListStore {
     using Ref = std::uint64_t;
     class TextArena;
@@ -103,7 +100,6 @@ private:
     static std::string_view longText(const char* p);
     // Memory for one more page of rows.
     std::unique_ptr<Ref[]> newPage();
-    void stopSupplies();
     Ref* rowAt(size_t row) { return m_pages[row >> kPageBits].get() + (row & (kPageRows - 1)) * m_columns; }
     const Ref* rowAt(size_t row) const {
         return m_pages[row >> kPageBits].get() + (row & (kPageRows - 1)) * m_columns;
@@ -112,13 +108,6 @@ private:
     size_t m_columns = 0;
     size_t m_rows = 0;
     std::vector<std::unique_ptr<Ref[]>> m_pages;  // kPageRows rows each, row-major
-    // A list that has grown to kPagesBeforeSupply pages is likely to grow a
-    // good deal more: from then on its pages and blocks are made ready ahead
-    // on a thread of their own.
-    static constexpr size_t kPagesBeforeSupply = 64;
-    static constexpr size_t kPagesAhead = 4;
-    static constexpr size_t kBlocksAhead = 1;
-    std::unique_ptr<ChunkSupply<Ref>> m_pageSupply;
     std::unique_ptr<TextArena> m_texts;
     // The arenas of pages taken over, shared with their writers.
     std::vector<std::shared_ptr<const TextArena>> m_sharedTexts;
@@ -137,9 +126,6 @@ public:
     Ref store(size_t column, std::string_view text);
     // The cache follows the columns; the texts stay.
     void setColumnCount(size_t columns) { m_cache.assign(columns, {}); }
-    // Its blocks from now on are made ready on a thread of their own.
-    void supplyAhead(size_t blocks);
-    void stopSupply();
     size_t memoryUse() const;
 
 private:
@@ -155,7 +141,6 @@ private:
     std::vector<std::unique_ptr<char[]>> m_blocks;
     size_t m_used = kBlockSize;  // bytes used in the last block (none yet)
     std::vector<std::unique_ptr<std::string>> m_big;
-    std::unique_ptr<ChunkSupply<char>> m_blockSupply;
     // A text of the cache's lengths (at least kMaxInlineRef + 1 bytes) as it
     // stands in the arena, with its first and last eight bytes: a lookup
     // compares those, and reads the arena only for the middle of texts of

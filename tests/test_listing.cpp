@@ -21,6 +21,7 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
+#include "platform/FailurePoints.h"
 #include "platform/ListStore.h"
 #include "platform/ReportView.h"
 #include "platform/Testing.h"
@@ -692,6 +693,69 @@ TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheWindowsThreadDoes) {
                       static_cast<int>(byRow.rows.size()));
         });
     }
+}
+
+// Threads that can't be had (a limit on threads or memory): the listing is
+// made with the threads it got, or on the window's thread without any, and
+// its rows are the same.
+TEST_F(ListingInWindow, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
+    test::WithWindow(dlg, [&] {
+        open(test::Smf(0, 480, {test::WellFormedTrack(8, 3000)}));
+        listing::TheListingShape() = {kNoneOnThreads, 5, 3};
+        const std::vector<Row> byRow = list(1);
+        for (const long granted : {0L, 1L, 2L}) {
+            SCOPED_TRACE(testing::Message() << granted << " threads granted");
+            listing::TheListingShape() = {kAllOnThreads, 5, 3};
+            platform::testing::g_threadStartsBeforeFailure = granted;
+            const std::vector<Row> rows = list(1);
+            platform::testing::g_threadStartsBeforeFailure = -1;
+            EXPECT_EQ(rows, byRow);
+            EXPECT_TRUE(TheSeams().messageBoxes.empty());
+        }
+    });
+}
+
+// Memory that runs out at the first, a middle or the last stretch, on the
+// window's thread and on threads, or that is short before the listing
+// starts: the listing stops with the rows it has (the first rows of the
+// track), says so once, and leaves the window as after any listing; the
+// rows can be saved and the track listed again.
+TEST_F(ListingInWindow, MemoryRunningOutStopsTheListingWithTheRowsItHas) {
+    const std::string outOfMemory = Sjis("メモリの確保に失敗");
+    test::WithWindow(dlg, [&] {
+        open(test::Smf(0, 480, {test::WellFormedTrack(9, 6000)}));
+        for (const long long threadedFrom : {kNoneOnThreads, kAllOnThreads}) {
+            SCOPED_TRACE(threadedFrom == kAllOnThreads ? "on threads" : "on the window's thread");
+            listing::TheListingShape() = {threadedFrom, 5, 3};
+            constexpr long kPlenty = 1000000000;
+            platform::testing::g_allocationsBeforeFailure = kPlenty;
+            const std::vector<Row> all = list(1);
+            const long used = kPlenty - platform::testing::g_allocationsBeforeFailure;
+            ASSERT_GT(used, 10);
+            for (const long granted : {0L, used / 2, used - 1, -2L}) {
+                SCOPED_TRACE(testing::Message() << granted << " allocations granted of " << used);
+                TheSeams().messageBoxes.clear();
+                if (granted == -2) {
+                    platform::testing::g_memoryLeft = 0;
+                } else {
+                    platform::testing::g_allocationsBeforeFailure = granted;
+                }
+                const std::vector<Row> rows = list(1);
+                platform::testing::g_allocationsBeforeFailure = -1;
+                platform::testing::g_memoryLeft = -1;
+                EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{outOfMemory});
+                ASSERT_LT(rows.size(), all.size());
+                EXPECT_TRUE(std::equal(rows.begin(), rows.end(), all.begin()));
+                EXPECT_FALSE(dlg.m_bListing);
+                EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+                EXPECT_TRUE(Button(dlg, IDC_BROWSE)->isEnabled());
+                EXPECT_TRUE(Button(dlg, IDC_ANALYZE)->isEnabled());
+                EXPECT_EQ(save(dir.path() / "so-far.txt"), Lines(rows));
+            }
+            TheSeams().messageBoxes.clear();
+            EXPECT_EQ(list(1), all);
+        }
+    });
 }
 
 // Something run by the messages let through moves the bar: the listing puts

@@ -16,7 +16,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/ChunkSupply.h"
 #include "platform/Cp932.h"
 #include "platform/DialogBuilder.h"
 #include "platform/ListModel.h"
@@ -57,6 +56,10 @@ TEST(FileDialogFilter, ParsesPairsAndPatterns) {
     EXPECT_EQ(CFileDialog::ParseFilter("A (*.X;*.Y)|*.X;*.Y|All|*.*||"), (Filters{{"A (*.X;*.Y)", "*.X;*.Y"}, {"All", "*.*"}}));
     EXPECT_EQ(CFileDialog::ParseFilter("Only|*.a|"), (Filters{{"Only", "*.a"}}));
     EXPECT_EQ(CFileDialog::ParseFilter(nullptr), Filters{});
+    // Code page 932 texts: the trail byte of ポ (83 7C) is the byte of '|'.
+    const std::string port = test::Sjis("ポート"), all = test::Sjis("すべてのﾌｧｲﾙ (*.*)");
+    EXPECT_EQ(CFileDialog::ParseFilter((port + "|*.P|" + all + "|*.*||").c_str()),
+              (Filters{{port, "*.P"}, {all, "*.*"}}));
     EXPECT_EQ(CFileDialog::SplitPatterns("*.RMI;*.MID"), (std::vector<std::string>{"*.RMI", "*.MID"}));
     EXPECT_EQ(CFileDialog::SplitPatterns("*.*"), (std::vector<std::string>{"*.*"}));
 }
@@ -144,26 +147,6 @@ TEST(ListStore, KeepsTheRowsOfALargeList) {
             store.clear();
         }
     }
-}
-
-// Chunks come from the supply whether or not it has one ready, each of the
-// size asked for and written to in full by its taker; a supply taken from
-// faster than it makes chunks, and one ended while it makes one, are fine.
-TEST(ChunkSupply, HandsOutChunksReadyOrNew) {
-    for (const size_t ahead : {size_t{0}, size_t{1}, size_t{4}}) {
-        ChunkSupply<std::uint64_t> supply(100000, ahead);
-        std::vector<std::unique_ptr<std::uint64_t[]>> taken;
-        for (int i = 0; i < 50; ++i) {
-            taken.push_back(supply.take());
-            ASSERT_NE(taken.back(), nullptr);
-            std::fill_n(taken.back().get(), supply.count(), static_cast<std::uint64_t>(i));
-        }
-        for (size_t i = 0; i < taken.size(); ++i) {
-            EXPECT_EQ(taken[i][0], i);
-            EXPECT_EQ(taken[i][supply.count() - 1], i);
-        }
-    }
-    ChunkSupply<char> ended(size_t{1} << 24, 2);
 }
 
 // The view learns of appended rows in one batch when events are handled.
