@@ -24,7 +24,7 @@ void CTarvokDlg::OnSaveResult() {
     // 932, meta texts as the MIDI file had them.  Text mode writes each line
     // feed as CR LF.  Lines are made a block of rows at a time, several
     // blocks at once, straight from the rows; nothing changes the rows while
-    // this runs, since no events are handled until it returns.
+    // this runs, since no window messages are handled until it returns.
     static constexpr std::string_view kJoint = "  ";
     constexpr size_t kRowsPerBlock = 8192;
     file.WriteBlocks(static_cast<size_t>(rows), kRowsPerBlock, [this](size_t first, size_t end, TextBlock& block) {

@@ -58,7 +58,7 @@ public:
     std::string_view ItemTextView(int row, int column) const { return m_store.cell(row, column); }
 
     // Tells the view about rows added so far; the layer also does this by
-    // itself whenever events are handled.
+    // itself whenever window messages are handled.
     void Flush();
     const ListStore& Store() const { return m_store; }
 

@@ -1,10 +1,11 @@
 #pragma once
 // Letting pending window messages through from inside a long handler.
 
-// Handles the events that are pending now, for at most a few milliseconds,
-// without waiting for new ones.  Keyboard navigation of dialogs (Tab, Enter,
-// Esc) is not carried out for events handled here; clicks are.
+// Handles the window messages (Qt's events) that are pending now, for at
+// most a few milliseconds, without waiting for new ones.  Keyboard navigation
+// of dialogs (Tab, Enter, Esc) is not carried out for messages handled here;
+// clicks are.
 void PumpPendingMessages();
 
-// TRUE while PumpPendingMessages is handling events.
+// TRUE while PumpPendingMessages is handling messages.
 bool InMessagePump();
