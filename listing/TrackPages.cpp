@@ -52,7 +52,7 @@ TrackPages::TrackPages(const TrackToList& track, unsigned workers)
             m_stopping = false;
         }
         m_inlineRows.emplace(m_track.bytes, m_track.division, from, true);
-        m_inlineWriter.emplace(m_track.columns);
+        m_inlineWriter.emplace(m_track.columns, m_track.shape.pageRows);
     }
 }
 
@@ -118,7 +118,7 @@ void TrackPages::walk() {
 
 void TrackPages::work() {
     try {
-        ListStore::PageWriter writer(m_track.columns);
+        ListStore::PageWriter writer(m_track.columns, m_track.shape.pageRows);
         while (true) {
             Stretch* stretch;
             bool first;

@@ -52,9 +52,12 @@ ListStore::TextArena::~TextArena() = default;
 
 std::unique_ptr<char[]> ListStore::TextArena::newBlock() {
     platform::CheckAllocation();
-    auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    const size_t size = m_lastBlock == 0 ? kFirstBlockSize : std::min(2 * m_lastBlock, kBlockSize);
+    auto block = std::make_unique_for_overwrite<char[]>(size);
     // References keep the kind in their top bits, which no user address has.
-    if (reinterpret_cast<std::uintptr_t>(block.get() + kBlockSize) & kKindMask) throw std::bad_alloc();
+    if (reinterpret_cast<std::uintptr_t>(block.get() + size) & kKindMask) throw std::bad_alloc();
+    m_lastBlock = size;
+    m_blockBytes += size;
     return block;
 }
 
@@ -68,7 +71,7 @@ ListStore::Ref ListStore::TextArena::append(std::string_view text) {
         return kBig | at;
     }
     const size_t need = text.size() + 2;
-    if (m_used + need > kBlockSize) {
+    if (m_used + need > m_lastBlock) {
         m_blocks.push_back(newBlock());
         m_used = 0;
     }
@@ -101,7 +104,7 @@ ListStore::Ref ListStore::TextArena::append(std::string_view text) {
 }
 
 size_t ListStore::TextArena::memoryUse() const {
-    size_t bytes = m_blocks.size() * kBlockSize + m_cache.size() * sizeof(m_cache[0]);
+    size_t bytes = m_blockBytes + m_cache.size() * sizeof(m_cache[0]);
     for (const auto& s : m_big) bytes += s->capacity();
     return bytes;
 }
@@ -224,7 +227,8 @@ int ListStore::appendRow(std::initializer_list<std::string_view> texts) {
 
 bool ListStore::appendPage(Page& page) {
     if (page.m_rows == 0) return true;
-    if ((m_rows & (kPageRows - 1)) != 0 || page.m_columns != m_columns || m_columns == 0) return false;
+    if ((m_rows & (kPageRows - 1)) != 0 || page.m_columns != m_columns || m_columns == 0 || page.m_capacity != kPageRows)
+        return false;
     if (std::find(m_sharedTexts.begin(), m_sharedTexts.end(), page.m_texts) == m_sharedTexts.end())
         m_sharedTexts.push_back(page.m_texts);
     m_pages.push_back(std::move(page.m_cells));
@@ -247,13 +251,15 @@ size_t ListStore::memoryUse() const {
 
 // --- Pages made apart ------------------------------------------------------------------
 
-ListStore::PageWriter::PageWriter(int columns)
-    : m_columns(columns < 0 ? 0 : static_cast<size_t>(columns)), m_texts(std::make_shared<TextArena>(m_columns)) {}
+ListStore::PageWriter::PageWriter(int columns, int pageRows)
+    : m_columns(columns < 0 ? 0 : static_cast<size_t>(columns)),
+      m_pageRows(static_cast<size_t>(std::clamp(pageRows, 1, kPageRows))),
+      m_texts(std::make_shared<TextArena>(m_columns)) {}
 
 void ListStore::PageWriter::appendRow(std::initializer_list<std::string_view> texts) {
     if (!m_cells) {
         platform::CheckAllocation();
-        m_cells = std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns);
+        m_cells = std::make_unique_for_overwrite<Ref[]>(m_pageRows * m_columns);
     }
     fillRow(*m_texts, m_cells.get() + m_rows * m_columns, m_columns, texts);
     ++m_rows;
@@ -264,6 +270,7 @@ ListStore::Page ListStore::PageWriter::take() {
     page.m_cells = std::move(m_cells);
     page.m_rows = std::exchange(m_rows, 0);
     page.m_columns = m_columns;
+    page.m_capacity = m_pageRows;
     page.m_texts = m_texts;
     return page;
 }

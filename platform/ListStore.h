@@ -129,8 +129,14 @@ public:
     size_t memoryUse() const;
 
 private:
+    // Blocks start small and double up to kBlockSize: a short listing (most
+    // tracks of real files have a few hundred events) then holds a few
+    // kilobytes of texts rather than a megabyte, while a long one still
+    // makes a block only every megabyte.
+    static constexpr size_t kFirstBlockSize = size_t{1} << 14;
     static constexpr size_t kBlockSize = size_t{1} << 20;
     static constexpr size_t kMaxInline = 4096;  // longer texts get a string of their own
+    static_assert(kFirstBlockSize >= kMaxInline + 8, "a block holds any text kept in blocks");
     static constexpr size_t kCacheBits = 8;
     static constexpr size_t kCacheSlots = size_t{1} << kCacheBits;
     static constexpr size_t kCachedLength = 32;
@@ -139,7 +145,9 @@ private:
     std::unique_ptr<char[]> newBlock();
 
     std::vector<std::unique_ptr<char[]>> m_blocks;
-    size_t m_used = kBlockSize;  // bytes used in the last block (none yet)
+    size_t m_used = 0;       // bytes used in the last block
+    size_t m_lastBlock = 0;  // its size (none yet)
+    size_t m_blockBytes = 0;  // all blocks' sizes
     std::vector<std::unique_ptr<std::string>> m_big;
     // A text of the cache's lengths (at least kMaxInlineRef + 1 bytes) as it
     // stands in the arena, with its first and last eight bytes: a lookup
@@ -172,6 +180,7 @@ private:
     std::unique_ptr<Ref[]> m_cells;
     size_t m_rows = 0;
     size_t m_columns = 0;
+    size_t m_capacity = 0;  // rows m_cells has room for
     std::shared_ptr<const TextArena> m_texts;
 };
 
@@ -180,11 +189,14 @@ private:
 // arena, which outlives the pages and the writer both.
 class ListStore::PageWriter {
 public:
-    explicit PageWriter(int columns);
+    // Pages of up to pageRows rows (at most kPageRows).  Only pages with room
+    // for kPageRows are taken over whole; smaller ones (tests cut listings
+    // into pages of a few rows) are copied row by row.
+    explicit PageWriter(int columns, int pageRows = kPageRows);
     int columnCount() const { return static_cast<int>(m_columns); }
     // Rows in the page being made.
     int rowCount() const { return static_cast<int>(m_rows); }
-    bool full() const { return m_rows == kPageRows; }
+    bool full() const { return m_rows == m_pageRows; }
     // As ListStore::appendRow, into the page being made, which must not be full.
     void appendRow(std::initializer_list<std::string_view> texts);
     // The page made so far (perhaps empty); the next row starts another.
@@ -192,6 +204,7 @@ public:
 
 private:
     size_t m_columns;
+    size_t m_pageRows;
     size_t m_rows = 0;
     std::unique_ptr<Ref[]> m_cells;
     std::shared_ptr<TextArena> m_texts;

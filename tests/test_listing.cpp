@@ -732,7 +732,11 @@ TEST_F(ListingInWindow, MemoryRunningOutStopsTheListingWithTheRowsItHas) {
             const std::vector<Row> all = list(1);
             const long used = kPlenty - platform::testing::g_allocationsBeforeFailure;
             ASSERT_GT(used, 10);
-            for (const long granted : {0L, used / 2, used - 1, -2L}) {
+            // On threads, which worker makes which rows, and so how many
+            // blocks of texts each one's store grows, changes from run to
+            // run: the last allocations are taken a few pages before the end.
+            const long last = threadedFrom == kAllOnThreads ? used - 20 : used - 1;
+            for (const long granted : {0L, used / 2, last, -2L}) {
                 SCOPED_TRACE(testing::Message() << granted << " allocations granted of " << used);
                 TheSeams().messageBoxes.clear();
                 if (granted == -2) {
