@@ -9,7 +9,7 @@
 
 #include "platform/Platform.h"
 #include "res/Resource.h"
-#include "smf/EventDecoder.h"
+#include "smf/core/EventDecoder.h"
 
 class CTarvokDlg : public CDialog {
 public:

@@ -7,7 +7,7 @@
 
 #include "app/TarvokDlg.h"
 #include "bench/SmfGenerator.h"
-#include "smf/RowCells.h"
+#include "smf/core/RowCells.h"
 #include "platform/ListStore.h"
 #include "platform/Resources.h"
 #include "res/Resource.h"

@@ -20,7 +20,7 @@
 #include "listing/TrackPages.h"
 #include "platform/Cp932.h"
 #include "platform/Testing.h"
-#include "smf/SmfFile.h"
+#include "smf/core/SmfFile.h"
 
 // Bytes of the buffer past the loaded data (the spare byte, and for a RIFF
 // file the wrapper's bytes that moved out of the way) are poisoned while the

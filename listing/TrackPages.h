@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/ListStore.h"
-#include "smf/TrackRows.h"
+#include "smf/core/TrackRows.h"
 
 namespace listing {
 

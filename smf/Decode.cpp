@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "app/TarvokDlg.h"
-#include "smf/ByteReader.h"
-#include "smf/EventDecoder.h"
+#include "smf/core/ByteReader.h"
+#include "smf/core/EventDecoder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "app/TarvokDlg.h"
-#include "smf/SmfFile.h"
+#include "smf/core/SmfFile.h"
 
 BYTE* (*CTarvokDlg::s_pfnAllocateBuffer)(size_t size) = [](size_t size) -> BYTE* {
     return new (std::nothrow) BYTE[size];

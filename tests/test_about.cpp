@@ -24,7 +24,7 @@
 #include "platform/Cp932.h"
 #include "platform/HelpViewer.h"
 #include "platform/Icons.h"
-#include "smf/EventTables.h"
+#include "smf/core/EventTables.h"
 #include "tests/TestSupport.h"
 
 // Readable failure messages for Qt texts.

@@ -8,7 +8,7 @@
 // functions are templates over where the texts go (see smf/EventDecoder.h),
 // each instance decoding with no calls through pointers.
 
-#include "smf/EventDecoder.h"
+#include "smf/core/EventDecoder.h"
 
 #include <algorithm>
 #include <array>
@@ -19,8 +19,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "smf/ByteReader.h"
-#include "smf/EventTables.h"
+#include "smf/core/ByteReader.h"
+#include "smf/core/EventTables.h"
 
 namespace {
 

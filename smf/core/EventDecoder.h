@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "smf/ByteReader.h"
+#include "smf/core/ByteReader.h"
 
 namespace smf {
 

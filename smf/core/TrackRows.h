@@ -12,9 +12,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "smf/ByteReader.h"
-#include "smf/EventDecoder.h"
-#include "smf/RowCells.h"
+#include "smf/core/ByteReader.h"
+#include "smf/core/EventDecoder.h"
+#include "smf/core/RowCells.h"
 
 namespace smf {
 

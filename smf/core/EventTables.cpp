@@ -3,7 +3,7 @@
 // (the status nibble with n for the channel, or the whole status byte, then
 // letters for its data bytes), a colon and the event's name.
 
-#include "smf/EventTables.h"
+#include "smf/core/EventTables.h"
 
 #include <array>
 

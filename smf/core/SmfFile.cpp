@@ -1,4 +1,4 @@
-#include "smf/SmfFile.h"
+#include "smf/core/SmfFile.h"
 
 #include <algorithm>
 #include <cstring>
