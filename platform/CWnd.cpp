@@ -1,12 +1,18 @@
 #include "platform/CWnd.h"
 
 #include <QWidget>
+#include <new>
 
 #include "platform/CDC.h"
 #include "platform/CDialog.h"
 #include "platform/CWinApp.h"
 #include "platform/Cp932.h"
 #include "platform/Icons.h"
+
+namespace {
+// "メモリの確保に失敗" in code page 932: the program's own text for it.
+constexpr const char* kOutOfMemoryText = "\x83\x81\x83\x82\x83\x8A\x82\xCC\x8A\x6D\x95\xDB\x82\xC9\x8E\xB8\x94\x73";
+}  // namespace
 
 void CWnd::Attach(QWidget* widget) {
     m_pWidget = widget;
@@ -29,7 +35,15 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     m_current = {message, wParam, lParam};
     LRESULT result = 0;
     if (const MessageMapEntry* e = FindMessageEntry(message, wParam)) {
-        result = e->thunk(this, wParam, lParam);
+        // An exception must not leave a handler into Qt's event loop, which
+        // can't carry it.  The only one the program's handlers can meet is
+        // running out of memory, which they tell themselves where they can;
+        // one that still escapes is told here, and the window goes on.
+        try {
+            result = e->thunk(this, wParam, lParam);
+        } catch (const std::bad_alloc&) {
+            AfxMessageBox(kOutOfMemoryText);
+        }
     } else if (message == WM_COMMAND && AfxGetApp() &&
                AfxGetApp()->OnCmdMsg(LOWORD(wParam), HIWORD(wParam))) {
         // Commands the window doesn't handle go on to the application.

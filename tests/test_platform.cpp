@@ -21,6 +21,7 @@
 #include "platform/ListModel.h"
 #include "platform/Platform.h"
 #include "platform/ReportView.h"
+#include "platform/Testing.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -449,6 +450,7 @@ class MapWnd : public CWnd {
 public:
     std::vector<std::string> calls;
     void OnFirst() { calls.push_back("first"); }
+    void OnOutOfMemory() { throw std::bad_alloc(); }
     void OnDestroy() {
         calls.push_back("destroy");
         Default();
@@ -462,6 +464,7 @@ public:
 
 BEGIN_MESSAGE_MAP(MapWnd, CWnd)
 ON_BN_CLICKED(7, OnFirst)
+ON_BN_CLICKED(9, OnOutOfMemory)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -472,6 +475,18 @@ TEST(MessageMap, RoutesToHandlersThenDefault) {
     w.SendMessage(WM_DESTROY);
     w.SendMessage(WM_PAINT);
     EXPECT_EQ(w.calls, (std::vector<std::string>{"first", "default 273", "destroy", "default 2", "default 15"}));
+}
+
+// A handler that runs out of memory doesn't take the program with it: the
+// message says so, and the window goes on.
+TEST(MessageMap, OutOfMemoryInAHandlerIsToldAndGoesNoFurther) {
+    platform::testing::UseSeams();
+    MapWnd w;
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(9, BN_CLICKED));
+    EXPECT_EQ(platform::testing::TheSeams().messageBoxes, std::vector<std::string>{test::Sjis("メモリの確保に失敗")});
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(7, BN_CLICKED));
+    EXPECT_EQ(w.calls, std::vector<std::string>{"first"});
+    platform::testing::TheSeams() = {};
 }
 
 }  // namespace
