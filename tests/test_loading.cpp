@@ -282,7 +282,7 @@ TEST_F(Loading, CorpusFilesOpen) {
         AnswerFileDialog(entry.path().string());
         dlg.OnBrowse();
         const auto bytes = test::ReadFile(entry.path());
-        if (bytes.size() < 14) {
+        if (bytes.size() < 14 || std::string(bytes.begin(), bytes.begin() + 4) != "MThd") {
             EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{Sjis("MIDIファイルではありません")});
             continue;
         }
