@@ -108,9 +108,9 @@ private:
 
     long long m_offset = 0;  // reading: bytes read so far
     // Replacing: the new file (m_fd is its descriptor), put in place by
-    // Close, and the folder it goes into.
+    // Close, and the file it replaces (symbolic links followed).
     std::unique_ptr<QSaveFile> m_replacing;
-    std::string m_folder;
+    std::string m_target;
     // Writing in place: the target; m_fd is then an unnamed file in the
     // temporary folder that holds the text until Close copies it over.
     int m_inPlaceFd = -1;
