@@ -117,8 +117,11 @@ BOOL CFile::openForReading(LPCTSTR path, CFileException& error) {
         return FALSE;
     }
     struct stat st {};
-    if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? CFileException::FromErrno(EISDIR) : CFileException{CFileException::notRegularFile};
+    const bool known = fstat(m_fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        error = !known                ? CFileException::FromErrno(errno)
+                : S_ISDIR(st.st_mode) ? CFileException::FromErrno(EISDIR)
+                                      : CFileException{CFileException::notRegularFile};
         ::close(m_fd);
         m_fd = -1;
         return FALSE;
@@ -155,7 +158,12 @@ BOOL CFile::openReplacing(LPCTSTR path, CFileException& error) {
     // following a symbolic link to the file it names, and links it in over
     // the target on commit.  It is unbuffered: the text reaches it in the
     // blocks this class has made.
-    auto replacing = std::make_unique<QSaveFile>(PathToUnicode(path));
+    // Qt names files in Unicode: a name whose bytes are not valid in the
+    // file system's encoding would come back as another name.  The save
+    // dialog never gives one.
+    const QString name = PathToUnicode(path);
+    if (UnicodeToPath(name) != path) return refuse(EILSEQ);
+    auto replacing = std::make_unique<QSaveFile>(name);
     replacing->setDirectWriteFallback(false);  // writing in place is done below, with room reserved first
     errno = 0;
     if (!replacing->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -172,7 +180,7 @@ BOOL CFile::openReplacing(LPCTSTR path, CFileException& error) {
         if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) (void)::fchown(m_fd, static_cast<uid_t>(-1), st.st_gid);
         ::fchmod(m_fd, st.st_mode & 07777);
     }
-    const QString target = QFileInfo(PathToUnicode(path)).canonicalFilePath();
+    const QString target = QFileInfo(name).canonicalFilePath();
     m_target = target.isEmpty() ? std::string(path) : UnicodeToPath(target);
     m_replacing = std::move(replacing);
     return TRUE;

@@ -21,6 +21,7 @@ const char* reasonFor(int error) {
     case EDQUOT: return "ディスクの使用量の上限を超えました";
     case EROFS: return "読み出し専用のファイルシステムです";
     case ENAMETOOLONG: return "ファイル名が長すぎます";
+    case EILSEQ: return "ファイル名にこのシステムで表せない文字があります";
     case EIO: return "入出力エラーです";
     case EFBIG: return "ファイルが大きすぎます";
     case ENOMEM: return "メモリが足りません";

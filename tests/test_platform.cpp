@@ -559,6 +559,9 @@ TEST_F(SafeFile, RefusedBeforeAnythingChanges) {
         {"a file taken for a folder", plain + "/listing.txt", ENOTDIR, "パスの途中にフォルダでないものがあります"},
         {"a missing folder", path("no/such.txt"), ENOENT, "そのようなファイルやフォルダはありません"},
         {"a pipe nobody reads", path("pipe"), ENXIO, "読み手のいないパイプか、無いデバイスです"},
+        // Shift-JIS bytes where the file system's names are UTF-8.
+        {"a name not in the system's encoding", path("\x83\x7c.txt"), EILSEQ,
+         "ファイル名にこのシステムで表せない文字があります"},
     };
     const size_t before = entries();
     for (const Case& c : cases) {
