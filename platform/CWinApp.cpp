@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -72,8 +73,17 @@ int showMessage(LPCTSTR text, const QString& detail) {
     const CString caption = AfxGetApp() ? AfxGetApp()->GetAppName() : CString();
     QMessageBox box(QMessageBox::NoIcon, Cp932ToUnicode(caption.View()), Cp932ToUnicode(text ? text : ""),
                     QMessageBox::Ok, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);  // a path is never markup
-    if (!detail.isEmpty()) box.setInformativeText(detail);
+    box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty()) {
+        box.setInformativeText(detail);
+        // The informative text keeps Qt's guess at markup whatever the box's
+        // format: a path is plain text, one line for the path and one for
+        // the reason, never wrapped inside a word.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(false);
+        }
+    }
     box.exec();
     return IDOK;
 }

@@ -20,9 +20,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/ChunkSupply.h"
 #include "platform/Cp932.h"
@@ -699,6 +702,32 @@ TEST(FileErrors, ReasonsInTheUsersLanguage) {
     };
     for (const auto& [error, reason] : cases)
         EXPECT_EQ(Cp932ToUnicode(error.GetReason().View()).toStdString(), reason);
+}
+
+// A message about a file shows its fixed text, and under it the file's path
+// and the reason, as plain text on lines of their own.
+TEST(MessageBoxes, FileMessagesSayWhichFileAndWhy) {
+    auto& seams = platform::testing::TheSeams();
+    seams.active = false;
+    QString text, detail;
+    bool plain = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        text = box->text();
+        detail = box->informativeText();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            plain = label->textFormat() == Qt::PlainText;
+        box->accept();
+    });
+    poll.start(5);
+    AfxFileMessageBox(test::Sjis("出力ファイルが開けません").c_str(), "/tmp/<b>曲</b>.txt", test::Sjis("許可がありません").c_str());
+    poll.stop();
+    seams.active = true;
+    EXPECT_EQ(text, QStringLiteral("出力ファイルが開けません"));
+    EXPECT_EQ(detail, QStringLiteral("/tmp/<b>曲</b>.txt\n許可がありません"));
+    EXPECT_TRUE(plain);
 }
 
 TEST(DialogUnits, ConvertWithTheFontsBaseUnits) {
