@@ -282,6 +282,7 @@ int main(int argc, char** argv) {
         t = monoNow();
         dlg.OnSaveResult();
         put("save_s", monoNow() - t);
+        put("save_sync_s", CFile::LastSyncSeconds());  // the part of save_s spent in fsync
         putUsage("save", usage);
         put("save_peak_kb", static_cast<double>(peakKb() - beforeSave));
         std::ifstream saved(output, std::ios::binary | std::ios::ate);

@@ -198,7 +198,7 @@ private:
 
         auto& messages = platform::testing::TheSeams().messageBoxes;
         const smf::DataSpan span = smf::LocateSmfData(m_data, m_size);
-        if (span.size < static_cast<std::size_t>(smf::kHeaderBytes)) {
+        if (span.size < static_cast<std::size_t>(smf::kHeaderBytes) || std::memcmp(m_data + span.offset, "MThd", 4) != 0) {
             if (messages != std::vector<std::string>{m_env.notMidi}) fail("a file without a header was not refused");
             if (m_dlg.m_pData != nullptr || m_dlg.m_listTrack.GetCount() != 0 || !m_dlg.m_anTrackLen.empty())
                 fail("a refused file left something loaded");

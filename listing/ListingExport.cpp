@@ -13,11 +13,13 @@ void CTarvokDlg::OnSaveResult() {
     const int rows = m_listEvent.GetItemCount();
 
     // The text goes to a new file beside the target, which replaces the
-    // target only once it is complete: a full disk or a failed write leaves
-    // the file the user had as it was.
+    // target only once it is complete and on the disk: a full disk or a
+    // failed write leaves the file the user had as it was.  Each failure
+    // says which file and why under its text.
     CStdioFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose)) {
-        AfxMessageBox("出力ファイルが開けません");
+    CFileException error;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose, &error)) {
+        AfxFileMessageBox("出力ファイルが開けません", path, error.GetReason());
         return;
     }
     // The cells go out as the bytes they hold: built-in names in code page
@@ -33,5 +35,5 @@ void CTarvokDlg::OnSaveResult() {
                           m_listEvent.ItemTextView(row, 2), kJoint, m_listEvent.ItemTextView(row, 3), "\n"});
         }
     });
-    if (!file.Close()) AfxMessageBox("出力ファイルに書き込めません");
+    if (!file.Close()) AfxFileMessageBox("出力ファイルに書き込めません", path, file.GetError().GetReason());
 }

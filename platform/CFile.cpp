@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
@@ -17,84 +21,204 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Cp932.h"
+#include "platform/Testing.h"
+#include "platform/FailurePoints.h"
+
 namespace {
 
-mode_t currentUmask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
+double g_lastSyncSeconds = 0;
 
-// The folder and name of a path; "a/b" -> "a/", "b".
+// The folder of a path; "a/b" -> "a", "b" -> ".".
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The folder's entry for a file just renamed into it reaches the disk only
+// when the folder itself is flushed.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // Closes a file on a thread of its own; nothing waits for it.
 void closeInBackground(int fd) {
     try {
-        std::thread([fd] { ::close(fd); }).detach();
+        platform::StartThread([fd] { ::close(fd); }).detach();
     } catch (const std::system_error&) {
         ::close(fd);  // no thread to be had
     }
 }
 
+// An unnamed file in the temporary folder, gone when closed; -1 with errno.
+int openSpool() {
+    const std::string folder = UnicodeToPath(QDir::tempPath());
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    // No unnamed files there: a name that lives only until the unlink below.
+    std::string name = folder + "/.tarvok-XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0) ::unlink(name.c_str());
+    return named;
+}
+
 }  // namespace
+
+CFile::CFile() = default;
 
 CFile::~CFile() { Abort(); }
 
-BOOL CFile::Open(LPCTSTR path, UINT flags) {
+double CFile::LastSyncSeconds() { return g_lastSyncSeconds; }
+
+void CFile::fail(CFileException error) {
+    if (!m_failed) m_error = error;
+    m_failed = true;
+}
+
+BOOL CFile::Open(LPCTSTR path, UINT flags, CFileException* error) {
     Abort();
     m_flags = flags;
     m_failed = false;
-    if (!path || !*path) return FALSE;
-    if (!(flags & modeWrite)) {
-        m_fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0) return FALSE;
-        struct stat st {};
-        if (fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-            ::close(m_fd);
-            m_fd = -1;
-            return FALSE;
-        }
-        return TRUE;
+    m_error = {};
+    m_offset = 0;
+    CFileException cause;
+    BOOL opened = FALSE;
+    const auto& seams = platform::testing::TheSeams();
+    const int refused = path && seams.active && seams.openError ? seams.openError(path, flags) : 0;
+    if (!path || !*path) {
+        cause = CFileException::FromErrno(ENOENT);
+    } else if (refused != 0) {
+        cause = CFileException::FromErrno(refused);
+    } else if (!(flags & modeWrite)) {
+        opened = openForReading(path, cause);
+    } else if ((flags & modeReplaceOnClose) && (flags & modeCreate)) {
+        opened = openReplacing(path, cause);
+    } else {
+        const int create = (flags & modeCreate) ? (O_CREAT | O_TRUNC) : 0;
+        m_fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | create, 0666);
+        if (m_fd < 0) cause = CFileException::FromErrno(errno);
+        opened = m_fd >= 0;
     }
+    if (!opened && error) *error = cause;
+    return opened;
+}
 
-    const int create = (flags & modeCreate) ? (O_CREAT | O_TRUNC) : 0;
+BOOL CFile::openForReading(LPCTSTR path, CFileException& error) {
+    // Opening a pipe for reading waits for a writer, and a device may wait
+    // for its hardware: without O_NONBLOCK the open itself can block for
+    // good.  Only a regular file is read, so nothing ever waits.
+    m_fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_fd < 0) {
+        error = CFileException::FromErrno(errno);
+        return FALSE;
+    }
+    struct stat st {};
+    const bool known = fstat(m_fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        error = !known                ? CFileException::FromErrno(errno)
+                : S_ISDIR(st.st_mode) ? CFileException::FromErrno(EISDIR)
+                                      : CFileException{CFileException::notRegularFile};
+        ::close(m_fd);
+        m_fd = -1;
+        return FALSE;
+    }
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    return TRUE;
+}
+
+BOOL CFile::openReplacing(LPCTSTR path, CFileException& error) {
+    const auto refuse = [&](int number) {
+        error = CFileException::FromErrno(number);
+        return FALSE;
+    };
     struct stat st {};
     const bool exists = ::stat(path, &st) == 0;
-    if ((flags & modeReplaceOnClose) && (flags & modeCreate) && (!exists || S_ISREG(st.st_mode))) {
-        // Replace the file a link points to, not the link.
-        m_target = path;
-        if (char* real = exists ? ::realpath(path, nullptr) : nullptr) {
-            m_target = real;
-            std::free(real);
-        }
-        std::string temp = folderOf(m_target) + ".tarvok-XXXXXX";
-        m_fd = ::mkstemp(temp.data());
-        if (m_fd < 0) {
-            m_target.clear();
-            return FALSE;
-        }
-        m_temp = temp;
-        ::fchmod(m_fd, exists ? (st.st_mode & 07777) : (0666 & ~currentUmask()));
+    // A name the file system refuses (too long, a file where a folder should
+    // be) would show only when the new file is linked in, after the whole
+    // text has been written: the lookup tells it now.
+    if (!exists && errno != ENOENT) return refuse(errno);
+    if (exists && S_ISDIR(st.st_mode)) return refuse(EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device or a pipe is written directly, never replaced; a pipe
+        // that nobody reads is refused rather than waited for.
+        m_fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (m_fd < 0) return refuse(errno);
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
         return TRUE;
     }
-    m_fd = ::open(path, O_WRONLY | O_CLOEXEC | create, 0666);
-    return m_fd >= 0;
+    // Renaming over a file ignores its mode: a file the user may not write
+    // is refused here, as creating over it would be.
+    if (exists && ::access(path, W_OK) != 0) return refuse(errno);
+
+    // QSaveFile writes an unnamed file (O_TMPFILE) in the target's folder,
+    // following a symbolic link to the file it names, and links it in over
+    // the target on commit.  It is unbuffered: the text reaches it in the
+    // blocks this class has made.
+    // Qt names files in Unicode: a name whose bytes are not valid in the
+    // file system's encoding would come back as another name.  The save
+    // dialog never gives one.
+    const QString name = PathToUnicode(path);
+    if (UnicodeToPath(name) != path) return refuse(EILSEQ);
+    auto replacing = std::make_unique<QSaveFile>(name);
+    replacing->setDirectWriteFallback(false);  // writing in place is done below, with room reserved first
+    errno = 0;
+    if (!replacing->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int number = errno != 0 ? errno : EIO;
+        // The folder takes no new file, but the file itself may be written.
+        if (exists && (number == EACCES || number == EPERM)) return openInPlace(path, error);
+        return refuse(number);
+    }
+    m_fd = replacing->handle();
+    if (exists) {
+        // The new file takes the old one's owner where the user may give it
+        // (root: always; others: a group of their own), then its mode, which
+        // a change of owner may have cut.
+        if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) (void)::fchown(m_fd, static_cast<uid_t>(-1), st.st_gid);
+        ::fchmod(m_fd, st.st_mode & 07777);
+    }
+    const QString target = QFileInfo(name).canonicalFilePath();
+    m_target = target.isEmpty() ? std::string(path) : UnicodeToPath(target);
+    m_replacing = std::move(replacing);
+    return TRUE;
+}
+
+BOOL CFile::openInPlace(LPCTSTR path, CFileException& error) {
+    // Nothing of the old text changes until Close has the whole new text
+    // and room for it: the text goes to an unnamed file in the temporary
+    // folder first.
+    m_inPlaceFd = ::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (m_inPlaceFd < 0) {
+        error = CFileException::FromErrno(errno);
+        return FALSE;
+    }
+    m_fd = openSpool();
+    if (m_fd < 0) {
+        error = CFileException::FromErrno(errno);
+        ::close(m_inPlaceFd);
+        m_inPlaceFd = -1;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 UINT CFile::Read(void* buffer, UINT count) {
     if (m_fd < 0) return 0;
+    const auto& seams = platform::testing::TheSeams();
+    const bool seamed = seams.active && seams.read;
     UINT done = 0;
     auto* p = static_cast<char*>(buffer);
     while (done < count) {
         const size_t chunk = std::min<size_t>(count - done, size_t{1} << 30);
-        const ssize_t n = ::read(m_fd, p + done, chunk);
+        const ssize_t n = seamed ? seams.read(m_fd, p + done, chunk, m_offset) : ::read(m_fd, p + done, chunk);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(CFileException::FromErrno(errno));
         if (n <= 0) break;
         done += static_cast<UINT>(n);
+        m_offset += n;
     }
     return done;
 }
@@ -103,7 +227,7 @@ void CFile::Write(const void* buffer, UINT count) { writeRaw(static_cast<const c
 
 void CFile::writeRaw(const char* data, size_t count) {
     if (m_fd < 0) {
-        m_failed = true;
+        fail(CFileException::FromErrno(EBADF));
         return;
     }
     if (m_used + count > kBufferSize) flushBuffer();
@@ -135,7 +259,7 @@ void CFile::writeAll(const char* data, size_t count) {
         const ssize_t n = ::write(m_fd, data, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            m_failed = true;
+            fail(CFileException::FromErrno(n < 0 ? errno : EIO));
             break;
         }
         data += n;
@@ -153,32 +277,96 @@ BOOL CFile::GetStatus(CFileStatus& status) const {
 BOOL CFile::Close() {
     if (m_fd < 0) return FALSE;
     if (m_used > 0) flushBuffer();
-    if (::close(m_fd) != 0) m_failed = true;
-    m_fd = -1;
-    if (!m_temp.empty()) {
-        // The file replaced goes when its last reference does, and freeing a
-        // large file takes the file system a while: a reference held across
-        // the rename lets that happen away from the caller.
-        const int replaced = m_failed ? -1 : ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (m_failed || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-            ::unlink(m_temp.c_str());
-            m_failed = true;
-            if (replaced >= 0) ::close(replaced);
-        } else if (replaced >= 0) {
-            closeInBackground(replaced);
-        }
-        m_temp.clear();
-        m_target.clear();
+    if (m_replacing) {
+        finishReplacing();
+    } else if (m_inPlaceFd >= 0) {
+        finishInPlace();
+    } else {
+        if (::close(m_fd) != 0) fail(CFileException::FromErrno(errno));
+        m_fd = -1;
     }
     return m_failed ? FALSE : TRUE;
 }
 
+void CFile::finishReplacing() {
+    // The new text is on the disk before it replaces the old one, so that
+    // after a power cut the name holds one or the other, never an empty
+    // file; the folder is flushed after the rename so that the new entry is
+    // there too.  The fsync costs about 11 ms of a 38 ms save of 39 MB
+    // (ext4; QSaveFile's own fdatasync after it then finds nothing to do).
+    if (!m_failed) {
+        const auto start = std::chrono::steady_clock::now();
+        if (::fsync(m_fd) != 0) fail(CFileException::FromErrno(errno));
+        g_lastSyncSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (!m_failed) {
+        // The file replaced goes when its last reference does, and freeing a
+        // large file takes the file system a while: a reference held across
+        // the rename lets that happen away from the caller.  Saving the
+        // 39 MB listing of a million events over its last copy took 52 ms
+        // without this and 38 ms with it (ext4 with discard; medians of 7).
+        const int replaced = ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        errno = 0;
+        if (!m_replacing->commit()) {
+            fail(CFileException::FromErrno(errno != 0 ? errno : EIO));
+            if (replaced >= 0) ::close(replaced);
+        } else {
+            syncFolder(folderOf(m_target));
+            if (replaced >= 0) closeInBackground(replaced);
+        }
+    } else {
+        m_replacing->cancelWriting();
+    }
+    m_replacing.reset();  // an uncommitted file goes with it
+    m_fd = -1;
+    m_target.clear();
+}
+
+void CFile::finishInPlace() {
+    const off_t size = ::lseek(m_fd, 0, SEEK_CUR);
+    if (size < 0) fail(CFileException::FromErrno(errno));
+    // Reserve the whole new size first: a full disk fails here, before a
+    // byte of the old text has changed.
+    if (!m_failed && size > 0) {
+        if (const int number = ::posix_fallocate(m_inPlaceFd, 0, size); number != 0)
+            fail(CFileException::FromErrno(number));
+    }
+    std::vector<char> chunk;
+    for (off_t at = 0; !m_failed && at < size;) {
+        if (chunk.empty()) chunk.resize(size_t{1} << 20);
+        const ssize_t got = ::pread(m_fd, chunk.data(), std::min<off_t>(size - at, static_cast<off_t>(chunk.size())), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            fail(CFileException::FromErrno(got < 0 ? errno : EIO));
+            break;
+        }
+        for (ssize_t put = 0; put < got && !m_failed;) {
+            const ssize_t n = ::pwrite(m_inPlaceFd, chunk.data() + put, static_cast<size_t>(got - put), at + put);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) fail(CFileException::FromErrno(n < 0 ? errno : EIO));
+            else put += n;
+        }
+        at += got;
+    }
+    if (!m_failed && ::ftruncate(m_inPlaceFd, size) != 0) fail(CFileException::FromErrno(errno));
+    if (!m_failed && ::fsync(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
+    if (::close(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
+    ::close(m_fd);
+    m_inPlaceFd = -1;
+    m_fd = -1;
+}
+
 void CFile::Abort() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_replacing) {
+        m_replacing->cancelWriting();
+        m_replacing.reset();
+    } else if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    if (m_inPlaceFd >= 0) ::close(m_inPlaceFd);
+    m_inPlaceFd = -1;
     m_fd = -1;
     m_used = 0;
-    if (!m_temp.empty()) ::unlink(m_temp.c_str());
-    m_temp.clear();
     m_target.clear();
 }
 
@@ -227,7 +415,7 @@ constexpr unsigned kMaxBlockMakers = 4;
 
 void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock& make) {
     if (m_fd < 0) {
-        m_failed = true;
+        fail(CFileException::FromErrno(EBADF));
         return;
     }
     itemsPerBlock = std::max<size_t>(itemsPerBlock, 1);
@@ -247,12 +435,16 @@ void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock
     if (m_used > 0) flushBuffer();
 
     const unsigned makers = std::min<size_t>({std::thread::hardware_concurrency(), kMaxBlockMakers, blocks});
-    if (makers <= 1) {
+    // All blocks on this thread: one maker, or no helper thread to be had.
+    const auto makeHere = [&] {
         TextBlock block(textMode);
         for (size_t i = 0; i < blocks && !m_failed; ++i) {
-            if (!makeBlock(i, block)) m_failed = true;
+            if (!makeBlock(i, block)) fail(CFileException::FromErrno(ENOMEM));
             if (!m_failed) writeAll(block.View().data(), block.View().size());
         }
+    };
+    if (makers <= 1) {
+        makeHere();
         return;
     }
 
@@ -265,9 +457,9 @@ void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock
         bool failed = false;
     };
     const size_t window = 2 * size_t{makers};
-    std::vector<Slot> slots;
-    slots.reserve(window);
-    for (size_t i = 0; i < window; ++i) slots.push_back(Slot{TextBlock(textMode)});
+    std::vector<Slot> ring;
+    ring.reserve(window);
+    for (size_t i = 0; i < window; ++i) ring.push_back(Slot{TextBlock(textMode)});
     std::mutex mutex;
     // Threads are woken only when what they wait for may have come: the
     // writer when the block it waits for is ready, makers when a slot is
@@ -290,7 +482,7 @@ void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock
             slotFree.wait(lock, [&] { return stop || i < written + window; });
             --makersWaiting;
             if (stop) return;
-            Slot& slot = slots[i % window];
+            Slot& slot = ring[i % window];
             lock.unlock();
             const bool failed = !makeBlock(i, slot.block);
             lock.lock();
@@ -301,10 +493,22 @@ void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock
     };
     std::vector<std::thread> threads;
     threads.reserve(makers);
-    for (unsigned t = 0; t < makers; ++t) threads.emplace_back(maker);
+    // The makers share the blocks, so fewer of them only take longer.  With
+    // none at all the blocks are made here, before anything is written.
+    for (unsigned t = 0; t < makers; ++t) {
+        try {
+            threads.push_back(platform::StartThread(maker));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (threads.empty()) {
+        makeHere();
+        return;
+    }
 
     for (size_t i = 0; i < blocks; ++i) {
-        Slot& slot = slots[i % window];
+        Slot& slot = ring[i % window];
         {
             std::unique_lock lock(mutex);
             writerWaiting = true;
@@ -312,7 +516,7 @@ void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock
             writerWaiting = false;
         }
         // A ready slot belongs to this thread until it is handed back.
-        if (slot.failed) m_failed = true;
+        if (slot.failed) fail(CFileException::FromErrno(ENOMEM));
         if (!m_failed) writeAll(slot.block.View().data(), slot.block.View().size());
         std::lock_guard lock(mutex);
         slot.ready = false;

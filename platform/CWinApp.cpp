@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -60,18 +61,41 @@ CString CWinApp::GetHelpFilePath() const {
 
 CWinApp* AfxGetApp() { return g_app; }
 
-int AfxMessageBox(LPCTSTR text, UINT, UINT) {
+namespace {
+
+int showMessage(LPCTSTR text, const QString& detail) {
     auto& seams = platform::testing::TheSeams();
     if (seams.active) {
-        seams.messageBoxes.emplace_back(text ? text : "");
+        platform::testing::RecordMessageBox(text ? text : "", detail.toStdString());
         return IDOK;
     }
     if (!QApplication::instance()) return IDOK;
     const CString caption = AfxGetApp() ? AfxGetApp()->GetAppName() : CString();
     QMessageBox box(QMessageBox::NoIcon, Cp932ToUnicode(caption.View()), Cp932ToUnicode(text ? text : ""),
                     QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty()) {
+        box.setInformativeText(detail);
+        // The informative text keeps Qt's guess at markup whatever the box's
+        // format: a path is plain text, one line for the path and one for
+        // the reason, never wrapped inside a word.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(false);
+        }
+    }
     box.exec();
     return IDOK;
+}
+
+}  // namespace
+
+int AfxMessageBox(LPCTSTR text, UINT, UINT) { return showMessage(text, QString()); }
+
+int AfxFileMessageBox(LPCTSTR text, LPCTSTR path, LPCTSTR reason) {
+    QString detail = PathToUnicode(path ? path : "");
+    if (reason && *reason) detail += QLatin1Char('\n') + Cp932ToUnicode(reason);
+    return showMessage(text, detail);
 }
 
 int AfxWinMain(int argc, char** argv) {

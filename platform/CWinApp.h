@@ -46,6 +46,9 @@ CWinApp* AfxGetApp();
 // Shows a message with an OK button and the application's title; returns
 // when it is closed.  Texts are code page 932.
 int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
+// The same message about a file, saying under the text, smaller, which file
+// (path in the file system's encoding) and why (reason, code page 932).
+int AfxFileMessageBox(LPCTSTR text, LPCTSTR path, LPCTSTR reason);
 
 // The program's main: makes the Qt application, runs InitInstance.
 int AfxWinMain(int argc, char** argv);

@@ -2,6 +2,7 @@
 // header and walking the chunk headers into the track table.
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -43,16 +44,18 @@ void CTarvokDlg::OnBrowse() {
 }
 
 int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
+    // Every refusal says which file and why under its text.
     CStdioFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) {
-        AfxMessageBox("入力ファイルが開けません");
+    CFileException error;
+    if (!file.Open(path, CFile::modeRead | CFile::typeBinary, &error)) {
+        AfxFileMessageBox("入力ファイルが開けません", path, error.GetReason());
         return 0;
     }
     CFileStatus status;
     file.GetStatus(status);
     // Offsets are 32-bit signed ints, so a file must stay below 2 GiB.
     if (status.m_size < 0 || status.m_size >= INT_MAX) {
-        AfxMessageBox("メモリの確保に失敗");
+        AfxFileMessageBox("ファイルが大きすぎます", path, "開けるのは 2147483646 バイトまでのファイルです");
         return 0;
     }
     const auto size = static_cast<size_t>(status.m_size);
@@ -60,15 +63,25 @@ int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
     // the new one has been read whole.
     std::unique_ptr<BYTE[]> buffer(s_pfnAllocateBuffer(size + 1));
     if (!buffer) {
-        AfxMessageBox("メモリの確保に失敗");
+        AfxFileMessageBox("メモリの確保に失敗", path, CFileException::FromErrno(ENOMEM).GetReason());
         return 0;
     }
     const UINT read = file.Read(buffer.get(), static_cast<UINT>(size));
     file.Close();
+    // A read that fails, or a file cut shorter since it was opened, loads
+    // nothing rather than the first part as if it were the whole.
+    if (read != size) {
+        const CFileException cause =
+            file.GetError().Failed() ? file.GetError() : CFileException{CFileException::endOfFile};
+        AfxFileMessageBox("入力ファイルが開けません", path, cause.GetReason());
+        return 0;
+    }
 
     const smf::DataSpan span = smf::LocateSmfData(buffer.get(), read);
-    if (span.size < static_cast<size_t>(smf::kHeaderBytes)) {
-        AfxMessageBox("MIDIファイルではありません");
+    const bool shortData = span.size < static_cast<size_t>(smf::kHeaderBytes);
+    if (shortData || std::memcmp(buffer.get() + span.offset, "MThd", 4) != 0) {
+        AfxFileMessageBox("MIDIファイルではありません", path,
+                          shortData ? "ヘッダの 14 バイトに足りません" : "先頭が MThd ではありません");
         return 0;
     }
     // RIFF files: the MIDI data move to the front, so that every offset counts

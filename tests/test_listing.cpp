@@ -488,11 +488,14 @@ TEST_F(Saving, FailedSaveKeepsTheTargetAndSaysWhy) {
     struct Case {
         std::string path;
         const char* message;
+        const char* reason;  // under the text, after the path (UTF-8)
     };
     const Case cases[] = {
-        {notAFolder + "/listing.txt", "出力ファイルが開けません"},  // can't be created
-        {"/dev/full", "出力ファイルに書き込めません"},              // a device that is always full
-        {dir.path().string(), "出力ファイルが開けません"},          // a folder
+        {notAFolder + "/listing.txt", "出力ファイルが開けません", "パスの途中にフォルダでないものがあります"},
+        {"/dev/full", "出力ファイルに書き込めません", "ディスクに空きがありません"},  // a device that is always full
+        {dir.path().string(), "出力ファイルが開けません", "フォルダです"},
+        // Refused before the text is made, not when it is put in place.
+        {(dir.path() / std::string(300, 'n')).string(), "出力ファイルが開けません", "ファイル名が長すぎます"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -500,6 +503,8 @@ TEST_F(Saving, FailedSaveKeepsTheTargetAndSaysWhy) {
         AnswerFileDialog(c.path);
         dlg.OnSaveResult();
         EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{Sjis(c.message)});
+        ASSERT_EQ(TheSeams().messageDetails.size(), 1u);
+        EXPECT_EQ(TheSeams().messageDetails[0], c.path + "\n" + c.reason);
     }
     EXPECT_EQ(test::ReadFile(notAFolder), Hex("00"));
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));

@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iostream>
+
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGroupBox>
@@ -116,42 +124,102 @@ TEST_F(Loading, ShowsHeaderAndBuildsTrackTable) {
                                         {Sjis("すべてのﾌｧｲﾙ (*.*)"), "*.*"}}));
 }
 
+// Every file that can't be loaded says so, with the file and the reason
+// under the text, and leaves the window and the loaded file exactly as they
+// were.  Faults a test can't make for real (a disk that fails part-way, an
+// open refused to root) come from the seams.
 TEST_F(Loading, FailedOpenKeepsEverything) {
     CTarvokDlg dlg;
     open(dlg, threeTracks());
     const Shown before = shown(dlg);
     ASSERT_NE(before.data, nullptr);
+    const std::string fifo = (dir.path() / "pipe.mid").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string unreadable = dir.write("unreadable.mid", threeTracks());
+    chmod(unreadable.c_str(), 0);
+    const std::string large = dir.write("large.mid", {});
+    const std::string ok = dir.write("ok.mid", threeTracks());
 
+    auto& seams = TheSeams();
     struct Case {
         const char* name;
-        std::function<void()> act;
+        std::string path;
+        std::function<void()> fault;
         std::string message;
+        const char* reason;  // UTF-8
+        bool asUser = false;  // root reads anything
     };
+    const auto none = [] {};
     const Case cases[] = {
-        {"missing file", [&] { AnswerFileDialog((dir.path() / "missing.mid").string()); }, Sjis("入力ファイルが開けません")},
-        {"a folder", [&] { AnswerFileDialog(dir.path().string()); }, Sjis("入力ファイルが開けません")},
-        {"empty file", [&] { AnswerFileDialog(dir.write("e.mid", {})); }, Sjis("MIDIファイルではありません")},
-        {"13 bytes", [&] { AnswerFileDialog(dir.write("s.mid", Hex("4d546864 00000006 0001 0001 01"))); },
-         Sjis("MIDIファイルではありません")},
-        {"RIFF without data chunk", [&] { AnswerFileDialog(dir.write("r.rmi", Hex("52494646 04000000 524d4944"))); },
-         Sjis("MIDIファイルではありません")},
-        {"no memory",
+        {"missing file", (dir.path() / "missing.mid").string(), none, Sjis("入力ファイルが開けません"),
+         "そのようなファイルやフォルダはありません"},
+        {"a folder", dir.path().string(), none, Sjis("入力ファイルが開けません"), "フォルダです"},
+        // A pipe would wait for a writer; a device may never end.
+        {"a named pipe", fifo, none, Sjis("入力ファイルが開けません"), "通常のファイルではありません"},
+        {"a device", "/dev/zero", none, Sjis("入力ファイルが開けません"), "通常のファイルではありません"},
+        {"a file without read permission", unreadable, none, Sjis("入力ファイルが開けません"), "許可がありません", true},
+        {"an open refused", ok, [&] { seams.openError = [](const char*, UINT) { return EACCES; }; },
+         Sjis("入力ファイルが開けません"), "許可がありません"},
+        {"a read error after 100 bytes", ok,
          [&] {
-             AnswerFileDialog(dir.write("ok.mid", threeTracks()));
-             CTarvokDlg::s_pfnAllocateBuffer = [](size_t) -> BYTE* { return nullptr; };
+             seams.read = [](int fd, void* buffer, size_t count, long long offset) -> ssize_t {
+                 if (offset >= 100) {
+                     errno = EIO;
+                     return -1;
+                 }
+                 return ::read(fd, buffer, std::min<size_t>(count, 100 - static_cast<size_t>(offset)));
+             };
          },
-         Sjis("メモリの確保に失敗")},
+         Sjis("入力ファイルが開けません"), "入出力エラーです"},
+        {"a file cut short while it is read", ok,
+         [&] {
+             seams.read = [path = ok](int fd, void* buffer, size_t count, long long) {
+                 if (truncate(path.c_str(), 200) != 0) return ssize_t{-1};
+                 return ::read(fd, buffer, count);
+             };
+         },
+         Sjis("入力ファイルが開けません"), "読んでいる間にファイルが短くなりました"},
+        {"2 GiB", large, [&] { ASSERT_EQ(truncate(large.c_str(), 1LL << 31), 0); }, Sjis("ファイルが大きすぎます"),
+         "2147483646"},
+        {"2 GiB less one byte", large, [&] { ASSERT_EQ(truncate(large.c_str(), (1LL << 31) - 1), 0); },
+         Sjis("ファイルが大きすぎます"), "2147483646"},
+        {"empty file", dir.write("e.mid", {}), none, Sjis("MIDIファイルではありません"), "14"},
+        {"13 bytes", dir.write("s.mid", Hex("4d546864 00000006 0001 0001 01")), none, Sjis("MIDIファイルではありません"),
+         "14"},
+        {"RIFF without data chunk", dir.write("r.rmi", Hex("52494646 04000000 524d4944")), none,
+         Sjis("MIDIファイルではありません"), "14"},
+        {"a text file", dir.write("t.mid", std::vector<BYTE>(40, 'x')), none, Sjis("MIDIファイルではありません"), "MThd"},
+        {"no memory", ok, [] { CTarvokDlg::s_pfnAllocateBuffer = [](size_t) -> BYTE* { return nullptr; }; },
+         Sjis("メモリの確保に失敗"), "メモリが足りません"},
     };
     const auto allocate = CTarvokDlg::s_pfnAllocateBuffer;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TheSeams().messageBoxes.clear();
-        c.act();
+        if (c.asUser && geteuid() == 0) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": root reads it anyway\n";
+            continue;
+        }
+        seams.messageBoxes.clear();
+        c.fault();
+        AnswerFileDialog(c.path);
         dlg.OnBrowse();
         CTarvokDlg::s_pfnAllocateBuffer = allocate;
-        EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{c.message});
+        seams.openError = nullptr;
+        seams.read = nullptr;
+        EXPECT_EQ(seams.messageBoxes, std::vector<std::string>{c.message});
+        ASSERT_EQ(seams.messageDetails.size(), 1u);
+        const std::string& detail = seams.messageDetails[0];
+        EXPECT_EQ(detail.substr(0, c.path.size() + 1), c.path + "\n");
+        EXPECT_NE(detail.find(c.reason, c.path.size()), std::string::npos) << detail;
         EXPECT_EQ(shown(dlg), before);
     }
+    // The file that could not be read whole opens once it can.
+    std::ofstream(ok, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(threeTracks().data()),
+                                                                 static_cast<std::streamsize>(threeTracks().size()));
+    AnswerFileDialog(ok);
+    dlg.OnBrowse();
+    EXPECT_EQ(dlg.m_editPath.GetWindowText().GetString(), ok);
+    EXPECT_EQ(dlg.m_nDataSize, static_cast<int>(threeTracks().size()));
 }
 
 TEST_F(Loading, CancelChangesNothing) {
@@ -282,7 +350,7 @@ TEST_F(Loading, CorpusFilesOpen) {
         AnswerFileDialog(entry.path().string());
         dlg.OnBrowse();
         const auto bytes = test::ReadFile(entry.path());
-        if (bytes.size() < 14) {
+        if (bytes.size() < 14 || std::string(bytes.begin(), bytes.begin() + 4) != "MThd") {
             EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{Sjis("MIDIファイルではありません")});
             continue;
         }

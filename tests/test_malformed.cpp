@@ -163,8 +163,10 @@ std::vector<Opening> OpeningCases() {
         {"RIFF file with a chunk before its data", Cat({Hex("52494646 00000000 524D4944 4C495354 03000000 616263 00"),
                                                         Hex("64617461 1A000000"), Header(0, 1, 480), one}),
          false, 0, 1, 480, {14, 4}, 26},
-        {"RIFF of another form is read as it stands", Hex("52494646 10000000 524D4958 01E0 00000000 00000000"), false,
-         0x524D, 0x4958, 0x01E0, {22, 0}},
+        Refused("RIFF of another form", Hex("52494646 10000000 524D4958 01E0 00000000 00000000")),
+        Refused("a text file", {'M', 'T', 'h', 'e', ' ', 't', 'e', 'x', 't', ' ', 'f', 'i', 'l', 'e', '\n'}),
+        Refused("MThd one byte late", Cat({Hex("00"), Header(0, 1, 480), ChunkHead(4, kEnd)})),
+        Refused("RIFF MIDI data not starting with MThd", Riff(Cat({Hex("4D 54 72 6B"), Be32(6), Hex("0000 0001 01E0")}), 14)),
         {"division 0", Cat({Header(0, 1, 0), one}), false, 0, 1, 0, {14, 4}},
         {"division E7 28 is a plain count", Cat({Header(0, 1, 0xE728), one}), false, 0, 1, 59176, {14, 4}},
     };
@@ -185,6 +187,11 @@ TEST_F(Malformed, OpeningTable) {
         open(c.bytes);
         if (c.refused) {
             EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{Sjis("MIDIファイルではありません")});
+            // Under the text: the file, and why.
+            const std::string file = (dir.path() / "broken.mid").string() + "\n";
+            ASSERT_EQ(TheSeams().messageDetails.size(), 1u);
+            EXPECT_EQ(TheSeams().messageDetails[0].substr(0, file.size()), file);
+            EXPECT_GT(TheSeams().messageDetails[0].size(), file.size());
             EXPECT_EQ(ShownBy(dlg), before);
         } else {
             EXPECT_TRUE(TheSeams().messageBoxes.empty());

@@ -3,21 +3,33 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <thread>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/Cp932.h"
 #include "platform/DialogBuilder.h"
+#include "platform/FailurePoints.h"
 #include "platform/ListModel.h"
 #include "platform/Platform.h"
 #include "platform/ReportView.h"
@@ -429,6 +441,274 @@ TEST_F(SafeFile, ReplacesOnlyWhenComplete) {
     // A folder that can't hold the file.
     EXPECT_FALSE(save(path("out.txt/inner.txt"), "x"));
     EXPECT_FALSE(save(path("no/such/folder.txt"), "x"));
+}
+
+// Makes a folder refuse new entries, or take them again: read-only for a
+// user, immutable for root (whom modes don't stop).  False where that can't
+// be done.
+bool LockFolder(const std::string& folder, bool lock) {
+    if (geteuid() != 0) return chmod(folder.c_str(), lock ? 0555 : 0755) == 0;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
+}
+
+// A small file system in memory (tmpfs) on a folder of its own, to be filled
+// up; unmounted with the object.  path() is empty where mounting is not
+// allowed (not root, or no mount rights in the container).
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::filesystem::path& at, size_t bytes) : m_path(at) {
+        std::filesystem::create_directories(at);
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        if (mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) m_path.clear();
+    }
+    ~SmallDisk() {
+        if (!m_path.empty()) umount2(m_path.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    // Fills what is left with one file.
+    void fill() const {
+        const int fd = open((m_path / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const std::string block(4096, 'f');
+        while (write(fd, block.data(), block.size()) > 0) {}
+        const char one = 'f';
+        while (write(fd, &one, 1) > 0) {}
+        close(fd);
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string Text(const std::vector<BYTE>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// What replaces a file takes over what the old file had: its mode, its owner
+// (root may give any; a user keeps their own), and a symbolic link stays a
+// link to the file that now has the new text.  A new file gets the mode the
+// umask leaves.  No other file stays behind.
+TEST_F(SafeFile, ReplacedFileKeepsModeOwnerAndLinks) {
+    const std::string target = dir.write("real.txt", test::Hex("6f 6c 64"));
+    ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+    const bool root = geteuid() == 0;
+    const uid_t owner = root ? 65534 : geteuid();
+    const gid_t group = root ? 65534 : getegid();
+    if (root) {
+        ASSERT_EQ(chown(target.c_str(), owner, group), 0);
+    }
+    ASSERT_EQ(symlink("real.txt", path("link.txt").c_str()), 0);
+    ASSERT_TRUE(save(path("link.txt"), "new\n"));
+
+    struct stat st {};
+    ASSERT_EQ(lstat(path("link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(Text(test::ReadFile(target)), "new\r\n");
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(entries(), 2u);
+
+    const mode_t mask = umask(022);
+    ASSERT_TRUE(save(path("fresh.txt"), ""));
+    umask(mask);
+    ASSERT_EQ(stat(path("fresh.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(entries(), 3u);
+}
+
+// A file that can't be written, or a name that can't be made, is refused at
+// the open, before any text is made, with the system's reason; nothing
+// changes.  Nothing waits for a pipe that nobody reads.
+TEST_F(SafeFile, RefusedBeforeAnythingChanges) {
+    const std::string readOnly = dir.write("read-only.txt", test::Hex("6f 6c 64"));
+    chmod(readOnly.c_str(), 0444);
+    const std::string plain = dir.write("plain", test::Hex("00"));
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        int error;
+        const char* reason;  // UTF-8
+        bool asUser = false;  // root may write anything
+    };
+    const Case cases[] = {
+        {"a read-only file", readOnly, EACCES, "許可がありません", true},
+        {"a name too long", path("") + std::string(300, 'n') + ".txt", ENAMETOOLONG, "ファイル名が長すぎます"},
+        {"a folder", dir.path().string(), EISDIR, "フォルダです"},
+        {"a file taken for a folder", plain + "/listing.txt", ENOTDIR, "パスの途中にフォルダでないものがあります"},
+        {"a missing folder", path("no/such.txt"), ENOENT, "そのようなファイルやフォルダはありません"},
+        {"a pipe nobody reads", path("pipe"), ENXIO, "読み手のいないパイプか、無いデバイスです"},
+        // Shift-JIS bytes where the file system's names are UTF-8.
+        {"a name not in the system's encoding", path("\x83\x7c.txt"), EILSEQ,
+         "ファイル名にこのシステムで表せない文字があります"},
+    };
+    const size_t before = entries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asUser && geteuid() == 0) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": root writes it anyway\n";
+            continue;
+        }
+        CStdioFile f;
+        CFileException error;
+        EXPECT_FALSE(f.Open(c.path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose,
+                            &error));
+        EXPECT_EQ(error.m_cause, CFileException::osError);
+        EXPECT_EQ(error.m_lOsError, c.error);
+        EXPECT_EQ(Cp932ToUnicode(error.GetReason().View()).toStdString(), c.reason);
+        EXPECT_EQ(entries(), before);
+    }
+    EXPECT_EQ(Text(test::ReadFile(readOnly)), "old");
+    EXPECT_EQ(Text(test::ReadFile(plain)), std::string(1, '\0'));
+}
+
+// A full disk fails the save and leaves the old file whole, and no file of
+// the save stays behind.
+TEST_F(SafeFile, FullDiskLeavesTheOldFile) {
+    SmallDisk disk(dir.path() / "disk", 256 * 1024);
+    if (disk.path().empty()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root and mount rights)";
+    const std::string target = (disk.path() / "keep.txt").string();
+    std::ofstream(target) << "old";
+    disk.fill();
+    CStdioFile f;
+    ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
+    f.WriteString(std::string(100000, 'x').c_str());
+    EXPECT_FALSE(f.Close());
+    EXPECT_EQ(f.GetError().m_lOsError, ENOSPC);
+    EXPECT_EQ(Cp932ToUnicode(f.GetError().GetReason().View()), QStringLiteral("ディスクに空きがありません"));
+    EXPECT_EQ(Text(test::ReadFile(target)), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 2);
+}
+
+// A writable file in a folder that takes no new file is written in place,
+// keeping the file (its inode, so every link to it), but only once the disk
+// has room for the whole new text: on a full disk not a byte of the old
+// text changes.
+TEST_F(SafeFile, WritesInPlaceOnlyWithRoomForAll) {
+    struct Case {
+        const char* what;
+        std::string old, text;
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {"a shorter text", std::string(5000, 'o'), "new\n", false},
+        {"a longer text", "old", std::string(300000, 'n'), false},
+        {"a longer text on a full disk", "old", std::string(300000, 'n'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<SmallDisk> disk;
+        std::filesystem::path folder = dir.path() / "folder";
+        if (c.fullDisk) {
+            disk = std::make_unique<SmallDisk>(dir.path() / "disk", 256 * 1024);
+            if (disk->path().empty()) {
+                std::cout << "[ SKIPPED  ] " << c.what << ": no tmpfs can be mounted here\n";
+                continue;
+            }
+            folder = disk->path();
+        }
+        std::filesystem::create_directories(folder / "locked");
+        const std::string target = (folder / "locked" / "keep.txt").string();
+        std::ofstream(target) << c.old;
+        if (disk) disk->fill();
+        struct stat before {};
+        ASSERT_EQ(stat(target.c_str(), &before), 0);
+        if (!LockFolder((folder / "locked").string(), true)) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": the folder can't be made read-only here\n";
+            continue;
+        }
+        CStdioFile f;
+        const bool opened =
+            f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::modeReplaceOnClose);
+        f.WriteString(c.text.c_str());
+        const bool closed = f.Close();
+        LockFolder((folder / "locked").string(), false);
+        ASSERT_TRUE(opened);
+        struct stat after {};
+        ASSERT_EQ(stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "locked"), {}), 1);
+        if (c.fullDisk) {
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(f.GetError().m_lOsError, ENOSPC);
+            EXPECT_EQ(Text(test::ReadFile(target)), c.old);
+        } else {
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(Text(test::ReadFile(target)), c.text);
+        }
+        std::filesystem::remove_all(folder / "locked");
+    }
+}
+
+// When no helper thread can be started, or only some, the blocks are made
+// on the threads there are, and the file is the same.
+TEST_F(SafeFile, BlocksAreMadeWhereThreadsAre) {
+    const auto line = [](size_t item) { return std::to_string(item) + "  y\n"; };
+    std::string expected;
+    for (size_t i = 0; i < 70000; ++i) expected += line(i);
+    for (size_t i = expected.find('\n'); i != std::string::npos; i = expected.find('\n', i + 2)) expected.insert(i, 1, '\r');
+    for (const long starts : {0L, 1L}) {
+        SCOPED_TRACE(starts);
+        platform::testing::g_threadStartsBeforeFailure = starts;
+        const std::string target = path("blocks.txt");
+        CStdioFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
+        f.WriteBlocks(70000, 7, [&](size_t first, size_t end, TextBlock& block) {
+            for (size_t i = first; i < end; ++i) block.Append({line(i)});
+        });
+        ASSERT_TRUE(f.Close());
+        const long left = platform::testing::g_threadStartsBeforeFailure.exchange(-1);
+        // Every start the seam granted was taken, and one more was asked for.
+        if (std::thread::hardware_concurrency() > 1) EXPECT_EQ(left, 0);
+        EXPECT_EQ(Text(test::ReadFile(target)), expected);
+    }
+}
+
+TEST(FileErrors, ReasonsInTheUsersLanguage) {
+    const std::pair<CFileException, const char*> cases[] = {
+        {CFileException::FromErrno(EACCES), "許可がありません"},
+        {CFileException::FromErrno(ENOSPC), "ディスクに空きがありません"},
+        {CFileException::FromErrno(EROFS), "読み出し専用のファイルシステムです"},
+        {CFileException{CFileException::notRegularFile}, "通常のファイルではありません (パイプやデバイスなど)"},
+        {CFileException{CFileException::endOfFile}, "読んでいる間にファイルが短くなりました"},
+        {CFileException::FromErrno(EHOSTDOWN), "Host is down"},  // no text of its own: the system's
+    };
+    for (const auto& [error, reason] : cases)
+        EXPECT_EQ(Cp932ToUnicode(error.GetReason().View()).toStdString(), reason);
+}
+
+// A message about a file shows its fixed text, and under it the file's path
+// and the reason, as plain text on lines of their own.
+TEST(MessageBoxes, FileMessagesSayWhichFileAndWhy) {
+    auto& seams = platform::testing::TheSeams();
+    seams.active = false;
+    QString text, detail;
+    bool plain = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        text = box->text();
+        detail = box->informativeText();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            plain = label->textFormat() == Qt::PlainText;
+        box->accept();
+    });
+    poll.start(5);
+    AfxFileMessageBox(test::Sjis("出力ファイルが開けません").c_str(), "/tmp/<b>曲</b>.txt", test::Sjis("許可がありません").c_str());
+    poll.stop();
+    seams.active = true;
+    EXPECT_EQ(text, QStringLiteral("出力ファイルが開けません"));
+    EXPECT_EQ(detail, QStringLiteral("/tmp/<b>曲</b>.txt\n許可がありません"));
+    EXPECT_TRUE(plain);
 }
 
 TEST(DialogUnits, ConvertWithTheFontsBaseUnits) {
