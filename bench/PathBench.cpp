@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/TarvokDlg.h"
+#include "platform/FailurePoints.h"
 #include "platform/ListModel.h"
 #include "platform/Resources.h"
 #include "platform/Testing.h"
@@ -151,6 +152,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     AfxSetResourceTable(&TarvokResources());
     platform::testing::UseSeams();
+    // What the threads of listing and saving buy: the same run with none.
+    if (std::getenv("TARVOK_BENCH_NO_THREADS")) platform::testing::g_threadStartsBeforeFailure = 0;
 
     Watcher watcher;
     app.installEventFilter(&watcher);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/TarvokDlg.h"
+#include "platform/LineBatches.h"
 
 void CTarvokDlg::OnSaveResult() {
     CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
@@ -24,16 +25,22 @@ void CTarvokDlg::OnSaveResult() {
     }
     // The cells go out as the bytes they hold: built-in names in code page
     // 932, meta texts as the MIDI file had them.  Text mode writes each line
-    // feed as CR LF.  Lines are made a block of rows at a time, several
-    // blocks at once, straight from the rows; nothing changes the rows while
+    // feed as CR LF.  Lines are made a batch of rows at a time, several
+    // batches at once, straight from the rows; nothing changes the rows while
     // this runs, since no window messages are handled until it returns.
     static constexpr std::string_view kJoint = "  ";
-    constexpr size_t kRowsPerBlock = 8192;
-    file.WriteBlocks(static_cast<size_t>(rows), kRowsPerBlock, [this](size_t first, size_t end, TextBlock& block) {
-        for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row) {
-            block.Append({m_listEvent.ItemTextView(row, 0), kJoint, m_listEvent.ItemTextView(row, 1), kJoint,
-                          m_listEvent.ItemTextView(row, 2), kJoint, m_listEvent.ItemTextView(row, 3), "\n"});
-        }
-    });
-    if (!file.Close()) AfxFileMessageBox("出力ファイルに書き込めません", path, file.GetError().GetReason());
+    constexpr size_t kRowsPerBatch = 8192;
+    const CFileException failure = WriteLineBatches(
+        file, true, static_cast<size_t>(rows), kRowsPerBatch, [this](size_t first, size_t end, LineBatch& batch) {
+            for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row) {
+                batch.Append({m_listEvent.ItemTextView(row, 0), kJoint, m_listEvent.ItemTextView(row, 1), kJoint,
+                              m_listEvent.ItemTextView(row, 2), kJoint, m_listEvent.ItemTextView(row, 3), "\n"});
+            }
+        });
+    if (failure.Failed()) {
+        file.Abort();
+        AfxFileMessageBox("出力ファイルに書き込めません", path, failure.GetReason());
+    } else if (!file.Close()) {
+        AfxFileMessageBox("出力ファイルに書き込めません", path, file.GetError().GetReason());
+    }
 }

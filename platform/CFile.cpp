@@ -240,13 +240,6 @@ void CFile::writeRaw(const char* data, size_t count) {
     m_used += count;
 }
 
-char* CFile::reserve(size_t count) {
-    if (m_fd < 0 || count > kBufferSize / 2) return nullptr;
-    if (m_used + count > kBufferSize) flushBuffer();
-    if (!m_buffer) m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    return m_buffer.get() + m_used;
-}
-
 void CFile::flushBuffer() {
     writeAll(m_buffer.get(), m_used);
     m_used = 0;
@@ -374,11 +367,7 @@ void CStdioFile::WriteString(LPCTSTR text) {
     if (text) WriteString(text, std::strlen(text));
 }
 
-void CStdioFile::WriteString(const char* text, size_t length) { WriteStrings({std::string_view(text, length)}); }
-
-void CStdioFile::writeStringsPiecewise(std::initializer_list<std::string_view> texts) {
-    for (const std::string_view text : texts) writePiece(text.data(), text.size());
-}
+void CStdioFile::WriteString(const char* text, size_t length) { writePiece(text, length); }
 
 void CStdioFile::writePiece(const char* text, size_t length) {
     if (!(m_flags & typeText)) {
@@ -395,135 +384,4 @@ void CStdioFile::writePiece(const char* text, size_t length) {
         p = lineFeed + 1;
     }
     writeRaw(p, static_cast<size_t>(end - p));
-}
-
-void TextBlock::grow(size_t room) {
-    const size_t capacity = std::max({m_capacity * 2, m_used + room, size_t{1} << 16});
-    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
-    if (m_used > 0) std::memcpy(bytes.get(), m_bytes.get(), m_used);
-    m_bytes = std::move(bytes);
-    m_capacity = capacity;
-}
-
-namespace {
-
-// Threads that make blocks while the caller writes them; a few are enough
-// for the file system to become the limit.
-constexpr unsigned kMaxBlockMakers = 4;
-
-}  // namespace
-
-void CStdioFile::WriteBlocks(size_t count, size_t itemsPerBlock, const MakeBlock& make) {
-    if (m_fd < 0) {
-        fail(CFileException::FromErrno(EBADF));
-        return;
-    }
-    itemsPerBlock = std::max<size_t>(itemsPerBlock, 1);
-    const size_t blocks = count / itemsPerBlock + (count % itemsPerBlock != 0);
-    const bool textMode = m_flags & typeText;
-    // Block i into a cleared block; false if it couldn't be made.
-    const auto makeBlock = [&](size_t i, TextBlock& block) {
-        block.Clear();
-        const size_t first = i * itemsPerBlock;
-        try {
-            make(first, std::min(count, first + itemsPerBlock), block);
-        } catch (const std::exception&) {
-            return false;
-        }
-        return true;
-    };
-    if (m_used > 0) flushBuffer();
-
-    const unsigned makers = std::min<size_t>({std::thread::hardware_concurrency(), kMaxBlockMakers, blocks});
-    // All blocks on this thread: one maker, or no helper thread to be had.
-    const auto makeHere = [&] {
-        TextBlock block(textMode);
-        for (size_t i = 0; i < blocks && !m_failed; ++i) {
-            if (!makeBlock(i, block)) fail(CFileException::FromErrno(ENOMEM));
-            if (!m_failed) writeAll(block.View().data(), block.View().size());
-        }
-    };
-    if (makers <= 1) {
-        makeHere();
-        return;
-    }
-
-    // Block i is made in slot i % window; a maker waits while its block would
-    // be more than a window ahead of the next one to be written, so at most
-    // window blocks are held at once.
-    struct Slot {
-        TextBlock block;
-        bool ready = false;
-        bool failed = false;
-    };
-    const size_t window = 2 * size_t{makers};
-    std::vector<Slot> ring;
-    ring.reserve(window);
-    for (size_t i = 0; i < window; ++i) ring.push_back(Slot{TextBlock(textMode)});
-    std::mutex mutex;
-    // Threads are woken only when what they wait for may have come: the
-    // writer when the block it waits for is ready, makers when a slot is
-    // handed back while one of them waits for it.
-    std::condition_variable blockReady;
-    std::condition_variable slotFree;
-    size_t nextToMake = 0;
-    size_t written = 0;
-    unsigned makersWaiting = 0;
-    bool writerWaiting = false;
-    bool stop = false;
-
-    const auto maker = [&] {
-        std::unique_lock lock(mutex);
-        while (true) {
-            const size_t i = nextToMake;
-            if (i >= blocks || stop) return;
-            ++nextToMake;
-            ++makersWaiting;
-            slotFree.wait(lock, [&] { return stop || i < written + window; });
-            --makersWaiting;
-            if (stop) return;
-            Slot& slot = ring[i % window];
-            lock.unlock();
-            const bool failed = !makeBlock(i, slot.block);
-            lock.lock();
-            slot.failed = failed;
-            slot.ready = true;
-            if (writerWaiting && i == written) blockReady.notify_one();
-        }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(makers);
-    // The makers share the blocks, so fewer of them only take longer.  With
-    // none at all the blocks are made here, before anything is written.
-    for (unsigned t = 0; t < makers; ++t) {
-        try {
-            threads.push_back(platform::StartThread(maker));
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    if (threads.empty()) {
-        makeHere();
-        return;
-    }
-
-    for (size_t i = 0; i < blocks; ++i) {
-        Slot& slot = ring[i % window];
-        {
-            std::unique_lock lock(mutex);
-            writerWaiting = true;
-            blockReady.wait(lock, [&] { return slot.ready; });
-            writerWaiting = false;
-        }
-        // A ready slot belongs to this thread until it is handed back.
-        if (slot.failed) fail(CFileException::FromErrno(ENOMEM));
-        if (!m_failed) writeAll(slot.block.View().data(), slot.block.View().size());
-        std::lock_guard lock(mutex);
-        slot.ready = false;
-        written = i + 1;
-        if (m_failed) stop = true;
-        if (makersWaiting > 0) slotFree.notify_all();
-        if (stop) break;
-    }
-    for (std::thread& t : threads) t.join();
 }

@@ -30,6 +30,7 @@
 #include "platform/Cp932.h"
 #include "platform/DialogBuilder.h"
 #include "platform/FailurePoints.h"
+#include "platform/LineBatches.h"
 #include "platform/ListModel.h"
 #include "platform/Platform.h"
 #include "platform/ReportView.h"
@@ -310,7 +311,7 @@ protected:
 // and however the texts are split; binary mode writes the bytes as they are.
 // Texts of every short length, texts of line feeds only, and texts too long
 // for the buffer, over enough lines to flush it many times.
-TEST_F(SafeFile, WriteStringsWritesLineFeedsAsCrLf) {
+TEST_F(SafeFile, WriteStringWritesLineFeedsAsCrLf) {
     std::vector<std::string> texts;
     for (size_t n = 0; n <= 40; ++n) {
         std::string text;
@@ -345,8 +346,11 @@ TEST_F(SafeFile, WriteStringsWritesLineFeedsAsCrLf) {
                 const std::string& a = texts[i];
                 const std::string& b = texts[(i * 13 + static_cast<size_t>(round)) % texts.size()];
                 if (round % 2 == 0) {
-                    f.WriteStrings({a, "  ", b, "\n"});
-                    add(a), add("  "), add(b), add("\n");
+                    for (const std::string_view piece : {std::string_view(a), std::string_view("  "), std::string_view(b),
+                                                         std::string_view("\n")}) {
+                        f.WriteString(piece.data(), piece.size());
+                        add(piece);
+                    }
                 } else {
                     f.WriteString(a.data(), a.size());
                     add(a);
@@ -360,12 +364,12 @@ TEST_F(SafeFile, WriteStringsWritesLineFeedsAsCrLf) {
     }
 }
 
-// Blocks made on several threads reach the file in order, as the same lines
-// written one by one would: for no items, for a part of one block, for
-// exactly one and for many blocks (more than the blocks held at once), after
-// text already in the file's buffer.  A block that can't be made fails the
-// file, and the file it was to replace stays as it was.
-TEST_F(SafeFile, WriteBlocksWritesTheBlocksInOrder) {
+// Batches of lines made on several threads reach the file in order, as the
+// same lines written one by one would: for no items, for a part of one
+// batch, for exactly one and for many batches (more than the batches held at
+// once), after text already in the file's buffer.  A batch that can't be
+// made is the failure, and the file it was to replace stays as it was.
+TEST_F(SafeFile, LineBatchesReachTheFileInOrder) {
     const auto line = [](size_t item) { return std::to_string(item) + (item % 5 == 0 ? "\nx" : "") + "  y\n"; };
     const auto crlf = [](std::string s) {
         for (size_t at = s.find('\n'); at != std::string::npos; at = s.find('\n', at + 2)) s.insert(at, 1, '\r');
@@ -377,9 +381,9 @@ TEST_F(SafeFile, WriteBlocksWritesTheBlocksInOrder) {
         CStdioFile f;
         ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
         f.WriteString("head\n");
-        f.WriteBlocks(count, 7, [&](size_t first, size_t end, TextBlock& block) {
-            for (size_t i = first; i < end; ++i) block.Append({line(i)});
-        });
+        EXPECT_FALSE(WriteLineBatches(f, true, count, 7, [&](size_t first, size_t end, LineBatch& batch) {
+                         for (size_t i = first; i < end; ++i) batch.Append({line(i)});
+                     }).Failed());
         f.WriteString("tail");
         ASSERT_TRUE(f.Close());
         std::string expected = "head\n";
@@ -393,11 +397,12 @@ TEST_F(SafeFile, WriteBlocksWritesTheBlocksInOrder) {
         SCOPED_TRACE(failing);
         CStdioFile f;
         ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-        f.WriteBlocks(70000, 7, [&](size_t first, size_t, TextBlock& block) {
+        const CFileException failure = WriteLineBatches(f, true, 70000, 7, [&](size_t first, size_t, LineBatch& batch) {
             if (first / 7 == failing) throw std::bad_alloc();
-            block.Append({"z\n"});
+            batch.Append({"z\n"});
         });
-        EXPECT_FALSE(f.Close());
+        EXPECT_EQ(failure.m_lOsError, ENOMEM);
+        f.Abort();
         const std::vector<BYTE> bytes = test::ReadFile(target);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()).substr(0, 4), "head");
         EXPECT_EQ(entries(), 1u);
@@ -406,8 +411,11 @@ TEST_F(SafeFile, WriteBlocksWritesTheBlocksInOrder) {
     // A device that takes nothing fails the file.
     CStdioFile full;
     ASSERT_TRUE(full.Open("/dev/full", CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-    full.WriteBlocks(70000, 7, [](size_t, size_t, TextBlock& block) { block.Append({"z\n"}); });
-    EXPECT_FALSE(full.Close());
+    // Small batches wait in the file's buffer: the failure may come as late
+    // as the close.
+    const CFileException failure =
+        WriteLineBatches(full, true, 70000, 7, [](size_t, size_t, LineBatch& batch) { batch.Append({"z\n"}); });
+    EXPECT_TRUE(failure.m_lOsError == ENOSPC || !full.Close());
 }
 
 TEST_F(SafeFile, ReplacesOnlyWhenComplete) {
@@ -648,9 +656,9 @@ TEST_F(SafeFile, WritesInPlaceOnlyWithRoomForAll) {
     }
 }
 
-// When no helper thread can be started, or only some, the blocks are made
+// When no helper thread can be started, or only some, the batches are made
 // on the threads there are, and the file is the same.
-TEST_F(SafeFile, BlocksAreMadeWhereThreadsAre) {
+TEST_F(SafeFile, LineBatchesAreMadeWhereThreadsAre) {
     const auto line = [](size_t item) { return std::to_string(item) + "  y\n"; };
     std::string expected;
     for (size_t i = 0; i < 70000; ++i) expected += line(i);
@@ -661,9 +669,9 @@ TEST_F(SafeFile, BlocksAreMadeWhereThreadsAre) {
         const std::string target = path("blocks.txt");
         CStdioFile f;
         ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-        f.WriteBlocks(70000, 7, [&](size_t first, size_t end, TextBlock& block) {
-            for (size_t i = first; i < end; ++i) block.Append({line(i)});
-        });
+        EXPECT_FALSE(WriteLineBatches(f, true, 70000, 7, [&](size_t first, size_t end, LineBatch& batch) {
+                         for (size_t i = first; i < end; ++i) batch.Append({line(i)});
+                     }).Failed());
         ASSERT_TRUE(f.Close());
         const long left = platform::testing::g_threadStartsBeforeFailure.exchange(-1);
         // Every start the seam granted was taken, and one more was asked for.
