@@ -5,6 +5,7 @@
 
 #include "app/TarvokDlg.h"
 #include "platform/LineBatches.h"
+#include "platform/ListStore.h"
 
 void CTarvokDlg::OnSaveResult() {
     CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
@@ -30,11 +31,12 @@ void CTarvokDlg::OnSaveResult() {
     // this runs, since no window messages are handled until it returns.
     static constexpr std::string_view kJoint = "  ";
     constexpr size_t kRowsPerBatch = 8192;
+    const ListStore& cells = m_listEvent.Store();
     const CFileException failure = WriteLineBatches(
-        file, true, static_cast<size_t>(rows), kRowsPerBatch, [this](size_t first, size_t end, LineBatch& batch) {
+        file, true, static_cast<size_t>(rows), kRowsPerBatch, [&cells](size_t first, size_t end, LineBatch& batch) {
             for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row) {
-                batch.Append({m_listEvent.ItemTextView(row, 0), kJoint, m_listEvent.ItemTextView(row, 1), kJoint,
-                              m_listEvent.ItemTextView(row, 2), kJoint, m_listEvent.ItemTextView(row, 3), "\n"});
+                batch.Append({cells.cell(row, 0), kJoint, cells.cell(row, 1), kJoint, cells.cell(row, 2), kJoint,
+                              cells.cell(row, 3), "\n"});
             }
         });
     if (failure.Failed()) {

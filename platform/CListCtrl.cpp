@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/Cp932.h"
+#include "platform/ListModel.h"
+#include "platform/ListStore.h"
 #include "platform/ReportView.h"
 
 namespace {
@@ -28,14 +30,14 @@ constexpr int kDefaultColumnWidth = 100;
 
 }  // namespace
 
-CListCtrl::CListCtrl() = default;
+CListCtrl::CListCtrl() : m_pStore(std::make_unique<ListStore>()) {}
 
 CListCtrl::~CListCtrl() { OnDetaching(); }
 
 void CListCtrl::OnAttached() {
     auto* view = qobject_cast<ReportView*>(m_pWidget.data());
     if (!view) return;
-    auto* model = new ListModel(m_store, view);
+    auto* model = new ListModel(*m_pStore, view);
     for (size_t i = 0; i < m_columns.size(); ++i) model->insertColumn(static_cast<int>(i), m_columns[i]);
     view->setModel(model);
     for (size_t i = 0; i < m_columns.size(); ++i) view->horizontalHeader()->resizeSection(static_cast<int>(i), m_columns[i].width);
@@ -58,12 +60,12 @@ int CListCtrl::InsertColumn(int column, const LV_COLUMN* pColumn) {
                  (pColumn->mask & LVCF_WIDTH) ? pColumn->cx : kDefaultColumnWidth};
     m_columns.insert(m_columns.begin() + column, c);
     if (column == static_cast<int>(m_columns.size()) - 1) {
-        m_store.setColumnCount(static_cast<int>(m_columns.size()));
+        m_pStore->setColumnCount(static_cast<int>(m_columns.size()));
     } else {
         // Columns are set up before rows; a column inserted in front empties the list.
         if (m_pModel) m_pModel->beginClear();
-        m_store.clear();
-        m_store.setColumnCount(static_cast<int>(m_columns.size()));
+        m_pStore->clear();
+        m_pStore->setColumnCount(static_cast<int>(m_columns.size()));
         if (m_pModel) m_pModel->endClear();
     }
     if (m_pModel) {
@@ -75,39 +77,56 @@ int CListCtrl::InsertColumn(int column, const LV_COLUMN* pColumn) {
 
 int CListCtrl::InsertItem(const LV_ITEM* pItem) {
     if (!pItem || m_columns.empty()) return -1;
-    const int rows = m_store.rowCount();
+    const int rows = m_pStore->rowCount();
     const int index = (pItem->iItem < 0 || pItem->iItem > rows) ? rows : pItem->iItem;
     if (index < rows && m_pModel) {
         m_pModel->beginInsertBefore(index);
-        m_store.insertRow(index);
-        m_store.setCell(index, 0, textOf(pItem));
+        m_pStore->insertRow(index);
+        m_pStore->setCell(index, 0, textOf(pItem));
         m_pModel->endInsertBefore();
         return index;
     }
-    m_store.insertRow(index);
-    m_store.setCell(index, 0, textOf(pItem));
+    m_pStore->insertRow(index);
+    m_pStore->setCell(index, 0, textOf(pItem));
     if (m_pModel) m_pModel->scheduleFlush();
     return index;
 }
 
 BOOL CListCtrl::SetItem(const LV_ITEM* pItem) {
-    if (!pItem || pItem->iItem < 0 || pItem->iItem >= m_store.rowCount() || pItem->iSubItem < 0 ||
-        pItem->iSubItem >= m_store.columnCount())
+    if (!pItem || pItem->iItem < 0 || pItem->iItem >= m_pStore->rowCount() || pItem->iSubItem < 0 ||
+        pItem->iSubItem >= m_pStore->columnCount())
         return FALSE;
     if (!(pItem->mask & LVIF_TEXT)) return TRUE;
-    m_store.setCell(pItem->iItem, pItem->iSubItem, textOf(pItem));
+    m_pStore->setCell(pItem->iItem, pItem->iSubItem, textOf(pItem));
     if (m_pModel) m_pModel->cellChanged(pItem->iItem, pItem->iSubItem);
     return TRUE;
 }
 
 BOOL CListCtrl::DeleteAllItems() {
     if (m_pModel) m_pModel->beginClear();
-    m_store.clear();
+    m_pStore->clear();
     if (m_pModel) m_pModel->endClear();
     return TRUE;
 }
 
-CString CListCtrl::GetItemText(int row, int column) const { return CString(m_store.cell(row, column)); }
+int CListCtrl::GetItemCount() const { return m_pStore->rowCount(); }
+
+CString CListCtrl::GetItemText(int row, int column) const { return CString(m_pStore->cell(row, column)); }
+
+std::string_view CListCtrl::ItemTextView(int row, int column) const { return m_pStore->cell(row, column); }
+
+int CListCtrl::AppendRow(std::initializer_list<std::string_view> texts) {
+    const int index = m_pStore->appendRow(texts);  // -1 without columns
+    // The view learns of the row, cells and all, at the next flush.
+    if (index >= 0 && m_pModel) m_pModel->scheduleFlush();
+    return index;
+}
+
+BOOL CListCtrl::AppendPage(ListPage& page) {
+    if (!m_pStore->appendPage(page)) return FALSE;
+    if (m_pModel) m_pModel->scheduleFlush();
+    return TRUE;
+}
 
 void CListCtrl::Flush() {
     if (m_pModel) m_pModel->flush();

@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+class ListPage;
+
 class ListStore {
     using Ref = std::uint64_t;
     class TextArena;
@@ -32,7 +34,7 @@ class ListStore {
 public:
     static constexpr int kPageRows = 4096;
 
-    class Page;
+    using Page = ListPage;
     class PageWriter;
 
     ListStore();
@@ -75,6 +77,7 @@ private:
     // block, kBig | the address of a string of its own, or kInline | length
     // << 56 with up to seven bytes of text in the reference's other bytes in
     // memory.  Addresses of user memory leave the top two bits clear.
+    friend class ListPage;
     static constexpr Ref kKindMask = Ref{0xC0} << 56;
     static constexpr Ref kBig = Ref{0x40} << 56;
     static constexpr Ref kInline = Ref{0x80} << 56;
@@ -164,15 +167,17 @@ private:
 };
 
 // Rows of a store yet to be, one page of up to kPageRows rows.
-class ListStore::Page {
+class ListPage {
+    using Ref = ListStore::Ref;
+
 public:
-    Page() = default;
+    ListPage() = default;
     int rowCount() const { return static_cast<int>(m_rows); }
     int columnCount() const { return static_cast<int>(m_columns); }
     std::string_view cell(int row, int column) const {
         if (row < 0 || static_cast<size_t>(row) >= m_rows || column < 0 || static_cast<size_t>(column) >= m_columns)
             return {};
-        return textAt(m_cells[static_cast<size_t>(row) * m_columns + static_cast<size_t>(column)]);
+        return ListStore::textAt(m_cells[static_cast<size_t>(row) * m_columns + static_cast<size_t>(column)]);
     }
 
 private:
@@ -181,7 +186,7 @@ private:
     size_t m_rows = 0;
     size_t m_columns = 0;
     size_t m_capacity = 0;  // rows m_cells has room for
-    std::shared_ptr<const TextArena> m_texts;
+    std::shared_ptr<const ListStore::TextArena> m_texts;
 };
 
 // Makes pages of rows, on any one thread, for a store to take over: rows go
