@@ -6,9 +6,15 @@ BEGIN_MESSAGE_MAP(CTarvokApp, CWinApp)
 ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
+CString CTarvokApp::FileFromCommandLine(int argc, const char* const* argv) {
+    if (argc != 2 || !argv[1] || argv[1][0] == '\0' || argv[1][0] == '-') return CString();
+    return CString(argv[1]);
+}
+
 BOOL CTarvokApp::InitInstance() {
     Enable3dControls();
     CTarvokDlg dlg;
+    dlg.m_strStartFile = m_strStartFile;
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;

@@ -7,5 +7,10 @@ public:
     CTarvokApp() = default;
     BOOL InitInstance() override;
 
+    // The file to open at start: the only argument, if there is exactly one
+    // and it is not an option (starting with '-'); otherwise none (empty).
+    static CString FileFromCommandLine(int argc, const char* const* argv);
+    CString m_strStartFile;
+
     DECLARE_MESSAGE_MAP()
 };
