@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@
 #include "platform/Cp932.h"
 #include "platform/HelpViewer.h"
 #include "platform/Icons.h"
+#include "platform/ListModel.h"
+#include "platform/ListStore.h"
 #include "platform/ReportView.h"
 #include "platform/Testing.h"
 #include "tests/TestSupport.h"
@@ -303,6 +306,43 @@ TEST_F(Desktop, CopyPutsTheSelectedRowsInRowOrderAsTheSavedFileHasThem) {
         fromFile.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         EXPECT_EQ(QApplication::clipboard()->text(), fromFile);
     });
+}
+
+// The copied text is the rows' bytes converted as the list converts them,
+// whatever the bytes: every single byte, Japanese texts, lone lead bytes,
+// undefined pairs and random bytes.
+TEST(CopiedText, IsTheSavedLinesConvertedFromCodePage932) {
+    std::vector<std::string> cells;
+    for (int b = 1; b < 256; ++b) cells.emplace_back(1, static_cast<char>(b));
+    for (const char* utf8 : {"ﾉｰﾄon", "歌詞の一行", "ｼｰｹﾝｽ名/ﾄﾗｯｸ名", "全角　空白", "＼〜∥－￠"}) cells.push_back(Sjis(utf8));
+    for (const char* hex : {"81", "8140", "85 81 40", "81 20", "A0", "FD FE FF", "82 A0 A1", "EF 40 E0"}) {
+        const std::vector<BYTE> bytes = Hex(hex);
+        cells.emplace_back(bytes.begin(), bytes.end());
+    }
+    std::mt19937 random(15);
+    for (int i = 0; i < 2000; ++i) {
+        std::string cell(random() % 12, '\0');
+        for (char& c : cell) c = static_cast<char>(random() % 4 ? 0x80 + random() % 128 : random() % 128);
+        cells.push_back(cell);
+    }
+    ListStore store;
+    store.setColumnCount(4);
+    ListModel model(store);
+    for (int c = 0; c < 4; ++c) model.insertColumn(c, {QString::number(c), Qt::AlignLeft, 50});
+    std::string lines;
+    for (size_t r = 0; r + 3 < cells.size(); r += 4) {
+        store.appendRow({cells[r], cells[r + 1], cells[r + 2], cells[r + 3]});
+        lines += cells[r] + "  " + cells[r + 1] + "  " + cells[r + 2] + "  " + cells[r + 3] + "\n";
+    }
+    model.flush();
+    const int rows = store.rowCount();
+    EXPECT_EQ(model.rowsText({{0, rows - 1}}), Cp932ToUnicode(lines));
+    // Each row alone, as the list shows its cells.
+    for (int r = 0; r < rows; ++r) {
+        QStringList shown;
+        for (int c = 0; c < 4; ++c) shown << Cp932ToUnicode(store.cell(r, c));
+        ASSERT_EQ(model.rowsText({{r, r}}), shown.join(QStringLiteral("  ")) + '\n') << r;
+    }
 }
 
 TEST_F(Desktop, ContextMenuCopiesTheSelectionAndTheMenuKeysOpenItInTheList) {
