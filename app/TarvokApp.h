@@ -8,7 +8,8 @@ public:
     BOOL InitInstance() override;
 
     // The file to open at start: the only argument, if there is exactly one
-    // and it is not an option (starting with '-'); otherwise none (empty).
+    // and it is not an option (starting with '-'), as a full path; otherwise
+    // none (empty).
     static CString FileFromCommandLine(int argc, const char* const* argv);
     CString m_strStartFile;
 

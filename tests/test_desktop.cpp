@@ -55,10 +55,9 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Answers the popup menus that open while an action runs: each is shown to
-// onMenu, then closed with Esc or gets the keys in menuKeys.
+// onMenu, and closed with Esc if still open then.
 struct MenuAnswerer {
     std::function<void(QMenu*)> onMenu;
-    QString menuKeys;
     int menus = 0;
     QStringList lastItems;
 
@@ -67,23 +66,14 @@ struct MenuAnswerer {
         timer.setInterval(5);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible()) {
-                // A modal box opened from the menu (the About box) closes.
-                if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->inherits("DialogHost") &&
-                                                                      modal->windowTitle() != QStringLiteral("Tarvok"))
-                    QTest::keyClick(modal, Qt::Key_Escape);
-                return;
-            }
+            if (!menu || !menu->isVisible()) return;
             ++menus;
             lastItems.clear();
             for (QAction* a : menu->actions())
                 if (!a->isSeparator()) lastItems << a->text();
             if (onMenu) onMenu(menu);
             if (!menu->isVisible()) return;
-            if (menuKeys.isEmpty())
-                QTest::keyClick(menu, Qt::Key_Escape);
-            else
-                QTest::keyClicks(menu, menuKeys);
+            QTest::keyClick(menu, Qt::Key_Escape);
         });
         timer.start();
         action();
@@ -482,8 +472,8 @@ TEST(CommandLine, OneArgumentThatIsNoOptionIsTheFileToOpen) {
         const char* file;
     } const cases[] = {
         {{"tarvok"}, ""},
-        {{"tarvok", "song.mid"}, "song.mid"},
         {{"tarvok", "/a b/曲.mid"}, "/a b/曲.mid"},
+        {{"tarvok", "/a/./b/../song.mid"}, "/a/song.mid"},
         {{"tarvok", "a.mid", "b.mid"}, ""},
         {{"tarvok", "-h"}, ""},
         {{"tarvok", "--version"}, ""},
@@ -495,6 +485,10 @@ TEST(CommandLine, OneArgumentThatIsNoOptionIsTheFileToOpen) {
         EXPECT_EQ(CTarvokApp::FileFromCommandLine(static_cast<int>(c.args.size()), c.args.data()), c.file)
             << c.args.size() << " arguments";
     }
+    // A relative path counts from the working folder.
+    const char* relative[] = {"tarvok", "song.mid"};
+    EXPECT_EQ(CTarvokApp::FileFromCommandLine(2, relative).View(),
+              (std::filesystem::current_path() / "song.mid").string());
 }
 
 // What the window shows and holds after opening.
@@ -677,6 +671,7 @@ TEST_F(Desktop, ShiftF10AndTheMenuKeyOpenTheWindowsMenuAnywhereButInTheEventList
             for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
                                                  std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}}) {
                 QWidget* control = dlg.ControlWidget(id);
+                activate();  // again after the last menu closed
                 control->setFocus();
                 MenuAnswerer answerer;
                 answerer.run([&] { QTest::keyClick(control, key, modifiers); });
