@@ -541,21 +541,24 @@ void ByDrop(CTarvokDlg& d, const std::string& path) {
 
 TEST_F(Opening, CommandLineFileAndDropOpenAsTheOpenDialogDoes) {
     const std::string good = write(test::Smf(1, 480, {SongTrack(), SongTrack(), SongTrack()}), "good file.mid");
-    const std::string riff = write(
-        [] {
-            std::vector<BYTE> smf = test::Smf(0, 96, {Hex("00 FF 2F 00")});
-            std::vector<BYTE> data = test::Chunk("data", smf);
-            std::vector<BYTE> body = {'R', 'M', 'I', 'D'};
-            body.insert(body.end(), data.begin(), data.end());
-            std::vector<BYTE> file = test::Chunk("RIFF", body);
-            for (int i = 4; i < 8; ++i) std::swap(file[static_cast<size_t>(i)], file[static_cast<size_t>(11 - i)]);
-            return file;
-        }(),
-        "wrapped.rmi");
+    // A RIFF file: "RIFF", a size nothing reads, "RMID", a "data" chunk with
+    // a little-endian length and the Standard MIDI File.
+    std::vector<BYTE> wrapped = Hex("52494646 00000000 524d4944 64617461");
+    const std::vector<BYTE> inner = test::Smf(0, 96, {Hex("00 FF 2F 00")});
+    for (int shift = 0; shift < 32; shift += 8) wrapped.push_back(static_cast<BYTE>(inner.size() >> shift));
+    wrapped.insert(wrapped.end(), inner.begin(), inner.end());
+    const std::string riff = write(wrapped, "wrapped.rmi");
     const std::string tiny = write(Hex("4D 54 68 64"), "tiny.mid");
     const std::string missing = (dir.path() / "missing.mid").string();
-    for (const std::string& path : {good, riff, tiny, missing}) {
+    struct Case {
+        std::string path;
+        int tracks;  // after opening; 2 (the first file's) if it did not open
+        bool message;
+    } const cases[] = {{good, 3, false}, {riff, 1, false}, {tiny, 2, true}, {missing, 2, true}};
+    for (const auto& [path, tracks, message] : cases) {
         const Shown byBrowse = openedBy(ByBrowse, path);
+        EXPECT_EQ(byBrowse.trackCount, tracks) << path;
+        EXPECT_EQ(!byBrowse.messages.empty(), message) << path;
         const Shown byCommandLine = openedBy(
             [](CTarvokDlg& d, const std::string& p) {
                 d.m_strStartFile = CString(std::string_view(p));
@@ -566,11 +569,7 @@ TEST_F(Opening, CommandLineFileAndDropOpenAsTheOpenDialogDoes) {
         EXPECT_EQ(byCommandLine, byBrowse) << path;
         EXPECT_EQ(byDrop, byBrowse) << path;
     }
-    // The good file did open.
-    const Shown opened = openedBy(ByBrowse, good);
-    EXPECT_EQ(opened.path, PathToUnicode(good));
-    EXPECT_EQ(opened.trackCount, 3);
-    EXPECT_TRUE(opened.messages.empty());
+    EXPECT_EQ(openedBy(ByBrowse, good).path, PathToUnicode(good));
 }
 
 TEST_F(Opening, TheCommandLineFileOpensOnceTheWindowIsUp) {
