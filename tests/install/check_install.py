@@ -44,6 +44,8 @@ def check(prefix):
     desktop = os.path.join(share, "applications", DESKTOP_ID + ".desktop")
     if not os.path.isfile(desktop):
         failures.append("no desktop file at " + desktop)
+    elif not shutil.which("desktop-file-validate"):
+        failures.append("desktop-file-validate is not installed (Debian: desktop-file-utils; ./dev test installs it)")
     else:
         code, out = run("desktop-file-validate", desktop)
         if code != 0 or "error" in out.lower():
