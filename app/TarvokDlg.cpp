@@ -11,6 +11,9 @@ ON_BN_CLICKED(IDC_ANALYZE, OnAnalyze)
 ON_BN_CLICKED(IDC_SAVE, OnSaveResult)
 ON_BN_CLICKED(IDC_HELPBUTTON, OnHelpButton)
 ON_WM_DESTROY()
+ON_LBN_DBLCLK(IDC_TRACKLIST, OnDblclkTrackList)
+ON_WM_DROPFILES()
+ON_COMMAND(IDM_OPENSTARTFILE, OnOpenStartFile)
 END_MESSAGE_MAP()
 
 CTarvokDlg::CTarvokDlg(CWnd* pParent) : CDialog(IDD_TARVOK_DIALOG, pParent) { m_hIcon = AfxFindIcon(IDR_MAINFRAME); }
@@ -71,7 +74,29 @@ BOOL CTarvokDlg::OnInitDialog() {
 
     m_spData.reset();
     m_pData = nullptr;
+
+    // The file from the command line opens once the window shows, so that
+    // a message about it has the window behind it.
+    if (!m_strStartFile.IsEmpty()) PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDM_OPENSTARTFILE), 0));
     return TRUE;
+}
+
+void CTarvokDlg::OnOpenStartFile() {
+    const CString path = m_strStartFile;
+    m_strStartFile = CString();
+    if (!path.IsEmpty() && !m_bListing) OpenMidiFile(path);
+}
+
+// A double click on a track number lists that track, as 解析開始 does.
+void CTarvokDlg::OnDblclkTrackList() { OnAnalyze(); }
+
+// One file dropped on the window opens as one picked with 参照 does; not
+// while a track is listed, when 参照 can't be pressed either.
+void CTarvokDlg::OnDropFiles(HDROP hDropInfo) {
+    if (m_bListing || DragQueryFile(hDropInfo, 0xFFFFFFFF, nullptr, 0) != 1) return;
+    std::string path(DragQueryFile(hDropInfo, 0, nullptr, 0), '\0');
+    DragQueryFile(hDropInfo, 0, path.data(), static_cast<UINT>(path.size() + 1));
+    OpenMidiFile(CString(std::string_view(path)));
 }
 
 void CTarvokDlg::OnDestroy() {

@@ -54,6 +54,8 @@ public:
 
     // --- Opening a file (smf/) ---------------------------------------------
     void OnBrowse();
+    // Opens a file as OnBrowse does with the one picked in its dialog.
+    void OpenMidiFile(const CString& path);
     int LoadMidiFile(LPCTSTR path);
     BOOL ReadHeader(int* pos);
     int ReadChunkLength(int* pos);
@@ -81,6 +83,12 @@ public:
     HCURSOR OnQueryDragIcon();
     void OnHelpButton();
     void OnDestroy();
+    void OnDblclkTrackList();
+    void OnDropFiles(HDROP hDropInfo);
+    void OnOpenStartFile();
+    // The file named on the command line, opened once the window is up;
+    // empty for none.
+    CString m_strStartFile;
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;

@@ -64,6 +64,16 @@ public:                                             \
          static_cast<ThisClass*>(t)->memberFxn();                                                \
          return 0;                                                                               \
      }},
+#define ON_LBN_DBLCLK(id, memberFxn)                                                            \
+    {WM_COMMAND, LBN_DBLCLK, static_cast<UINT>(id), [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT { \
+         static_cast<ThisClass*>(t)->memberFxn();                                                \
+         return 0;                                                                               \
+     }},
+#define ON_WM_DROPFILES()                                                           \
+    {WM_DROPFILES, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {           \
+         static_cast<ThisClass*>(t)->OnDropFiles(reinterpret_cast<HDROP>(w));       \
+         return 0;                                                                  \
+     }},
 #define ON_WM_SYSCOMMAND()                                                     \
     {WM_SYSCOMMAND, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {   \
          static_cast<ThisClass*>(t)->OnSysCommand(static_cast<UINT>(w), l);     \

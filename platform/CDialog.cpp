@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QListWidget>
 
 #include "platform/DialogBuilder.h"
 #include "platform/DialogHost.h"
@@ -29,7 +30,18 @@ INT_PTR CDialog::DoModal() {
     }
     host->setWindowModality(Qt::ApplicationModal);
     Attach(host);
+    // A dialog that handles dropped files takes them.
+    host->setAcceptDrops(FindMessageEntry(WM_DROPFILES, 0) != nullptr);
     for (const DialogItem& item : t->items) {
+        if (item.kind == ControlKind::ListBox && (item.style & LBS_NOTIFY)) {
+            // A double click on an entry tells the dialog (LBN_DBLCLK).
+            if (auto* list = qobject_cast<QListWidget*>(host->control(item.id))) {
+                const WORD id = static_cast<WORD>(item.id);
+                QObject::connect(list, &QListWidget::itemDoubleClicked, host,
+                                 [this, id] { SendMessage(WM_COMMAND, MAKEWPARAM(id, LBN_DBLCLK)); });
+            }
+            continue;
+        }
         if (item.kind != ControlKind::PushButton && item.kind != ControlKind::DefPushButton) continue;
         auto* button = qobject_cast<QAbstractButton*>(host->control(item.id));
         if (!button) continue;

@@ -15,8 +15,12 @@ void CEdit::SetWindowText(LPCTSTR text) {
 void CEdit::SetPathText(LPCTSTR path) {
     m_value = path;
     if (auto* w = qobject_cast<QLineEdit*>(m_pWidget.data())) {
-        w->setText(PathToUnicode(m_value.View()));
-        w->setCursorPosition(0);
+        // A path longer than the box shows its end, the file's name; the
+        // tooltip has it whole.
+        const QString path = PathToUnicode(m_value.View());
+        w->setText(path);
+        w->setCursorPosition(static_cast<int>(path.size()));
+        w->setToolTip(path);
     }
 }
 

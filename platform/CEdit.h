@@ -2,7 +2,8 @@
 #include "platform/CWnd.h"
 
 // An edit box (QLineEdit).  Texts are code page 932; SetPathText shows a file
-// system path, which keeps the file system's own encoding.
+// system path, which keeps the file system's own encoding, scrolled to its
+// end and whole in the tooltip.
 class CEdit : public CWnd {
 public:
     void SetWindowText(LPCTSTR text) override;

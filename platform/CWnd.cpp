@@ -30,6 +30,15 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return WindowProc(message, wParam, lParam);
 }
 
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!m_pWidget) return FALSE;
+    // Queued on the widget: if the widget goes before, so does the message.
+    QMetaObject::invokeMethod(
+        m_pWidget.data(), [this, message, wParam, lParam] { SendMessage(message, wParam, lParam); },
+        Qt::QueuedConnection);
+    return TRUE;
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const Message saved = m_current;
     m_current = {message, wParam, lParam};

@@ -27,6 +27,9 @@ public:
     QWidget* GetSafeWidget() const { return m_pWidget.data(); }
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Sends the message once the events pending now are handled; FALSE (and
+    // nothing sent) without a widget, or if the widget goes first.
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // The default handling of the message being handled now.
     LRESULT Default();

@@ -1,6 +1,7 @@
 #include "platform/DialogBuilder.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,41 @@ namespace {
 int mulDiv(int a, int b, int c) { return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c); }
 
 QString text(const char* cp932) { return cp932 ? Cp932ToUnicode(cp932) : QString(); }
+
+// A group box drawn as the classic dialog draws one: an etched frame over
+// the whole rectangle, its top line through the middle of the title, which
+// stands on it a little in from the left.  The style's own group box puts
+// its frame a title's height down, onto the controls the template places
+// inside.
+class ClassicGroupBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+    // Where the frame's lines run: the top one through the title's middle.
+    QRect frameRect() const {
+        const QFontMetrics fm(font());
+        return rect().adjusted(0, fm.height() / 2, -1, -1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const QRect frame = frameRect();
+        // Etched: a dark line with a light one just below and right of it.
+        p.setPen(palette().color(QPalette::Light));
+        p.drawRect(frame.adjusted(1, 1, 0, 0));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(frame.adjusted(0, 0, -1, -1));
+        const QString title = this->title();
+        if (title.isEmpty()) return;
+        const int x = fm.averageCharWidth();
+        const QRect place(x, 0, fm.horizontalAdvance(title) + 4, fm.height());
+        p.fillRect(place, palette().window());
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(place, Qt::AlignCenter | Qt::TextSingleLine, title);
+    }
+};
 
 QWidget* makeControl(const DialogItem& item, QWidget* parent) {
     const bool right = item.exStyle & WS_EX_RIGHT;
@@ -56,7 +92,7 @@ QWidget* makeControl(const DialogItem& item, QWidget* parent) {
         return w;
     }
     case ControlKind::GroupBox: {
-        auto* w = new QGroupBox(text(item.text), parent);
+        auto* w = new ClassicGroupBox(text(item.text), parent);
         // A group box only frames the controls drawn inside it; it takes no clicks.
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
         w->setFocusPolicy(Qt::NoFocus);

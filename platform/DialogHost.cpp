@@ -5,10 +5,15 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <memory>
 #include <QPaintEvent>
 #include <QShortcut>
 
 #include "platform/CDialog.h"
+#include "platform/Cp932.h"
+#include "platform/DropFiles.h"
 #include "platform/MessagePump.h"
 
 DialogHost::DialogHost(CDialog* owner) : QDialog(nullptr), m_owner(owner) {
@@ -18,10 +23,63 @@ DialogHost::DialogHost(CDialog* owner) : QDialog(nullptr), m_owner(owner) {
     // Alt+Space opens the system menu, below the window's top left corner.  A
     // shortcut, so that it reaches the window before the focused control (a
     // push button would take the space as a click).
-    auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-    connect(systemMenuKey, &QShortcut::activated, this, [this] {
-        if (!InMessagePump()) m_owner->ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
-    });
+    // Window managers often keep Alt+Space for their own window menu, so the
+    // keys that open a context menu (Shift+F10 and the menu key) open it as
+    // well, wherever the focus is; a control with a menu of its own for them
+    // (the event list) takes them first.
+    for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::SHIFT | Qt::Key_F10),
+                                     QKeySequence(Qt::Key_Menu)}) {
+        auto* systemMenuKey = new QShortcut(keys, this);
+        connect(systemMenuKey, &QShortcut::activated, this, [this] {
+            if (!InMessagePump()) m_owner->ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+        });
+    }
+}
+
+QStringList DialogHost::droppedFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return {};
+        files << url.toLocalFile();
+    }
+    return files;
+}
+
+// Files can be dropped on a window whose dialog handles WM_DROPFILES, but
+// not while a handler lets events through: the command that the drop starts
+// would run inside that handler, as a disabled button's would.
+void DialogHost::dragEnterEvent(QDragEnterEvent* event) {
+    if (InMessagePump() || droppedFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void DialogHost::dragMoveEvent(QDragMoveEvent* event) {
+    if (InMessagePump()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void DialogHost::dropEvent(QDropEvent* event) {
+    const QStringList files = droppedFiles(event->mimeData());
+    if (InMessagePump() || files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    auto drop = std::make_shared<DropFiles>();
+    for (const QString& file : files) drop->paths.emplace_back(std::string_view(UnicodeToPath(file)));
+    // The message comes after the drop is over: the command it runs may
+    // show a message box, which must not keep the program that the file was
+    // dragged from waiting.
+    QMetaObject::invokeMethod(
+        this, [this, drop] { m_owner->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(drop.get())); },
+        Qt::QueuedConnection);
 }
 
 QWidget* DialogHost::control(int id) const {
@@ -29,7 +87,10 @@ QWidget* DialogHost::control(int id) const {
     return it == m_controls.end() ? nullptr : it->second;
 }
 
-void DialogHost::addControl(int id, QWidget* widget) { m_controls[id] = widget; }
+void DialogHost::addControl(int id, QWidget* widget) {
+    m_controls[id] = widget;
+    widget->installEventFilter(this);
+}
 
 void DialogHost::defaultPaint() {
     if (m_paintEvent) QDialog::paintEvent(m_paintEvent);
@@ -97,6 +158,44 @@ void DialogHost::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool DialogHost::focusNextPrevChild(bool next) {
+    // Qt moves the focus on when the control that has it is disabled (a
+    // button whose command disables it while it runs).  The classic dialog
+    // leaves the focus there: keys pressed meanwhile go nowhere, and the
+    // control has the focus again when it is enabled.  The window keeps the
+    // focus in the meantime.
+    if (QWidget* focused = focusWidget(); focused && focused != this && !focused->isEnabled()) {
+        parkFocus(focused);
+        return true;
+    }
     if (InMessagePump()) return true;
     return QDialog::focusNextPrevChild(next);
+}
+
+void DialogHost::parkFocus(QWidget* control) {
+    if (m_parkedFocus) m_parkedFocus->removeEventFilter(this);
+    m_parkedFocus = control;
+    control->installEventFilter(this);
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool DialogHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && !watched->inherits("ReportView")) {
+        // The context-menu keys open the window's menu even from an edit
+        // box, which would take them for its own.  (The event list has a
+        // menu of its own for them.)
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Menu ||
+            (key->key() == Qt::Key_F10 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier)) {
+            event->ignore();
+            return true;
+        }
+    }
+    if (watched == m_parkedFocus && event->type() == QEvent::EnabledChange && m_parkedFocus->isEnabled()) {
+        QWidget* control = m_parkedFocus;
+        control->removeEventFilter(this);
+        m_parkedFocus = nullptr;
+        // Back to the control, unless the focus went elsewhere meanwhile.
+        if (focusWidget() == this) control->setFocus(Qt::OtherFocusReason);
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -3,9 +3,12 @@
 // messages and carries out their default handling.
 
 #include <QDialog>
+#include <QPointer>
+#include <QStringList>
 #include <map>
 
 class CDialog;
+class QMimeData;
 class QPaintEvent;
 
 class DialogHost : public QDialog {
@@ -27,10 +30,21 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The local files of a drag, or none if any of it is something else.
+    static QStringList droppedFiles(const QMimeData* data);
+    // Keeps the focus in the window while the control that has it is
+    // disabled, and gives it back when the control is enabled again.
+    void parkFocus(QWidget* control);
+
     CDialog* m_owner;
     std::map<int, QWidget*> m_controls;
     QPaintEvent* m_paintEvent = nullptr;
     bool m_closing = false;
+    QPointer<QWidget> m_parkedFocus;  // the disabled control whose focus the window keeps
 };

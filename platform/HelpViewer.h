@@ -1,7 +1,7 @@
 #pragma once
 // The layer's help viewer: a window of its own with a text browser that
 // shows an HTML help file.  There is at most one; CWinApp::WinHelp opens and
-// closes it.
+// closes it, and so do Esc and Ctrl+W.  It fits the screen it opens on.
 
 #include <QPointer>
 #include <QString>
@@ -23,9 +23,16 @@ public:
     QString FilePath() const { return m_path; }
     QTextBrowser* Browser() const { return m_browser; }
 
+    // Its size at most, and the room it leaves on the screen for the window
+    // manager's title bar and frame.
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 600;
+    static constexpr int kFrameRoom = 48;
+
 private:
     explicit HelpViewer(QWidget* parent);
     void Show(const QString& path);
+    void FitScreen(QWidget* parent);
 
     QTextBrowser* m_browser;
     QString m_path;

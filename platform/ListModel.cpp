@@ -1,6 +1,9 @@
 #include "platform/ListModel.h"
 
 #include <QMetaObject>
+#include <QStringList>
+
+#include "platform/CopyText.h"
 
 #include "platform/Cp932.h"
 
@@ -23,6 +26,66 @@ QString displayText(std::string_view text) {
     }
     return Cp932ToUnicode(text.substr(0, cut)) + QChar(0x2026);
 }
+
+// A tooltip shows a cell's text as the cell would if it were wide enough,
+// broken into lines of this many characters, so that a long text stays on
+// the screen; the rich-text form keeps blanks and takes the text literally.
+constexpr qsizetype kTipLineLength = 64;
+
+QString tipText(const QString& text) {
+    QStringList pieces;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        qsizetype at = 0;
+        do {
+            pieces << line.mid(at, kTipLineLength).toHtmlEscaped();
+            at += kTipLineLength;
+        } while (at < line.size());
+    }
+    return QStringLiteral("<p style=\"white-space:pre\">") + pieces.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
+}
+
+// The joint between two cells of a copied row.
+constexpr std::string_view kCellJoint = "  ";
+
+bool isCp932TrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// Cp932ToUnicode, faster on the texts of a listing, which are mostly ASCII
+// and half-width katakana: those bytes map one to one (to themselves and to
+// U+FF61..U+FF9F) and are put directly; the runs of other characters go to
+// Cp932ToUnicode.  A run that gives U+FFFD (a byte that is no character)
+// may split otherwise than the whole text would, so then the whole text is
+// converted at once instead.  A million rows of a listing convert in about
+// a tenth of the time this way (bench/CopyBench.cpp).
+QString listingTextToUnicode(std::string_view bytes) {
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* to = out.data();
+    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char b = data[i];
+        if (b < 0x80) {
+            *to++ = QChar(b);
+            ++i;
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            *to++ = QChar(0xFF61 + (b - 0xA1));
+            ++i;
+        } else {
+            const size_t start = i;
+            // Double-byte characters (and bytes of neither kind) up to the
+            // next single-byte one.
+            while (i < n && (data[i] >= 0x80 && !(data[i] >= 0xA1 && data[i] <= 0xDF))) {
+                i += (isCp932LeadByte(data[i]) && i + 1 < n && isCp932TrailByte(data[i + 1])) ? 2 : 1;
+            }
+            const QString run = Cp932ToUnicode(bytes.substr(start, i - start));
+            if (run.contains(QChar(0xFFFD))) return Cp932ToUnicode(bytes);
+            for (const QChar c : run) *to++ = c;
+        }
+    }
+    out.truncate(to - out.data());
+    return out;
+}
+
 }  // namespace
 
 ListModel::ListModel(const ListStore& store, QObject* parent) : QAbstractTableModel(parent), m_store(store) {
@@ -54,9 +117,10 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_shown || index.column() >= columnCount()) return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         ++m_dataRequests;
         return displayText(m_store.cell(index.row(), index.column()));
+    case Qt::ToolTipRole:
+        return tipText(displayText(m_store.cell(index.row(), index.column())));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[static_cast<size_t>(index.column())].alignment | Qt::AlignVCenter);
     default:
@@ -112,4 +176,33 @@ void ListModel::postFlush() {
 
 void ListModel::cellChanged(int row, int column) {
     if (row < m_shown) emit dataChanged(index(row, column), index(row, column));
+}
+
+QString ListModel::rowsText(const std::vector<std::pair<int, int>>& ranges) const {
+    // The bytes of all the rows first, then one conversion: joints and line
+    // feeds are never the second byte of a double-byte character, so the
+    // whole converts as its cells one by one would (as the list shows them),
+    // and a million rows take one pass instead of four million small
+    // conversions.
+    const int columns = static_cast<int>(m_columns.size());
+    if (columns == 0) return {};
+    size_t total = 0;
+    for (const auto& [first, last] : ranges) {
+        for (int row = std::max(first, 0); row <= last && row < m_shown; ++row) {
+            for (int column = 0; column < columns; ++column) total += m_store.cell(row, column).size();
+            total += kCellJoint.size() * static_cast<size_t>(columns - 1) + 1;
+        }
+    }
+    std::string bytes(total, '\0');
+    char* to = bytes.data();
+    for (const auto& [first, last] : ranges) {
+        for (int row = std::max(first, 0); row <= last && row < m_shown; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                if (column > 0) to = CopyText(to, kCellJoint);
+                to = CopyText(to, m_store.cell(row, column));
+            }
+            *to++ = '\n';
+        }
+    }
+    return listingTextToUnicode(std::string_view(bytes.data(), static_cast<size_t>(to - bytes.data())));
 }

@@ -4,6 +4,7 @@
 // it draws; texts are converted for display then.
 
 #include <QAbstractTableModel>
+#include <utility>
 #include <vector>
 
 #include "platform/ListStore.h"
@@ -47,6 +48,11 @@ public:
         if (!m_flushScheduled) postFlush();
     }
     void cellChanged(int row, int column);
+
+    // The rows of the ranges [first, last], in order, as the listing's saved
+    // file has them: the cells joined by two blanks, a line feed after each
+    // row, converted from code page 932 as the cells are shown (but whole).
+    QString rowsText(const std::vector<std::pair<int, int>>& ranges) const;
 
     // Cells the view has asked for so far (display texts), for measurements.
     size_t dataRequests() const { return m_dataRequests; }

@@ -14,6 +14,7 @@
 #include "platform/CString.h"
 #include "platform/CWinApp.h"
 #include "platform/CWnd.h"
+#include "platform/DropFiles.h"
 #include "platform/MessagePump.h"
 #include "platform/Resources.h"
 #include "platform/Types.h"

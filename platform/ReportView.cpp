@@ -1,11 +1,31 @@
 #include "platform/ReportView.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
+
+#include "platform/ListModel.h"
+#include "platform/MessagePump.h"
+
+namespace {
+
+// The keys that open a context menu from the keyboard.
+bool isContextMenuKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Menu ||
+           (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
+}
+
+}  // namespace
 
 ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(new QHeaderView(Qt::Horizontal, this)) {
     m_header->setHighlightSections(false);
@@ -15,8 +35,9 @@ ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(ne
     connect(m_header, &QHeaderView::sectionResized, this, &ReportView::relayout);
     connect(m_header, &QHeaderView::sectionCountChanged, this, &ReportView::relayout);
     connect(m_header, &QHeaderView::geometriesChanged, this, &ReportView::updateGeometries);
+    connect(m_header, &QHeaderView::sectionHandleDoubleClicked, this, &ReportView::fitColumnToContents);
     setSelectionBehavior(SelectRows);
-    setSelectionMode(SingleSelection);
+    setSelectionMode(ExtendedSelection);
     setEditTriggers(NoEditTriggers);
     // The vertical scroll bar counts rows, the horizontal one pixels.
     setVerticalScrollMode(ScrollPerItem);
@@ -74,7 +95,10 @@ void ReportView::changeEvent(QEvent* event) {
 QRect ReportView::visualRect(const QModelIndex& index) const {
     if (!index.isValid() || index.parent() != rootIndex()) return {};
     const long long y = static_cast<long long>(index.row() - firstVisibleRow()) * m_rowHeight;
-    if (y < -(1 << 24) || y > (1 << 24)) return {};  // far out of view
+    // Far out of view (more rows away than a pixel count holds): no place.
+    // Selecting from the keyboard spans the rectangle between two rows'
+    // places, so every row of a list of int rows must have one.
+    if (y < -(1LL << 30) || y > (1LL << 30)) return {};
     const int column = index.column();
     return {m_header->sectionViewportPosition(column), static_cast<int>(y), m_header->sectionSize(column), m_rowHeight};
 }
@@ -102,17 +126,15 @@ void ReportView::scrollTo(const QModelIndex& index, ScrollHint hint) {
             top = row - shown + 1;
         break;
     }
+    // Rows are selected whole, so the columns in view stay as they are: a
+    // click on a wide cell must not move the narrow ones out of sight.
     verticalScrollBar()->setValue(top);
+}
 
-    // The cell's column into view as far as it fits.
-    QScrollBar* bar = horizontalScrollBar();
-    const int left = m_header->sectionPosition(index.column());
-    const int right = left + m_header->sectionSize(index.column());
-    const int width = viewport()->width();
-    if (left < bar->value())
-        bar->setValue(left);
-    else if (right > bar->value() + width)
-        bar->setValue(std::min(left, right - width));
+void ReportView::reset() {
+    QAbstractItemView::reset();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
 }
 
 QModelIndex ReportView::indexAt(const QPoint& point) const {
@@ -275,4 +297,123 @@ void ReportView::paintEvent(QPaintEvent* event) {
             itemDelegateForIndex(index)->paint(&painter, option, index);
         }
     }
+}
+
+std::vector<std::pair<int, int>> ReportView::selectedRowRanges() const {
+    std::vector<std::pair<int, int>> ranges;
+    if (!selectionModel()) return ranges;
+    const int rows = rowCount();
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (!range.isValid() || range.parent() != rootIndex()) continue;
+        const int top = std::max(range.top(), 0);
+        const int bottom = std::min(range.bottom(), rows - 1);
+        if (top <= bottom) ranges.emplace_back(top, bottom);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& r : ranges) {
+        if (!merged.empty() && r.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    return merged;
+}
+
+void ReportView::copySelection() {
+    const std::vector<std::pair<int, int>> ranges = selectedRowRanges();
+    if (ranges.empty() || !model()) return;
+    QString text;
+    if (auto* list = qobject_cast<ListModel*>(model())) {
+        text = list->rowsText(ranges);
+    } else {
+        for (const auto& [first, last] : ranges) {
+            for (int row = first; row <= last; ++row) {
+                for (int column = 0; column < model()->columnCount(rootIndex()); ++column) {
+                    if (column > 0) text += QStringLiteral("  ");
+                    text += model()->index(row, column, rootIndex()).data().toString();
+                }
+                text += QLatin1Char('\n');
+            }
+        }
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+void ReportView::fitColumnToContents(int column) {
+    if (column < 0 || column >= m_header->count() || !model()) return;
+    int width = m_header->sectionSizeHint(column);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int first = firstVisibleRow();
+    // The rows in view, the last one shown in part included.
+    const int last = std::min(rowCount() - 1, first + viewport()->height() / m_rowHeight);
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model()->index(row, column, rootIndex());
+        width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    m_header->resizeSection(column, width);
+}
+
+bool ReportView::event(QEvent* event) {
+    // The context-menu keys open this list's own menu, not the window's.
+    if (event->type() == QEvent::ShortcutOverride && isContextMenuKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QAbstractItemView::event(event);
+}
+
+void ReportView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    if (isContextMenuKey(event)) {
+        // Below the current row if it is in view, else at the top left.
+        QRect place = visualRect(currentIndex());
+        if (!place.isValid() || !viewport()->rect().intersects(place)) place = QRect(0, 0, 1, 1);
+        const QPoint pos(std::max(0, place.left()) + 8, std::clamp(place.bottom(), 0, viewport()->height() - 1));
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, pos, viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(viewport(), &menuEvent);
+        event->accept();
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
+}
+
+void ReportView::contextMenuEvent(QContextMenuEvent* event) {
+    // Not while a handler lets events through: the menu's own loop would
+    // hold that handler up.
+    if (InMessagePump()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QMenu menu(this);
+    QAction* copy = menu.addAction(QString::fromUtf16(u"コピー"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(!selectedRowRanges().empty());
+    if (menu.exec(event->globalPos()) == copy) copySelection();
+}
+
+bool ReportView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QAbstractItemView::viewportEvent(event);
+    // A tooltip only for a cell whose text is cut off, by its column's
+    // width or by the edge of the view.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QRect shown = visualRect(index) & viewport()->rect();
+    if (index.isValid() && shown.isValid()) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        if (fontMetrics().horizontalAdvance(text) + 2 * margin > shown.width()) {
+            QToolTip::showText(help->globalPos(), index.data(Qt::ToolTipRole).toString(), viewport(), shown);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }

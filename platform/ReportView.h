@@ -1,6 +1,8 @@
 #pragma once
-// The view of a report list: rows of one height under a header of columns,
-// one row selected at a time.
+// The view of a report list: rows of one height under a header of columns.
+// Rows are selected whole, several at a time (click, Shift, Ctrl, Ctrl+A);
+// Ctrl+C and the context menu's "コピー" put the selected rows on the
+// clipboard.
 //
 // Qt's table view keeps a section of its row header for every row and
 // redoes them whenever rows are added, which makes a list of a million rows
@@ -9,6 +11,8 @@
 // asks the model only for the cells it paints.
 
 #include <QAbstractItemView>
+#include <utility>
+#include <vector>
 
 class QHeaderView;
 
@@ -27,6 +31,15 @@ public:
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
+    // A new set of rows starts at the top left.
+    void reset() override;
+
+    // The selected rows, as ranges [first, last] in row order, overlaps merged.
+    std::vector<std::pair<int, int>> selectedRowRanges() const;
+    // Puts the selected rows on the clipboard (see ListModel::rowsText).
+    void copySelection();
+    // Fits a column to the widest of its cells in view and its title.
+    void fitColumnToContents(int column);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -40,6 +53,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     int rowCount() const;

@@ -32,6 +32,9 @@ using LPRECT = RECT*;
 struct IconResource;
 using HICON = const IconResource*;
 using HCURSOR = HICON;
+// The files of a drop (WM_DROPFILES); platform/DropFiles.h reads them.
+struct DropFiles;
+using HDROP = DropFiles*;
 
 constexpr WORD LOWORD(WPARAM v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(WPARAM v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
@@ -50,6 +53,7 @@ constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_DROPFILES = 0x0233;
 
 // System commands.
 constexpr UINT SC_MINIMIZE = 0xF020;
@@ -58,6 +62,7 @@ constexpr UINT SC_RESTORE = 0xF120;
 
 // Notification codes and command ids.
 constexpr WORD BN_CLICKED = 0;
+constexpr WORD LBN_DBLCLK = 2;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr UINT ID_HELP = 0xE146;

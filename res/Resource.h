@@ -8,6 +8,8 @@ constexpr UINT IDS_ABOUTBOX = 101;
 constexpr UINT IDD_TARVOK_DIALOG = 102;
 constexpr UINT IDR_MAINFRAME = 128;
 constexpr UINT IDM_ABOUTBOX = 0x0010;
+// Opens the file named on the command line (posted by the main window).
+constexpr UINT IDM_OPENSTARTFILE = 0x8001;
 
 constexpr int IDC_PATH = 1000;
 constexpr int IDC_BROWSE = 1001;

@@ -19,8 +19,10 @@ void CTarvokDlg::OnBrowse() {
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     "MIDIﾌｧｲﾙ(*.RMI;*.MID)|*.RMI;*.MID|すべてのﾌｧｲﾙ (*.*)|*.*||", nullptr);
     if (dlg.DoModal() != IDOK) return;
-    const CString path = dlg.GetPathName();
+    OpenMidiFile(dlg.GetPathName());
+}
 
+void CTarvokDlg::OpenMidiFile(const CString& path) {
     // A file that can't be loaded leaves the window and the loaded file
     // exactly as they were; LoadMidiFile has said why.
     const int size = LoadMidiFile(path);

@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """Tarvok as a person uses it, in a real window on a virtual X server.
 
-Opens a two-track file through the real open dialog, picks track 2, lists it,
-saves the listing through the real save dialog and compares the saved file
-with the bytes it must hold.  The program is driven with the mouse and the
+Opens a two-track file through the real open dialog, picks track 2 and lists
+it from the keyboard, presses Space again (which lists once more: the focus
+is back on 解析開始, so no save dialog comes), copies every row with Ctrl+A
+and Ctrl+C and reads the clipboard (xclip), saves the listing through the
+real save dialog and compares the saved file with the bytes it must hold.
+Then starts the program again as `tarvok FILE`, lists track 2 of the file
+opened that way and copies it.  The program is driven with the mouse and the
 keyboard through xdotool; nothing inside it is reached any other way.
 
     list_and_save.py PATH-TO-TARVOK
 
-Exit status 0 on success, 1 on a failure, 77 when Xvfb or xdotool is missing.
+Exit status 0 on success, 1 on a failure, 77 when Xvfb, xdotool or xclip is
+missing.
 Set TARVOK_E2E_SCREENSHOTS to a folder to keep a picture of each step
 (needs ImageMagick's import).
 """
@@ -33,6 +38,7 @@ BROWSE = (265, 31, 30, 15)
 ANALYZE = (151, 58, 47, 26)
 SAVE = (151, 85, 47, 14)
 TRACK_LIST = (117, 58, 25, 40)
+EVENTS = (15, 109, 281, 89)
 
 
 def vlq(n):
@@ -72,6 +78,8 @@ EXPECTED_ROWS = [
     ("2,96", "1920", "FF2F00:End of Track", "FF2F00"),
 ]
 EXPECTED = b"".join("  ".join(row).encode("cp932") + b"\r\n" for row in EXPECTED_ROWS)
+# The same rows copied: Unicode text, a line feed after every row.
+EXPECTED_COPY = "".join("  ".join(row) + "\n" for row in EXPECTED_ROWS)
 
 
 class Failure(Exception):
@@ -117,11 +125,22 @@ class Session:
         })
         self.env.pop("XAUTHORITY", None)
 
-    def start_app(self):
+    def start_app(self, *args):
         self.log = os.path.join(self.work, "tarvok.log")
-        with open(self.log, "wb") as log:
-            self.app = subprocess.Popen([self.tarvok], env=self.env, cwd=self.work, stdout=log,
+        with open(self.log, "ab") as log:
+            self.app = subprocess.Popen([self.tarvok, *args], env=self.env, cwd=self.work, stdout=log,
                                         stderr=subprocess.STDOUT)
+
+    def end_app(self, main):
+        """Escape ends the window, and with it the program."""
+        self.xdo("windowfocus", "--sync", main)
+        self.xdo("key", "Escape")
+        try:
+            code = self.app.wait(STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end on Escape")
+        if code != 0:
+            raise Failure("the program ended with status %d" % code)
 
     def app_output(self):
         if not self.log or not os.path.exists(self.log):
@@ -168,6 +187,30 @@ class Session:
         self.xdo("mousemove", "--window", wid, str(int(px)), str(int(py)))
         self.xdo("click", "1")
         time.sleep(0.3)
+
+    def clipboard(self):
+        """The clipboard's text, as another program pastes it."""
+        try:
+            done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env, capture_output=True,
+                                  timeout=STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("xclip: no answer within %d s" % STEP_TIMEOUT)
+        if done.returncode != 0:
+            raise Failure("xclip found nothing on the clipboard: %s" % done.stderr.decode(errors="replace").strip())
+        return done.stdout.decode("utf-8")
+
+    def copy_all_rows(self, main):
+        """Clicks the first row of the event list, then Ctrl+A and Ctrl+C."""
+        self.click(main, EVENTS, dy=30)
+        self.xdo("key", "ctrl+a")
+        self.xdo("key", "ctrl+c")
+        time.sleep(0.3)
+        return self.clipboard()
+
+    def visible_any(self, name):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
+                               env=self.env, capture_output=True, text=True)
+        return bool(found.stdout.split())
 
     def visible(self, wid, name):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
@@ -220,11 +263,25 @@ class Session:
         self.shot("opened")
 
         # Track "1" is selected after opening; a click on it and the down
-        # arrow select "2".
+        # arrow select "2", Tab goes on to 解析開始 and Space presses it.
         self.click(main, TRACK_LIST, dy=6)
         self.xdo("key", "Down")
-        self.click(main, ANALYZE)
+        self.xdo("key", "Tab")
+        self.xdo("key", "space")
+        time.sleep(0.5)
         self.shot("listed")
+
+        # The focus is back on 解析開始 after the listing: Space lists again
+        # rather than reaching 結果保存 and its save dialog.
+        self.xdo("key", "space")
+        time.sleep(1.0)
+        if self.visible_any(SAVE_TITLE):
+            raise Failure("Space after the listing opened the save dialog")
+        self.shot("listed-again")
+
+        copied = self.copy_all_rows(main)
+        if copied != EXPECTED_COPY:
+            raise Failure("the copied rows differ:\n  copied:   %r\n  expected: %r" % (copied, EXPECTED_COPY))
 
         self.click(main, SAVE)
         dialog = self.window(SAVE_TITLE)
@@ -234,16 +291,7 @@ class Session:
         while not os.path.exists(output) and time.monotonic() < deadline:
             time.sleep(0.1)
         self.shot("saved")
-
-        # Escape ends the window, and with it the program.
-        self.xdo("windowfocus", "--sync", main)
-        self.xdo("key", "Escape")
-        try:
-            code = self.app.wait(STEP_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end on Escape")
-        if code != 0:
-            raise Failure("the program ended with status %d" % code)
+        self.end_app(main)
 
         if not os.path.exists(output):
             raise Failure("no file was saved")
@@ -252,12 +300,26 @@ class Session:
         if saved != EXPECTED:
             raise Failure("the saved file differs:\n  saved:    %r\n  expected: %r" % (saved, EXPECTED))
 
+        # The file named on the command line opens as the open dialog's does.
+        self.start_app(midi)
+        main = self.window("Tarvok")
+        time.sleep(0.5)
+        self.shot("started-with-file")
+        self.click(main, TRACK_LIST, dy=6)
+        self.xdo("key", "Down")
+        self.click(main, ANALYZE)
+        copied = self.copy_all_rows(main)
+        if copied != EXPECTED_COPY:
+            raise Failure("the file from the command line lists otherwise:\n  copied:   %r\n  expected: %r"
+                          % (copied, EXPECTED_COPY))
+        self.end_app(main)
+
 
 def main():
     if len(sys.argv) != 2:
         print("usage: list_and_save.py PATH-TO-TARVOK", file=sys.stderr)
         return 2
-    for tool in ("Xvfb", "xdotool"):
+    for tool in ("Xvfb", "xdotool", "xclip"):
         if not shutil.which(tool):
             print("skipped: %s is not installed" % tool)
             return SKIP
@@ -265,7 +327,8 @@ def main():
     session = Session(os.path.abspath(sys.argv[1]), work)
     try:
         session.run()
-        print("ok: track 2 listed and saved, %d bytes as expected" % len(EXPECTED))
+        print("ok: track 2 listed twice from the keyboard, copied and saved (%d bytes as expected), "
+              "and listed from a file given on the command line" % len(EXPECTED))
         return 0
     except Failure as failure:
         print("FAILED:", failure)

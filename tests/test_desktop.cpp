@@ -1,0 +1,784 @@
+// The program on a desktop: the focus after a listing, the event list's
+// selection, copying, tooltips and column widths, opening a file from the
+// command line or a drop, the menu keys, the help window, the path box, the
+// group boxes and the window icon.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/TarvokApp.h"
+#include "app/TarvokDlg.h"
+#include "platform/Cp932.h"
+#include "platform/HelpViewer.h"
+#include "platform/Icons.h"
+#include "platform/ListModel.h"
+#include "platform/ListStore.h"
+#include "platform/ReportView.h"
+#include "platform/Testing.h"
+#include "tests/TestSupport.h"
+
+using platform::testing::AnswerFileDialog;
+using platform::testing::TheSeams;
+using test::Hex;
+using test::Sjis;
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Answers the popup menus that open while an action runs: each is shown to
+// onMenu, and closed with Esc if still open then.
+struct MenuAnswerer {
+    std::function<void(QMenu*)> onMenu;
+    int menus = 0;
+    QStringList lastItems;
+
+    void run(const std::function<void()>& action) {
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible()) return;
+            ++menus;
+            lastItems.clear();
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator()) lastItems << a->text();
+            if (onMenu) onMenu(menu);
+            if (!menu->isVisible()) return;
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        timer.start();
+        action();
+        timer.stop();
+    }
+};
+
+// A track whose events show a long value in the last column, a Japanese
+// name, and (event 3) a text with a byte that is no character of code page 932.
+std::vector<BYTE> SongTrack() {
+    return Hex(R"(00 FF 03 05 50 69 61 6E 6F          # track name "Piano"
+                  00 C0 05                            # program change
+                  83 60 90 3C 64                      # note on
+                  00 FF 01 03 41 42 81                # text "AB" and a lone lead byte
+                  83 60 80 3C 40                      # note off
+                  00 FF 2F 00)");
+}
+
+std::vector<BYTE> LongNoteTrack(int count) {
+    std::vector<BYTE> track;
+    for (int i = 0; i < count; ++i) track.insert(track.end(), {0x00, 0x90, 0x3C, 0x64});
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    return track;
+}
+
+class Desktop : public ::testing::Test {
+protected:
+    Desktop() {
+        platform::testing::UseSeams();
+        app.m_pMainWnd = &dlg;
+        app.m_strHelpFilePath = TARVOK_BINARY_DIR "/app/tarvok.html";
+    }
+    ~Desktop() override {
+        HelpViewer::Quit();
+        app.m_pMainWnd = nullptr;
+        QApplication::clipboard()->clear();
+    }
+
+    QWidget* host() { return dlg.GetSafeWidget(); }
+    ReportView* view() { return qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS)); }
+    QAbstractButton* button(int id) { return qobject_cast<QAbstractButton*>(dlg.ControlWidget(id)); }
+    void activate() {
+        host()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host()));
+    }
+    std::string write(const std::vector<BYTE>& bytes, const std::string& name = "song.mid") {
+        return dir.write(name, bytes);
+    }
+    void open(const std::vector<BYTE>& bytes) {
+        AnswerFileDialog(write(bytes));
+        dlg.OnBrowse();
+    }
+    // Where row r's cell of column c is, in the view's viewport.
+    QPoint cellPoint(int row, int column) {
+        return view()->visualRect(view()->model()->index(row, column)).center();
+    }
+    // What the list shows in a row, its cells joined as a saved line is.
+    QString shownLine(int row) {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c) cells << view()->model()->index(row, c).data().toString();
+        return cells.join(QStringLiteral("  "));
+    }
+
+    test::TempDir dir;
+    CTarvokApp app;
+    CTarvokDlg dlg;
+};
+
+// --- Focus after a listing ---------------------------------------------------
+
+TEST_F(Desktop, SpaceAfterAListingListsAgainInsteadOfSaving) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        open(test::Smf(0, 480, {SongTrack()}));
+        QAbstractButton* analyze = button(IDC_ANALYZE);
+        analyze->setFocus();
+        QTest::keyClick(analyze, Qt::Key_Space);
+        ASSERT_EQ(dlg.m_listEvent.GetItemCount(), 6);
+        EXPECT_EQ(QApplication::focusWidget(), analyze);
+
+        // The next Space lists again: no save dialog, the rows back.
+        dlg.m_listEvent.DeleteAllItems();
+        TheSeams().fileRequests.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(TheSeams().fileRequests.empty());
+        EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 6);
+        EXPECT_EQ(QApplication::focusWidget(), analyze);
+    });
+}
+
+TEST_F(Desktop, FocusElsewhereStaysWhereItWas) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        open(test::Smf(0, 480, {SongTrack()}));
+        struct Case {
+            const char* where;
+            int id;
+        } const cases[] = {{"event list", IDC_EVENTS}, {"track list", IDC_TRACKLIST}, {"参照", IDC_BROWSE}};
+        for (const Case& c : cases) {
+            QWidget* control = dlg.ControlWidget(c.id);
+            control->setFocus();
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ANALYZE, BN_CLICKED));
+            EXPECT_EQ(QApplication::focusWidget(), control) << c.where;
+        }
+    });
+}
+
+TEST_F(Desktop, KeysDuringALongListingGoNowhere) {
+    bool pumped = false;
+    test::WithWindow(dlg, [&] {
+        activate();
+        open(test::Smf(0, 480, {LongNoteTrack(1000000)}));
+        QAbstractButton* analyze = button(IDC_ANALYZE);
+        analyze->setFocus();
+        TheSeams().fileRequests.clear();
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                pumped = true;
+                // The disabled button's focus is kept by the window, not
+                // handed on to 結果保存, so Space saves nothing.
+                EXPECT_EQ(QApplication::focusWidget(), host());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                EXPECT_TRUE(TheSeams().fileRequests.empty());
+            },
+            Qt::QueuedConnection);
+        QTest::keyClick(analyze, Qt::Key_Space);
+        EXPECT_EQ(QApplication::focusWidget(), analyze);
+    });
+    EXPECT_TRUE(pumped);
+}
+
+// --- The event list ----------------------------------------------------------
+
+TEST_F(Desktop, SelectingRowsNeverScrollsSidewaysAndAListingStartsTopLeft) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        open(test::Smf(0, 480, {LongNoteTrack(200)}));
+        dlg.OnAnalyze();
+        ReportView* v = view();
+        // The last column far wider than the view, as a long value makes it.
+        v->horizontalHeader()->resizeSection(3, 3 * v->viewport()->width());
+        QScrollBar* sideways = v->horizontalScrollBar();
+        QScrollBar* down = v->verticalScrollBar();
+        ASSERT_GT(sideways->maximum(), 0);
+
+        sideways->setValue(0);
+        const QPoint inWideColumn(v->viewport()->width() - 4, cellPoint(2, 0).y());
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, inWideColumn);
+        EXPECT_EQ(v->currentIndex().column(), 3);
+        EXPECT_EQ(sideways->value(), 0) << "click";
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home})
+            QTest::keyClick(v, key);
+        EXPECT_EQ(sideways->value(), 0) << "keys";
+
+        // Scrolled both ways, the next listing and the next file start at the top left.
+        for (const std::function<void()>& again : std::vector<std::function<void()>>{
+                 [&] { dlg.OnAnalyze(); }, [&] { open(test::Smf(0, 480, {LongNoteTrack(200)})); }}) {
+            sideways->setValue(sideways->maximum() / 2);
+            down->setValue(50);
+            again();
+            dlg.OnAnalyze();
+            EXPECT_EQ(sideways->value(), 0);
+            EXPECT_EQ(down->value(), 0);
+        }
+    });
+}
+
+TEST_F(Desktop, RowsAreSelectedWithClickShiftCtrlAndCtrlA) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        open(test::Smf(0, 480, {LongNoteTrack(20)}));
+        dlg.OnAnalyze();
+        ReportView* v = view();
+        using Ranges = std::vector<std::pair<int, int>>;
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cellPoint(1, 0));
+        EXPECT_EQ(v->selectedRowRanges(), (Ranges{{1, 1}}));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellPoint(3, 2));
+        EXPECT_EQ(v->selectedRowRanges(), (Ranges{{1, 3}}));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, cellPoint(6, 1));
+        EXPECT_EQ(v->selectedRowRanges(), (Ranges{{1, 3}, {6, 6}}));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, cellPoint(2, 1));
+        EXPECT_EQ(v->selectedRowRanges(), (Ranges{{1, 1}, {3, 3}, {6, 6}}));
+        QTest::keyClick(v, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cellPoint(0, 0));
+        QTest::keyClick(v, Qt::Key_End, Qt::ShiftModifier);
+        EXPECT_EQ(v->selectedRowRanges(), (Ranges{{0, 20}}));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cellPoint(4, 0));
+        QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(v->selectedRowRanges(), (Ranges{{0, 20}}));
+    });
+}
+
+TEST_F(Desktop, CopyPutsTheSelectedRowsInRowOrderAsTheSavedFileHasThem) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        open(test::Smf(0, 480, {SongTrack()}));
+        dlg.OnAnalyze();
+        ReportView* v = view();
+        // Row 4 first, then row 1 and rows 2 to 3 added: the text is in row order.
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cellPoint(4, 0));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, cellPoint(1, 0));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, cellPoint(3, 0));
+        QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+        const QString expected = U("1,0  0  Cnpn:ﾌﾟﾛｸﾞﾗﾑﾁｪﾝｼﾞ  C005\n"
+                                   "1,48  480  9nntve:ﾉｰﾄon  903C64\n") +
+                                 // The lone lead byte shows, and is copied, as U+FFFD.
+                                 U("1,48  0  FF01LnTx:ﾃｷｽﾄ  AB\uFFFD\n") + U("1,96  480  8nntve:ﾉｰﾄoff  803C40\n");
+        EXPECT_EQ(QApplication::clipboard()->text(), expected);
+        for (int row : {1, 2, 3, 4}) EXPECT_TRUE(expected.contains(shownLine(row) + '\n')) << row;
+
+        // Ctrl+A, Ctrl+C: every row; the saved file's bytes, converted.
+        QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+        const std::string saved = (dir.path() / "all.txt").string();
+        AnswerFileDialog(saved);
+        dlg.OnSaveResult();
+        const std::vector<BYTE> bytes = test::ReadFile(saved);
+        QString fromFile = Cp932ToUnicode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        fromFile.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        EXPECT_EQ(QApplication::clipboard()->text(), fromFile);
+    });
+}
+
+// The copied text is the rows' bytes converted as the list converts them,
+// whatever the bytes: every single byte, Japanese texts, lone lead bytes,
+// undefined pairs and random bytes.
+TEST(CopiedText, IsTheSavedLinesConvertedFromCodePage932) {
+    std::vector<std::string> cells;
+    for (int b = 1; b < 256; ++b) cells.emplace_back(1, static_cast<char>(b));
+    for (const char* utf8 : {"ﾉｰﾄon", "歌詞の一行", "ｼｰｹﾝｽ名/ﾄﾗｯｸ名", "全角　空白", "＼〜∥－￠"}) cells.push_back(Sjis(utf8));
+    for (const char* hex : {"81", "8140", "85 81 40", "81 20", "A0", "FD FE FF", "82 A0 A1", "EF 40 E0"}) {
+        const std::vector<BYTE> bytes = Hex(hex);
+        cells.emplace_back(bytes.begin(), bytes.end());
+    }
+    std::mt19937 random(15);
+    for (int i = 0; i < 2000; ++i) {
+        std::string cell(random() % 12, '\0');
+        for (char& c : cell) c = static_cast<char>(random() % 4 ? 0x80 + random() % 128 : random() % 128);
+        cells.push_back(cell);
+    }
+    ListStore store;
+    store.setColumnCount(4);
+    ListModel model(store);
+    for (int c = 0; c < 4; ++c) model.insertColumn(c, {QString::number(c), Qt::AlignLeft, 50});
+    std::string lines;
+    for (size_t r = 0; r + 3 < cells.size(); r += 4) {
+        store.appendRow({cells[r], cells[r + 1], cells[r + 2], cells[r + 3]});
+        lines += cells[r] + "  " + cells[r + 1] + "  " + cells[r + 2] + "  " + cells[r + 3] + "\n";
+    }
+    model.flush();
+    const int rows = store.rowCount();
+    EXPECT_EQ(model.rowsText({{0, rows - 1}}), Cp932ToUnicode(lines));
+    // Each row alone, as the list shows its cells.
+    for (int r = 0; r < rows; ++r) {
+        QStringList shown;
+        for (int c = 0; c < 4; ++c) shown << Cp932ToUnicode(store.cell(r, c));
+        ASSERT_EQ(model.rowsText({{r, r}}), shown.join(QStringLiteral("  ")) + '\n') << r;
+    }
+}
+
+TEST_F(Desktop, ContextMenuCopiesTheSelectionAndTheMenuKeysOpenItInTheList) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        open(test::Smf(0, 480, {SongTrack()}));
+        dlg.OnAnalyze();
+        ReportView* v = view();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+
+        // Nothing selected: the item is there but off.
+        v->clearSelection();
+        MenuAnswerer idle;
+        bool enabled = true;
+        idle.onMenu = [&](QMenu* m) { enabled = m->actions().front()->isEnabled(); };
+        idle.run([&] {
+            QContextMenuEvent e(QContextMenuEvent::Mouse, cellPoint(0, 0), v->viewport()->mapToGlobal(cellPoint(0, 0)));
+            QApplication::sendEvent(v->viewport(), &e);
+        });
+        EXPECT_EQ(idle.menus, 1);
+        EXPECT_FALSE(enabled);
+
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cellPoint(2, 0));
+        for (const auto& [how, keys] : std::vector<std::pair<const char*, std::function<void()>>>{
+                 {"right click",
+                  [&] {
+                      QContextMenuEvent e(QContextMenuEvent::Mouse, cellPoint(2, 3),
+                                          v->viewport()->mapToGlobal(cellPoint(2, 3)));
+                      QApplication::sendEvent(v->viewport(), &e);
+                  }},
+                 {"Shift+F10", [&] { QTest::keyClick(v, Qt::Key_F10, Qt::ShiftModifier); }},
+                 {"menu key", [&] { QTest::keyClick(v, Qt::Key_Menu); }}}) {
+            QApplication::clipboard()->setText(QStringLiteral("before"));
+            MenuAnswerer answerer;
+            answerer.onMenu = [](QMenu* m) {
+                m->setActiveAction(m->actions().front());
+                QTest::keyClick(m, Qt::Key_Return);
+            };
+            answerer.run(keys);
+            EXPECT_EQ(answerer.menus, 1) << how;
+            EXPECT_EQ(answerer.lastItems, QStringList{U("コピー")}) << how;
+            EXPECT_EQ(QApplication::clipboard()->text(), shownLine(2) + '\n') << how;
+        }
+    });
+}
+
+TEST_F(Desktop, TooltipShowsTheWholeTextOfACutOffCellOnly) {
+    // A text of 40 characters, one of 3000 bytes (more than a cell shows).
+    const std::string shortText = "a text that is cut off in a narrow cell";
+    std::vector<BYTE> track = Hex("00 FF 01");
+    track.push_back(static_cast<BYTE>(shortText.size()));
+    track.insert(track.end(), shortText.begin(), shortText.end());
+    track.insert(track.end(), {0x00, 0xFF, 0x01, 0x97, 0x38});  // 3000 bytes follow
+    for (int i = 0; i < 3000; ++i) track.push_back(static_cast<BYTE>('0' + i % 10));
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    test::WithWindow(dlg, [&] {
+        activate();
+        open(test::Smf(0, 480, {track}));
+        dlg.OnAnalyze();
+        ReportView* v = view();
+        v->horizontalHeader()->resizeSection(3, 60);
+        const auto tipAt = [&](int row, int column) -> QString {
+            QToolTip::hideText();
+            const QPoint at = cellPoint(row, column);
+            QHelpEvent e(QEvent::ToolTip, at, v->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(v->viewport(), &e);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        EXPECT_TRUE(tipAt(0, 1).isEmpty()) << "a delta time fits";
+        const QString tip = tipAt(0, 3);
+        EXPECT_TRUE(tip.contains(QString::fromStdString(shortText))) << tip.toStdString();
+
+        // The long one: 2048 characters and an ellipsis, 64 to a line.
+        QString digits;
+        for (int i = 0; i < 2048; ++i) digits += QChar('0' + i % 10);
+        QString lines;
+        for (int at = 0; at < 2048; at += 64) lines += (at ? QStringLiteral("<br>") : QString()) + digits.mid(at, 64);
+        EXPECT_EQ(tipAt(1, 3), QStringLiteral("<p style=\"white-space:pre\">") + lines + "<br>" + QChar(0x2026) + "</p>");
+        QToolTip::hideText();
+    });
+}
+
+TEST_F(Desktop, DoubleClickOnADividerFitsTheColumnToItsWidestCellInView) {
+    std::vector<BYTE> track;
+    const auto text = [&](const std::string& s) {
+        track.insert(track.end(), {0x00, 0xFF, 0x01, static_cast<BYTE>(s.size())});
+        track.insert(track.end(), s.begin(), s.end());
+    };
+    text("short");
+    text("a somewhat longer text in view");
+    for (int i = 0; i < 100; ++i) text("x");
+    text("a much much much longer text, far below the rows in view, that must not count");
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    test::WithWindow(dlg, [&] {
+        activate();
+        open(test::Smf(0, 480, {track}));
+        dlg.OnAnalyze();
+        ReportView* v = view();
+        QHeaderView* header = v->horizontalHeader();
+        header->resizeSection(3, 20);
+        const int divider = header->sectionViewportPosition(3) + header->sectionSize(3) - 1;
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(divider, header->height() / 2));
+        const int width = header->sectionSize(3);
+        const QFontMetrics fm(v->font());
+        EXPECT_GE(width, fm.horizontalAdvance(U("a somewhat longer text in view")));
+        EXPECT_LT(width, fm.horizontalAdvance(U("a much much much longer text, far below the rows in view")));
+    });
+}
+
+TEST_F(Desktop, DoubleClickOnATrackNumberListsThatTrack) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        open(test::Smf(1, 480, {Hex("00 FF 2F 00"), SongTrack()}));
+        auto* tracks = qobject_cast<QListWidget*>(dlg.ControlWidget(IDC_TRACKLIST));
+        const QRect second = tracks->visualItemRect(tracks->item(1));
+        // A double click as the window system delivers it: press, release,
+        // the second press as a double click, release.
+        const QPointF at = second.center();
+        const QPointF global = tracks->viewport()->mapToGlobal(at);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+            QApplication::sendEvent(tracks->viewport(), &e);
+        }
+        EXPECT_EQ(dlg.m_listTrack.GetCurSel(), 1);
+        EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 6);
+        EXPECT_EQ(dlg.m_listEvent.ItemTextView(0, 3), "Piano");
+    });
+}
+
+// --- Opening from the command line and by a drop ------------------------------
+
+TEST(CommandLine, OneArgumentThatIsNoOptionIsTheFileToOpen) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* file;
+    } const cases[] = {
+        {{"tarvok"}, ""},
+        {{"tarvok", "/a b/曲.mid"}, "/a b/曲.mid"},
+        {{"tarvok", "/a/./b/../song.mid"}, "/a/song.mid"},
+        {{"tarvok", "a.mid", "b.mid"}, ""},
+        {{"tarvok", "-h"}, ""},
+        {{"tarvok", "--version"}, ""},
+        {{"tarvok", "-"}, ""},
+        {{"tarvok", ""}, ""},
+        {{"tarvok", "-platform", "offscreen"}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CTarvokApp::FileFromCommandLine(static_cast<int>(c.args.size()), c.args.data()), c.file)
+            << c.args.size() << " arguments";
+    }
+    // A relative path counts from the working folder.
+    const char* relative[] = {"tarvok", "song.mid"};
+    EXPECT_EQ(CTarvokApp::FileFromCommandLine(2, relative).View(),
+              (std::filesystem::current_path() / "song.mid").string());
+}
+
+// What the window shows and holds after opening.
+struct Shown {
+    QString path, format, tracks, division;
+    int trackCount, selected, rows;
+    std::vector<std::string> messages;
+    bool operator==(const Shown&) const = default;
+};
+
+class Opening : public Desktop {
+protected:
+    // Opens path one way in a fresh window, after a first file was opened
+    // and listed; what the window shows then.
+    Shown openedBy(const std::function<void(CTarvokDlg&, const std::string&)>& how, const std::string& path) {
+        platform::testing::UseSeams();
+        CTarvokDlg fresh;
+        Shown result{};
+        test::WithWindow(fresh, [&] {
+            AnswerFileDialog(write(test::Smf(1, 96, {Hex("00 FF 2F 00"), Hex("00 FF 2F 00")}), "first.mid"));
+            fresh.OnBrowse();
+            fresh.OnAnalyze();
+            how(fresh, path);
+            auto text = [&](int id) { return qobject_cast<QLineEdit*>(fresh.ControlWidget(id))->text(); };
+            result = {text(IDC_PATH), text(IDC_FORMAT), text(IDC_TRACKS), text(IDC_DIVISION),
+                      fresh.m_listTrack.GetCount(), fresh.m_listTrack.GetCurSel(), fresh.m_listEvent.GetItemCount(),
+                      TheSeams().messageBoxes};
+        });
+        return result;
+    }
+};
+
+void ByBrowse(CTarvokDlg& d, const std::string& path) {
+    AnswerFileDialog(path);
+    d.OnBrowse();
+}
+
+void ByDrop(CTarvokDlg& d, const std::string& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(PathToUnicode(path))});
+    QWidget* w = d.GetSafeWidget();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(w, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(w, &drop);
+    ASSERT_TRUE(drop.isAccepted());
+    QTest::qWait(20);  // the file opens after the drop
+}
+
+TEST_F(Opening, CommandLineFileAndDropOpenAsTheOpenDialogDoes) {
+    const std::string good = write(test::Smf(1, 480, {SongTrack(), SongTrack(), SongTrack()}), "good file.mid");
+    // A RIFF file: "RIFF", a size nothing reads, "RMID", a "data" chunk with
+    // a little-endian length and the Standard MIDI File.
+    std::vector<BYTE> wrapped = Hex("52494646 00000000 524d4944 64617461");
+    const std::vector<BYTE> inner = test::Smf(0, 96, {Hex("00 FF 2F 00")});
+    for (int shift = 0; shift < 32; shift += 8) wrapped.push_back(static_cast<BYTE>(inner.size() >> shift));
+    wrapped.insert(wrapped.end(), inner.begin(), inner.end());
+    const std::string riff = write(wrapped, "wrapped.rmi");
+    const std::string tiny = write(Hex("4D 54 68 64"), "tiny.mid");
+    const std::string missing = (dir.path() / "missing.mid").string();
+    struct Case {
+        std::string path;
+        int tracks;  // after opening; 2 (the first file's) if it did not open
+        bool message;
+    } const cases[] = {{good, 3, false}, {riff, 1, false}, {tiny, 2, true}, {missing, 2, true}};
+    for (const auto& [path, tracks, message] : cases) {
+        const Shown byBrowse = openedBy(ByBrowse, path);
+        EXPECT_EQ(byBrowse.trackCount, tracks) << path;
+        EXPECT_EQ(!byBrowse.messages.empty(), message) << path;
+        const Shown byCommandLine = openedBy(
+            [](CTarvokDlg& d, const std::string& p) {
+                d.m_strStartFile = CString(std::string_view(p));
+                d.SendMessage(WM_COMMAND, MAKEWPARAM(IDM_OPENSTARTFILE, 0));
+            },
+            path);
+        const Shown byDrop = openedBy(ByDrop, path);
+        EXPECT_EQ(byCommandLine, byBrowse) << path;
+        EXPECT_EQ(byDrop, byBrowse) << path;
+    }
+    EXPECT_EQ(openedBy(ByBrowse, good).path, PathToUnicode(good));
+}
+
+TEST_F(Opening, TheCommandLineFileOpensOnceTheWindowIsUp) {
+    const std::string path = write(test::Smf(1, 480, {SongTrack(), SongTrack()}));
+    dlg.m_strStartFile = CString(std::string_view(path));
+    bool shownFirst = false;
+    test::WithWindow(dlg, [&] {
+        shownFirst = host()->isVisible() && dlg.m_listTrack.GetCount() == 0;
+        QTest::qWait(20);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.ControlWidget(IDC_PATH))->text(), PathToUnicode(path));
+        EXPECT_EQ(dlg.m_listTrack.GetCount(), 2);
+        EXPECT_EQ(dlg.m_listTrack.GetCurSel(), 0);
+    });
+    EXPECT_TRUE(shownFirst);
+}
+
+TEST_F(Opening, DropsOfSeveralFilesOrOfNoFileOpenNothing) {
+    const std::string a = write(test::Smf(0, 480, {SongTrack()}), "a.mid");
+    const std::string b = write(test::Smf(0, 480, {SongTrack()}), "b.mid");
+    test::WithWindow(dlg, [&] {
+        struct Case {
+            const char* what;
+            QList<QUrl> urls;
+            bool enterAccepted;
+        } const cases[] = {
+            {"two files", {QUrl::fromLocalFile(PathToUnicode(a)), QUrl::fromLocalFile(PathToUnicode(b))}, true},
+            {"a web address", {QUrl(QStringLiteral("https://example.org/song.mid"))}, false},
+            {"no address", {}, false},
+        };
+        for (const Case& c : cases) {
+            QMimeData data;
+            if (c.urls.isEmpty())
+                data.setText(QStringLiteral("song.mid"));
+            else
+                data.setUrls(c.urls);
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(host(), &enter);
+            EXPECT_EQ(enter.isAccepted(), c.enterAccepted) << c.what;
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(host(), &drop);
+            QTest::qWait(20);
+            EXPECT_EQ(dlg.m_listTrack.GetCount(), 0) << c.what;
+            EXPECT_TRUE(TheSeams().messageBoxes.empty()) << c.what;
+        }
+    });
+}
+
+TEST_F(Opening, ADropDuringAListingIsRefused) {
+    const std::string other = write(test::Smf(1, 96, {SongTrack(), SongTrack()}), "other.mid");
+    bool pumped = false;
+    test::WithWindow(dlg, [&] {
+        open(test::Smf(0, 480, {LongNoteTrack(1000000)}));
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                pumped = true;
+                QMimeData data;
+                data.setUrls({QUrl::fromLocalFile(PathToUnicode(other))});
+                QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+                QApplication::sendEvent(host(), &enter);
+                EXPECT_FALSE(enter.isAccepted());
+                QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+                QApplication::sendEvent(host(), &drop);
+                EXPECT_FALSE(drop.isAccepted());
+                // Nor does a drop message that still comes then open anything.
+                DropFiles files{{CString(std::string_view(other))}};
+                dlg.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&files));
+            },
+            Qt::QueuedConnection);
+        dlg.OnAnalyze();
+        QTest::qWait(20);
+        EXPECT_EQ(dlg.m_listTrack.GetCount(), 1);
+        EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 1000001);
+    });
+    EXPECT_TRUE(pumped);
+}
+
+TEST(DropFiles, QueryGivesTheCountAndEachPath) {
+    DropFiles files{{CString("/a/b.mid"), CString("/c.mid")}};
+    EXPECT_EQ(DragQueryFile(&files, 0xFFFFFFFF, nullptr, 0), 2u);
+    EXPECT_EQ(DragQueryFile(&files, 0, nullptr, 0), 8u);
+    char buffer[5];
+    EXPECT_EQ(DragQueryFile(&files, 0, buffer, sizeof buffer), 4u);
+    EXPECT_STREQ(buffer, "/a/b");
+    char whole[16];
+    EXPECT_EQ(DragQueryFile(&files, 1, whole, sizeof whole), 6u);
+    EXPECT_STREQ(whole, "/c.mid");
+    EXPECT_EQ(DragQueryFile(&files, 2, whole, sizeof whole), 0u);
+    EXPECT_EQ(DragQueryFile(nullptr, 0xFFFFFFFF, nullptr, 0), 0u);
+}
+
+// --- The window's menu from the keyboard ----------------------------------------
+
+TEST_F(Desktop, ShiftF10AndTheMenuKeyOpenTheWindowsMenuAnywhereButInTheEventList) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        for (const int id : {IDC_PATH, IDC_BROWSE, IDC_TRACKLIST, IDC_ANALYZE, IDC_HELPBUTTON}) {
+            for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                                 std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}}) {
+                QWidget* control = dlg.ControlWidget(id);
+                activate();  // again after the last menu closed
+                control->setFocus();
+                MenuAnswerer answerer;
+                answerer.run([&] { QTest::keyClick(control, key, modifiers); });
+                EXPECT_EQ(answerer.menus, 1) << id << " " << key;
+                ASSERT_FALSE(answerer.lastItems.isEmpty());
+                EXPECT_EQ(answerer.lastItems.back(), U("ﾊﾞｰｼﾞｮﾝ情報(Tarvok) (&A)...")) << id;
+            }
+        }
+    });
+}
+
+// --- Help ----------------------------------------------------------------------
+
+TEST_F(Desktop, EscAndCtrlWCloseTheHelpWindowWhichFitsTheScreen) {
+    test::WithWindow(dlg, [&] {
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            dlg.OnHelpButton();
+            HelpViewer* viewer = HelpViewer::Current();
+            ASSERT_NE(viewer, nullptr);
+            const QRect room = viewer->screen()->availableGeometry();
+            EXPECT_TRUE(room.contains(viewer->frameGeometry())) << viewer->frameGeometry().height();
+            EXPECT_LE(viewer->height(), room.height() - HelpViewer::kFrameRoom);
+            viewer->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+            QTest::keySequence(viewer->Browser(), keys);
+            QTest::qWait(10);
+            EXPECT_EQ(HelpViewer::Current(), nullptr) << keys.toString().toStdString();
+            // The main window is still there.
+            EXPECT_TRUE(dlg.ContinueModal());
+        }
+    });
+}
+
+TEST(HelpPage, TellsHowToReachTheAboutBoxWithoutAStrayAmpersand) {
+    QFile file(QStringLiteral(TARVOK_BINARY_DIR "/app/tarvok.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_FALSE(html.contains(QStringLiteral("&amp;A)")));
+    for (const char* text : {"ﾊﾞｰｼﾞｮﾝ情報(Tarvok) (A)...", "Shift+F10", "メニューキー", "Ctrl+C", "Ctrl+A", "コピー",
+                             "ダブルクリック", "ドロップ", "Ctrl+W"})
+        EXPECT_TRUE(html.contains(U(text))) << text;
+}
+
+// --- The path box, the group boxes, the icon --------------------------------------
+
+TEST_F(Desktop, PathBoxShowsTheEndOfALongPathAndTheWholePathAsItsTooltip) {
+    const std::string deep = (dir.path() / std::string(120, 'd')).string();
+    std::filesystem::create_directories(deep);
+    const std::string path = deep + "/名前の長い曲.mid";
+    {
+        const std::vector<BYTE> bytes = test::Smf(0, 480, {SongTrack()});
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    test::WithWindow(dlg, [&] {
+        AnswerFileDialog(path);
+        dlg.OnBrowse();
+        auto* box = qobject_cast<QLineEdit*>(dlg.ControlWidget(IDC_PATH));
+        ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width());
+        EXPECT_EQ(box->text(), PathToUnicode(path));
+        EXPECT_EQ(box->cursorPosition(), box->text().size());
+        EXPECT_EQ(box->toolTip(), PathToUnicode(path));
+        // The box is scrolled to its end: the cursor, after the file's name,
+        // stands at its right edge, not past it.
+        box->grab();  // the box scrolls as it paints
+        const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_GT(cursor.left(), box->width() / 2);
+        EXPECT_LE(cursor.right(), box->width());
+    });
+}
+
+TEST_F(Desktop, GroupBoxFramesClearTheControlsInside) {
+    test::WithWindow(dlg, [&] {
+        const auto groups = host()->findChildren<QGroupBox*>();
+        ASSERT_EQ(groups.size(), 2);
+        for (QGroupBox* group : groups) {
+            QImage drawn(group->size(), QImage::Format_ARGB32);
+            const QColor background = host()->palette().window().color();
+            drawn.fill(background);
+            group->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+            int inside = 0;
+            for (QWidget* control : host()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (control == group || !group->geometry().contains(control->geometry())) continue;
+                ++inside;
+                // No pixel of the frame on the control or right around it.
+                const QRect around = control->geometry().translated(-group->pos()).adjusted(-1, -1, 1, 1);
+                int framePixels = 0;
+                for (int y = around.top(); y <= around.bottom(); ++y)
+                    for (int x = around.left(); x <= around.right(); ++x)
+                        framePixels += drawn.pixelColor(x, y) != background;
+                EXPECT_EQ(framePixels, 0) << group->title().toStdString() << " / " << control->objectName().toStdString();
+            }
+            EXPECT_GE(inside, 2) << group->title().toStdString();
+        }
+    });
+}
+
+TEST_F(Desktop, TheWindowIconComesInEverySizeADesktopAsksFor) {
+    test::WithWindow(dlg, [&] {
+        const QList<QSize> sizes = host()->windowIcon().availableSizes();
+        for (const int size : {16, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+        // The large ones are the 32 x 32 picture, each of its pixels a square.
+        const QImage small = RenderIcon(dlg.m_hIcon, 32);
+        const QImage large = host()->windowIcon().pixmap(QSize(256, 256)).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(large.size(), QSize(256, 256));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) ASSERT_EQ(large.pixel(x * 8 + 4, y * 8 + 4), small.pixel(x, y)) << x << "," << y;
+    });
+}
+
+}  // namespace
