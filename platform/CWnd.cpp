@@ -7,6 +7,7 @@
 #include "platform/CWinApp.h"
 #include "platform/Cp932.h"
 #include "platform/Icons.h"
+#include "platform/QuietChange.h"
 
 void CWnd::Attach(QWidget* widget) {
     m_pWidget = widget;
@@ -68,10 +69,23 @@ void CWnd::GetClientRect(LPRECT rect) const {
     rect->bottom = r.height();
 }
 
+namespace {
+// A control looks different when enabled, focused or under the mouse;
+// disabling a focused control moves the focus on.
+platform::ShownState enabledState(const QWidget* w) {
+    return {w->isEnabled(), w->hasFocus(), w->testAttribute(Qt::WA_UnderMouse)};
+}
+}  // namespace
+
 BOOL CWnd::EnableWindow(BOOL enable) {
     const BOOL wasDisabled = !IsWindowEnabled();
     m_bEnabled = enable;
-    if (m_pWidget) m_pWidget->setEnabled(enable != FALSE);
+    // Disabled at once (clicks are refused from now on), but painted once at
+    // the next pass of the event loop: a control disabled and enabled again
+    // within one pass, as the buttons are around a short listing, isn't
+    // painted at all.
+    if (QWidget* w = m_pWidget.data())
+        platform::ChangeQuietly(w, [&] { w->setEnabled(enable != FALSE); }, enabledState);
     return wasDisabled;
 }
 

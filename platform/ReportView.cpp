@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "platform/QuietChange.h"
+
 ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(new QHeaderView(Qt::Horizontal, this)) {
     m_header->setHighlightSections(false);
     m_header->setStretchLastSection(false);
@@ -212,9 +214,16 @@ void ReportView::updateGeometries() {
 
     const int shown = visibleRows();
     QScrollBar* vertical = verticalScrollBar();
-    vertical->setSingleStep(1);
-    vertical->setPageStep(shown);
-    vertical->setRange(0, std::max(0, rowCount() - shown));
+    // Emptying and refilling the list within one pass leaves the bar as it
+    // was: painted at the next pass only if it changed (QuietChange.h).
+    platform::ChangeQuietly(vertical, [&] {
+        vertical->setSingleStep(1);
+        vertical->setPageStep(shown);
+        vertical->setRange(0, std::max(0, rowCount() - shown));
+    }, [](const QWidget* w) -> platform::ShownState {
+        const auto* bar = static_cast<const QScrollBar*>(w);
+        return {bar->minimum(), bar->maximum(), bar->value(), bar->pageStep(), bar->isSliderDown()};
+    });
 
     QScrollBar* horizontal = horizontalScrollBar();
     horizontal->setSingleStep(std::max(1, m_rowHeight));
