@@ -117,11 +117,18 @@ void putUsage(const char* phase, const Usage& from) {
 
 // Watches the event loop while a listing runs: every pass of the dispatcher
 // (awake), every paint, and the progress bar's values.
-// A widget's name in the figures: its class, or for the viewport of a
-// scroll area the area's class and "-viewport".
+// A widget's name in the figures: its class; for the viewport of a scroll
+// area the area's class and "-viewport"; for its scroll bars (and the
+// widgets that hold them) the area's class and the bar's.
 std::string widgetName(QObject* object) {
     if (auto* area = qobject_cast<QAbstractScrollArea*>(object->parent()))
         if (area->viewport() == object) return std::string(area->metaObject()->className()) + "-viewport";
+    for (QObject* up = object->parent(); up; up = up->parent())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+            if (qobject_cast<QScrollBar*>(object)) return std::string(area->metaObject()->className()) + "-QScrollBar";
+            if (object->findChild<QScrollBar*>()) return std::string(area->metaObject()->className()) + "-barholder";
+            break;
+        }
     return object->metaObject()->className();
 }
 
@@ -240,6 +247,9 @@ int main(int argc, char** argv) {
             if (auto* view = qobject_cast<QAbstractItemView*>(dlg.m_listEvent.GetSafeWidget())) view->setModel(nullptr);
         for (int track : tracks) {
             dlg.m_listTrack.SetCurSel(track);
+            // The track list shows the new choice before the listing starts,
+            // as it does before a person clicks.
+            QCoreApplication::processEvents();
             const long before = rssKb();
             watcher.passes.clear();
             watcher.paints.clear();

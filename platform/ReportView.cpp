@@ -9,7 +9,22 @@
 
 #include "platform/QuietChange.h"
 
-ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(new QHeaderView(Qt::Horizontal, this)) {
+namespace {
+// The header of the columns.  Emptying the list resets the model, and a
+// header resets and repaints itself on every reset; the columns are the
+// same before and after, so this one does only when their number changed
+// (one paint less per listing).
+class ColumnHeader : public QHeaderView {
+public:
+    explicit ColumnHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    void reset() override {
+        if (model() && count() == model()->columnCount(rootIndex())) return;
+        QHeaderView::reset();
+    }
+};
+}  // namespace
+
+ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(new ColumnHeader(this)) {
     m_header->setHighlightSections(false);
     m_header->setStretchLastSection(false);
     m_header->setSectionsMovable(false);
@@ -22,6 +37,14 @@ ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(ne
     setEditTriggers(NoEditTriggers);
     // The vertical scroll bar counts rows, the horizontal one pixels.
     setVerticalScrollMode(ScrollPerItem);
+    // Qt lays the scroll bars out again, later, on every change of their
+    // ranges, and every such layout raises both bars, which makes Qt paint
+    // them and the window behind them anew even when nothing moved: after
+    // every listing, six paints (two of them tall scroll bars whose fills Qt
+    // hands to its thread pool) for an unchanged picture.  updateGeometries
+    // lays them out itself, only when a bar is to be shown or hidden.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
     setHorizontalScrollMode(ScrollPerPixel);
     updateRowHeight();
 }
@@ -208,28 +231,46 @@ void ReportView::updateGeometries() {
     if (m_inGeometryUpdate) return;
     m_inGeometryUpdate = true;
     const int headerHeight = m_header->isHidden() ? 0 : m_header->sizeHint().height();
-    setViewportMargins(0, headerHeight, 0, 0);
-    const QRect area = viewport()->geometry();
-    m_header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
-
-    const int shown = visibleRows();
+    const QMargins margins(0, headerHeight, 0, 0);
+    // Setting the margins lays out the viewport and the scroll bars (see the
+    // constructor); only when they change, or when a bar is to come or go.
+    if (viewportMargins() != margins) setViewportMargins(margins);
     QScrollBar* vertical = verticalScrollBar();
-    // Emptying and refilling the list within one pass leaves the bar as it
-    // was: painted at the next pass only if it changed (QuietChange.h).
-    platform::ChangeQuietly(vertical, [&] {
-        vertical->setSingleStep(1);
-        vertical->setPageStep(shown);
-        vertical->setRange(0, std::max(0, rowCount() - shown));
-    }, [](const QWidget* w) -> platform::ShownState {
-        const auto* bar = static_cast<const QScrollBar*>(w);
-        return {bar->minimum(), bar->maximum(), bar->value(), bar->pageStep(), bar->isSliderDown()};
-    });
-
     QScrollBar* horizontal = horizontalScrollBar();
-    horizontal->setSingleStep(std::max(1, m_rowHeight));
-    horizontal->setPageStep(std::max(1, area.width()));
-    horizontal->setRange(0, std::max(0, m_header->length() - area.width()));
-    m_header->setOffset(horizontal->value());
+    const auto fit = [&] {
+        const QRect area = viewport()->geometry();
+        m_header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+
+        const int shown = visibleRows();
+        // Emptying and refilling the list within one pass leaves the bar as it
+        // was: painted at the next pass only if it changed (QuietChange.h).
+        platform::ChangeQuietly(vertical, [&] {
+            vertical->setSingleStep(1);
+            vertical->setPageStep(shown);
+            vertical->setRange(0, std::max(0, rowCount() - shown));
+        }, [](const QWidget* w) -> platform::ShownState {
+            const auto* bar = static_cast<const QScrollBar*>(w);
+            return {bar->minimum(), bar->maximum(), bar->value(), bar->pageStep(), bar->isSliderDown()};
+        });
+
+        horizontal->setSingleStep(std::max(1, m_rowHeight));
+        horizontal->setPageStep(std::max(1, area.width()));
+        horizontal->setRange(0, std::max(0, m_header->length() - area.width()));
+        m_header->setOffset(horizontal->value());
+    };
+    fit();
+    // A bar shown as needed comes when its range stops being empty and goes
+    // when it becomes empty; the viewport's size changes with it.
+    const auto shownAsIs = [this](QScrollBar* bar, Qt::ScrollBarPolicy policy) {
+        const bool wanted = policy == Qt::ScrollBarAlwaysOn ||
+                            (policy == Qt::ScrollBarAsNeeded && bar->minimum() < bar->maximum());
+        return wanted == bar->isVisibleTo(this);
+    };
+    for (int i = 0; i < 2; ++i) {
+        if (shownAsIs(vertical, verticalScrollBarPolicy()) && shownAsIs(horizontal, horizontalScrollBarPolicy())) break;
+        setViewportMargins(margins);
+        fit();
+    }
 
     QAbstractItemView::updateGeometries();
     m_inGeometryUpdate = false;
