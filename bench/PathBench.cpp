@@ -12,7 +12,8 @@
 // listing is printed (list_cpu_ms_max, list_cpu_ms_mean).
 //
 // With TARVOK_BENCH_DETACH_VIEW=1 the list is filled with its view unbound,
-// which shows what the view itself costs.
+// which shows what the view itself costs; with TARVOK_BENCH_ROW_BY_ROW=1
+// long tracks are listed row by row too.
 //
 // Prints "key value" lines.  Memory is the resident set size from
 // /proc/self/status; the peak of each phase is taken after resetting the
@@ -35,6 +36,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -178,6 +180,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     AfxSetResourceTable(&TarvokResources());
     platform::testing::UseSeams();
+
+    // With TARVOK_BENCH_ROW_BY_ROW=1 every track is listed row by row, as
+    // tracks under the threads' threshold are: the per-row cost of that path.
+    if (std::getenv("TARVOK_BENCH_ROW_BY_ROW")) CTarvokDlg::s_nThreadedListingFrom = std::numeric_limits<long long>::max();
 
     Watcher watcher;
     app.installEventFilter(&watcher);

@@ -1,5 +1,6 @@
 #include "platform/CWnd.h"
 
+#include <QVariant>
 #include <QWidget>
 
 #include "platform/CDC.h"
@@ -84,8 +85,24 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     // the next pass of the event loop: a control disabled and enabled again
     // within one pass, as the buttons are around a short listing, isn't
     // painted at all.
+    //
+    // A disabled control keeps the focus of its window, as in the classic
+    // API, and has it again when enabled (unless another control took it
+    // meanwhile).  Qt would pass it on to the next control, which then takes
+    // Enter, and costs both controls and the window behind them a paint.
+    static constexpr char kKeptFocus[] = "platform.keptFocus";
     if (QWidget* w = m_pWidget.data())
-        platform::ChangeQuietly(w, [&] { w->setEnabled(enable != FALSE); }, enabledState);
+        platform::ChangeQuietly(w, [&] {
+            if (!enable && w->window()->focusWidget() == w) {
+                w->clearFocus();
+                w->setProperty(kKeptFocus, true);
+            }
+            w->setEnabled(enable != FALSE);
+            if (enable && w->property(kKeptFocus).toBool()) {
+                w->setProperty(kKeptFocus, QVariant());
+                if (!w->window()->focusWidget()) w->setFocus(Qt::OtherFocusReason);
+            }
+        }, enabledState);
     return wasDisabled;
 }
 

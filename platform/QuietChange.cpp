@@ -1,14 +1,22 @@
 #include "platform/QuietChange.h"
 
+#include <QHash>
 #include <QTimer>
-#include <QVariant>
 
 namespace platform {
 namespace {
-// The state the widget was last updated with, and whether a check is due;
-// kept on the widget itself, so that nothing outlives it.
-constexpr char kShown[] = "platform.shownState";
-constexpr char kCheckDue[] = "platform.shownCheckDue";
+// Per widget: the state it was last updated with, and whether a check is
+// due.  A table of the window's thread, not properties on the widgets: a
+// progress step reads and writes it, and dynamic properties are looked up by
+// name (that lookup was 2 % of a short listing).  An entry goes with its widget.
+struct Shown {
+    ShownState state;
+    bool checkDue = false;
+};
+QHash<const QWidget*, Shown>& shownStates() {
+    static QHash<const QWidget*, Shown> states;
+    return states;
+}
 }  // namespace
 
 void ChangeQuietly(QWidget* widget, const std::function<void()>& change, ShownState (*state)(const QWidget*)) {
@@ -16,20 +24,27 @@ void ChangeQuietly(QWidget* widget, const std::function<void()>& change, ShownSt
         change();
         return;
     }
-    if (!widget->property(kShown).isValid()) widget->setProperty(kShown, QVariant::fromValue(state(widget)));
+    auto& states = shownStates();
+    auto it = states.find(widget);
+    if (it == states.end()) {
+        it = states.insert(widget, Shown{state(widget)});
+        QObject::connect(widget, &QObject::destroyed, [widget] { shownStates().remove(widget); });
+    }
     const bool held = widget->testAttribute(Qt::WA_UpdatesDisabled);
     widget->setAttribute(Qt::WA_UpdatesDisabled, true);
     change();
     widget->setAttribute(Qt::WA_UpdatesDisabled, held);
-    if (widget->property(kCheckDue).toBool()) return;
-    widget->setProperty(kCheckDue, true);
+    if (it->checkDue) return;
+    it->checkDue = true;
     // A zero-time single shot with a context is a queued call on the widget:
     // it goes with the widget if that is destroyed first.
     QTimer::singleShot(0, widget, [widget, state] {
-        widget->setProperty(kCheckDue, false);
-        const ShownState now = state(widget);
-        if (widget->property(kShown).value<ShownState>() == now) return;
-        widget->setProperty(kShown, QVariant::fromValue(now));
+        auto shown = shownStates().find(widget);
+        if (shown == shownStates().end()) return;
+        shown->checkDue = false;
+        ShownState now = state(widget);
+        if (shown->state == now) return;
+        shown->state = std::move(now);
         widget->update();
     });
 }

@@ -74,6 +74,24 @@ void ReportView::setModel(QAbstractItemModel* model) {
     relayout();
 }
 
+void ReportView::reset() {
+    QAbstractItemView::reset();
+    // What a reset changes is painted with the rest of the pass; Qt would
+    // lay the view out and paint it once more at the next turn of the loop.
+    viewport()->update();
+}
+
+void ReportView::doItemsLayout() {
+    // Everything that changes what the view shows asks for its paint itself
+    // (reset, relayout, rowsInserted, scrolling); Qt's delayed layout after a
+    // reset only repeated it: a second paint of the whole list after every
+    // listing, in a real window.
+    const bool held = viewport()->testAttribute(Qt::WA_UpdatesDisabled);
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QAbstractItemView::doItemsLayout();
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, held);
+}
+
 int ReportView::rowCount() const { return model() ? model()->rowCount(rootIndex()) : 0; }
 
 int ReportView::firstVisibleRow() const { return verticalScrollBar()->value(); }

@@ -24,6 +24,8 @@ public:
     int firstVisibleRow() const;
 
     void setModel(QAbstractItemModel* model) override;
+    void reset() override;
+    void doItemsLayout() override;
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
