@@ -271,8 +271,9 @@ int main(int argc, char** argv) {
             long paintsBefore = 0;
             for (const auto& [name, count] : watcher.paintsOf) paintsBefore += count;
             // The view learns of the last rows on the next pass of the loop,
-            // and the window paints what the listing changed.
-            QCoreApplication::processEvents();
+            // and the window paints what the listing changed (controls that
+            // changed are updated in the first pass and painted in the next).
+            for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
             const double settled = monoNow();
             watcher.counting = false;
             long paintsAfter = 0;

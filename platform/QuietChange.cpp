@@ -1,7 +1,7 @@
 #include "platform/QuietChange.h"
 
 #include <QHash>
-#include <QTimer>
+#include <QMetaObject>
 
 namespace platform {
 namespace {
@@ -12,10 +12,19 @@ namespace {
 struct Shown {
     ShownState state;
     bool checkDue = false;
+    ShownState (*current)(const QWidget*) = nullptr;
 };
 QHash<const QWidget*, Shown>& shownStates() {
     static QHash<const QWidget*, Shown> states;
     return states;
+}
+
+void check(QWidget* widget, Shown& shown) {
+    shown.checkDue = false;
+    ShownState now = shown.current(widget);
+    if (shown.state == now) return;
+    shown.state = std::move(now);
+    widget->update();
 }
 }  // namespace
 
@@ -27,26 +36,29 @@ void ChangeQuietly(QWidget* widget, const std::function<void()>& change, ShownSt
     auto& states = shownStates();
     auto it = states.find(widget);
     if (it == states.end()) {
-        it = states.insert(widget, Shown{state(widget)});
+        it = states.insert(widget, Shown{state(widget), false, state});
         QObject::connect(widget, &QObject::destroyed, [widget] { shownStates().remove(widget); });
     }
+    it->current = state;
     const bool held = widget->testAttribute(Qt::WA_UpdatesDisabled);
     widget->setAttribute(Qt::WA_UpdatesDisabled, true);
     change();
     widget->setAttribute(Qt::WA_UpdatesDisabled, held);
     if (it->checkDue) return;
     it->checkDue = true;
-    // A zero-time single shot with a context is a queued call on the widget:
-    // it goes with the widget if that is destroyed first.
-    QTimer::singleShot(0, widget, [widget, state] {
+    // A queued call on the widget, for when the event loop itself comes next
+    // (CheckQuietChanges does it sooner inside a pump); it goes with the
+    // widget if that is destroyed first.
+    QMetaObject::invokeMethod(widget, [widget] {
         auto shown = shownStates().find(widget);
-        if (shown == shownStates().end()) return;
-        shown->checkDue = false;
-        ShownState now = state(widget);
-        if (shown->state == now) return;
-        shown->state = std::move(now);
-        widget->update();
-    });
+        if (shown != shownStates().end() && shown->checkDue) check(widget, *shown);
+    }, Qt::QueuedConnection);
+}
+
+void CheckQuietChanges() {
+    auto& states = shownStates();
+    for (auto it = states.begin(); it != states.end(); ++it)
+        if (it->checkDue) check(const_cast<QWidget*>(it.key()), *it);
 }
 
 }  // namespace platform

@@ -26,4 +26,9 @@ using ShownState = QList<int>;
 // widget was last updated this way (or when it was first changed so).
 void ChangeQuietly(QWidget* widget, const std::function<void()>& change, ShownState (*state)(const QWidget*));
 
+// Makes the checks that are due now, so that what changed is painted in the
+// coming pass with the rest: the pump of a long listing calls this before it
+// lets events through (the queued checks would come too late for its paint).
+void CheckQuietChanges();
+
 }  // namespace platform
