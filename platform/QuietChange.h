@@ -7,9 +7,9 @@
 // bar on every change of its range.  A short listing moves the bar from 0 to
 // near 100 and back, greys the buttons and gives them back, and empties and
 // refills the list within one frame: measured offscreen on 380 tracks of 50
-// events, that was about 12 synchronous bar paints (each with the window's
-// background behind it) and some 20 other paints per listing, for a picture
-// that ended as it began.
+// events, about 50 paints per listing (12 of them the bar's own synchronous
+// repaints, 14 the window's background behind the bar and the buttons), for
+// a picture that ended as it began but for the rows.
 
 #include <QList>
 #include <QWidget>
