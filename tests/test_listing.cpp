@@ -651,8 +651,8 @@ TEST_F(ListingInWindow, ViewShowsEveryRowAndTheButtonsComeBack) {
 
 // The bar and the buttons are painted when the pump lets events through
 // (their own immediate repaints are held back until then): a long listing
-// shows the bar between 0 and 100 and the buttons greyed while it runs, and
-// the last paint after it shows the bar at 0 and the buttons enabled.
+// shows the buttons greyed while it runs, and row by row the bar between 0
+// and 100; the last paint after it shows the bar at 0 and the buttons enabled.
 TEST_F(ListingInWindow, BarAndButtonsArePaintedWhileTheListingRuns) {
     const long long threadedByDefault = CTarvokDlg::s_nThreadedListingFrom;
     for (const long long threadedFrom : {kNoneOnThreads, kAllOnThreads}) {
@@ -679,7 +679,11 @@ TEST_F(ListingInWindow, BarAndButtonsArePaintedWhileTheListingRuns) {
             list(1);
             for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
             qApp->removeEventFilter(&painted);
-            EXPECT_TRUE(std::any_of(painted.values.begin(), painted.values.end(), [](int v) { return v > 0 && v < 100; }));
+            // Row by row the bar moves between the pumps, a frame apart; the
+            // threads may make every row within a frame of their first pump.
+            if (threadedFrom == kNoneOnThreads)
+                EXPECT_TRUE(std::any_of(painted.values.begin(), painted.values.end(), [](int v) { return v > 0 && v < 100; }))
+                    << testing::PrintToString(painted.values);
             ASSERT_FALSE(painted.values.empty());
             EXPECT_EQ(painted.values.back(), 0);
             EXPECT_NE(std::find(painted.enabled.begin(), painted.enabled.end(), false), painted.enabled.end());
