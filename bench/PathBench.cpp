@@ -2,10 +2,18 @@
 // start to first paint, open (OnBrowse), list (OnAnalyze, with the progress
 // bar and the pumping), save (OnSaveResult), and scrolling the list.
 //
-//   tarvok_bench_path FILE OUTPUT [TRACK|all]
+//   tarvok_bench_path FILE OUTPUT [TRACK|all|each]
+//
+// "all" lists every track in turn and saves the last listing to OUTPUT;
+// "each" saves every listing, track n to OUTPUT.n, as a person going through
+// a file would.  The figures of a listing include the pass of the event loop
+// right after it, where the window paints what the listing changed; paints
+// are counted per widget (paints_WIDGET), and the processor time of each
+// listing is printed (list_cpu_ms_max, list_cpu_ms_mean).
 //
 // With TARVOK_BENCH_DETACH_VIEW=1 the list is filled with its view unbound,
-// which shows what the view itself costs.
+// which shows what the view itself costs; with TARVOK_BENCH_ROW_BY_ROW=1
+// long tracks are listed row by row too.
 //
 // Prints "key value" lines.  Memory is the resident set size from
 // /proc/self/status; the peak of each phase is taken after resetting the
@@ -19,6 +27,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -27,10 +36,13 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/TarvokDlg.h"
+#include "listing/TrackPages.h"
 #include "platform/FailurePoints.h"
 #include "platform/ListModel.h"
 #include "platform/Resources.h"
@@ -109,18 +121,36 @@ void putUsage(const char* phase, const Usage& from) {
 
 // Watches the event loop while a listing runs: every pass of the dispatcher
 // (awake), every paint, and the progress bar's values.
+// A widget's name in the figures: its class; for the viewport of a scroll
+// area the area's class and "-viewport"; for its scroll bars (and the
+// widgets that hold them) the area's class and the bar's.
+std::string widgetName(QObject* object) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(object->parent()))
+        if (area->viewport() == object) return std::string(area->metaObject()->className()) + "-viewport";
+    for (QObject* up = object->parent(); up; up = up->parent())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+            if (qobject_cast<QScrollBar*>(object)) return std::string(area->metaObject()->className()) + "-QScrollBar";
+            if (object->findChild<QScrollBar*>()) return std::string(area->metaObject()->className()) + "-barholder";
+            break;
+        }
+    return object->metaObject()->className();
+}
+
 class Watcher : public QObject {
 public:
     bool listing = false;
+    bool counting = false;  // while listing and in the pass after it
     double firstPaint = 0;
     std::vector<double> passes, paints;
     std::vector<int> progress;
+    std::map<std::string, long> paintsOf;
 
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             const double t = monoNow();
             if (firstPaint == 0) firstPaint = wallNow();
             if (listing) paints.push_back(t);
+            if (counting) ++paintsOf[widgetName(object)];
         }
         return QObject::eventFilter(object, event);
     }
@@ -155,6 +185,10 @@ int main(int argc, char** argv) {
     // What the threads of listing and saving buy: the same run with none.
     if (std::getenv("TARVOK_BENCH_NO_THREADS")) platform::testing::g_threadStartsBeforeFailure = 0;
 
+    // With TARVOK_BENCH_ROW_BY_ROW=1 every track is listed row by row, as
+    // tracks under the threads' threshold are: the per-row cost of that path.
+    if (std::getenv("TARVOK_BENCH_ROW_BY_ROW")) listing::TheListingShape().threadedFrom = std::numeric_limits<long long>::max();
+
     Watcher watcher;
     app.installEventFilter(&watcher);
     CTarvokDlg dlg;
@@ -185,7 +219,8 @@ int main(int argc, char** argv) {
 
         // List: one track, or each track in turn.
         std::vector<int> tracks;
-        if (which == "all")
+        const bool saveEach = which == "each";
+        if (which == "all" || saveEach)
             for (int i = 0; i < dlg.m_nTracks; ++i) tracks.push_back(i);
         else
             tracks.push_back(std::atoi(which.c_str()) - 1);
@@ -197,8 +232,24 @@ int main(int argc, char** argv) {
             if (watcher.listing) watcher.passes.push_back(monoNow());
         });
         double listSeconds = 0, settleSeconds = 0, worstBytesPerRow = 0, worstGap = 0, worstGap99 = 0,
-               worstPaintGap = 0;
-        long rows = 0, passes = 0, paints = 0;
+               worstPaintGap = 0, listCpu = 0, worstListCpu = 0;
+        long rows = 0, passes = 0, paints = 0, settlePaints = 0;
+        // Saving each listing, when asked: the save's own figures add up.
+        double saveSeconds = 0, saveBytes = 0;
+        Usage saveUsage;
+        const auto save = [&](const std::string& path) {
+            platform::testing::AnswerFileDialog(path);
+            const Usage u = usageNow();
+            const double s = monoNow();
+            dlg.OnSaveResult();
+            saveSeconds += monoNow() - s;
+            const Usage after = usageNow();
+            saveUsage.user += after.user - u.user;
+            saveUsage.system += after.system - u.system;
+            saveUsage.faults += after.faults - u.faults;
+            std::ifstream saved(path, std::ios::binary | std::ios::ate);
+            if (saved) saveBytes += static_cast<double>(saved.tellg());
+        };
         int progressMax = 0, progressMaxJump = 0, progressFinal = -1;
         bool monotonic = true;
         usage = usageNow();
@@ -206,19 +257,36 @@ int main(int argc, char** argv) {
             if (auto* view = qobject_cast<QAbstractItemView*>(dlg.m_listEvent.GetSafeWidget())) view->setModel(nullptr);
         for (int track : tracks) {
             dlg.m_listTrack.SetCurSel(track);
+            // The track list shows the new choice before the listing starts,
+            // as it does before a person clicks.
+            QCoreApplication::processEvents();
             const long before = rssKb();
             watcher.passes.clear();
             watcher.paints.clear();
             watcher.progress.clear();
             resetPeak();
+            const Usage listingUsage = usageNow();
+            watcher.counting = true;
             watcher.listing = true;
             t = monoNow();
             dlg.OnAnalyze();
             const double analyzed = monoNow();
             watcher.listing = false;
-            // The view learns of the last rows on the next pass of the loop.
-            QCoreApplication::processEvents();
+            long paintsBefore = 0;
+            for (const auto& [name, count] : watcher.paintsOf) paintsBefore += count;
+            // The view learns of the last rows on the next pass of the loop,
+            // and the window paints what the listing changed (controls that
+            // changed are updated in the first pass and painted in the next).
+            for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
             const double settled = monoNow();
+            watcher.counting = false;
+            long paintsAfter = 0;
+            for (const auto& [name, count] : watcher.paintsOf) paintsAfter += count;
+            settlePaints += paintsAfter - paintsBefore;
+            const Usage listed = usageNow();
+            const double cpu = (listed.user - listingUsage.user) + (listed.system - listingUsage.system);
+            listCpu += cpu;
+            worstListCpu = std::max(worstListCpu, cpu);
             listSeconds += settled - t;
             settleSeconds += settled - analyzed;
             const long n = dlg.m_listEvent.GetItemCount();
@@ -238,9 +306,24 @@ int main(int argc, char** argv) {
             }
             for (int v : p) progressMax = std::max(progressMax, v);
             progressFinal = dlg.m_progress.GetPos();
+            if (saveEach) save(output + "." + std::to_string(track + 1));
         }
         put("list_s", listSeconds);
-        putUsage("list", usage);
+        {
+            // The listings' own processor time: the saves made in between are left out.
+            Usage u = usageNow();
+            u.user -= saveUsage.user;
+            u.system -= saveUsage.system;
+            u.faults -= saveUsage.faults;
+            put("list_user_s", u.user - usage.user);
+            put("list_sys_s", u.system - usage.system);
+            put("list_faults", static_cast<double>(u.faults - usage.faults));
+        }
+        put("listings", static_cast<double>(tracks.size()));
+        put("list_cpu_ms_mean", tracks.empty() ? 0 : listCpu * 1e3 / static_cast<double>(tracks.size()));
+        put("list_cpu_ms_max", worstListCpu * 1e3);
+        put("settle_paints", static_cast<double>(settlePaints));
+        for (const auto& [name, count] : watcher.paintsOf) put(("paints_" + name).c_str(), static_cast<double>(count));
         put("list_settle_s", settleSeconds);
         put("rows", static_cast<double>(rows));
         put("list_bytes_per_row", worstBytesPerRow);
@@ -274,6 +357,17 @@ int main(int argc, char** argv) {
             }
             put("scroll_ms_max", worst * 1e3);
             if (model) put("scroll_cells_asked", static_cast<double>(model->dataRequests() - asked) / steps);
+        }
+
+        if (saveEach) {
+            put("saved_rows", static_cast<double>(rows));
+            put("save_s", saveSeconds);
+            put("save_user_s", saveUsage.user);
+            put("save_sys_s", saveUsage.system);
+            put("save_faults", static_cast<double>(saveUsage.faults));
+            put("save_peak_kb", 0);
+            put("save_bytes", saveBytes);
+            return;
         }
 
         // Save.

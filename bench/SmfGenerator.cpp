@@ -229,6 +229,11 @@ std::vector<GeneratedSmf> StandardSet() {
     set.push_back(ManyTracks(16, 100'000));
     set.push_back(Lyrics(20'000));
     set.push_back(BigExclusive(1 << 20));
+    // Files shaped like the ones people have: many short tracks.  The first
+    // is the largest of a set of 206 real files (380 tracks of about 50
+    // events); the second a typical song (a dozen parts of a few hundred).
+    set.push_back(ManyTracks(380, 50));
+    set.push_back(ManyTracks(12, 300));
     return set;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -15,9 +16,38 @@
 #include "platform/Resources.h"
 #include "platform/Testing.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
 namespace {
 CWinApp* g_app = nullptr;
-}
+
+// With TARVOK_PAINT_LOG=PATH set, every paint of a widget appends a line
+// "NANOSECONDS CLASS PARENT-CLASS" (wall clock) to PATH, so that a benchmark driving the
+// real window from outside can tell when the picture was last brought up to
+// date.  Without it nothing is installed and painting costs nothing more.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(std::FILE* file) : m_file(file) {}
+    ~PaintLog() override { std::fclose(m_file); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            timespec ts;
+            clock_gettime(CLOCK_REALTIME, &ts);
+            const QObject* parent = object->parent();
+            std::fprintf(m_file, "%lld %s %s\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec,
+                         object->metaObject()->className(), parent ? parent->metaObject()->className() : "-");
+            std::fflush(m_file);
+        }
+        return false;
+    }
+
+private:
+    std::FILE* m_file;
+};
+}  // namespace
 
 CWinApp::CWinApp(LPCTSTR appName) : m_strAppName(appName) { g_app = this; }
 
@@ -100,6 +130,12 @@ int AfxFileMessageBox(LPCTSTR text, LPCTSTR path, LPCTSTR reason) {
 
 int AfxWinMain(int argc, char** argv) {
     QApplication qapp(argc, argv);
+    std::unique_ptr<PaintLog> paintLog;
+    if (const char* path = std::getenv("TARVOK_PAINT_LOG"))
+        if (std::FILE* file = std::fopen(path, "a")) {
+            paintLog = std::make_unique<PaintLog>(file);
+            qapp.installEventFilter(paintLog.get());
+        }
     // The program speaks Japanese; Qt's own dialogs (open, save, message
     // boxes) do too where Qt's translations are installed.
     QTranslator qtTexts;

@@ -1,5 +1,6 @@
 #include "platform/CWnd.h"
 
+#include <QVariant>
 #include <QWidget>
 #include <new>
 
@@ -8,6 +9,7 @@
 #include "platform/CWinApp.h"
 #include "platform/Cp932.h"
 #include "platform/Icons.h"
+#include "platform/QuietChange.h"
 
 namespace {
 // "メモリの確保に失敗" in code page 932: the program's own text for it.
@@ -91,10 +93,39 @@ void CWnd::GetClientRect(LPRECT rect) const {
     rect->bottom = r.height();
 }
 
+namespace {
+// A control looks different when enabled, focused or under the mouse;
+// disabling a focused control moves the focus on.
+platform::ShownState enabledState(const QWidget* w) {
+    return {w->isEnabled(), w->hasFocus(), w->testAttribute(Qt::WA_UnderMouse)};
+}
+}  // namespace
+
 BOOL CWnd::EnableWindow(BOOL enable) {
     const BOOL wasDisabled = !IsWindowEnabled();
     m_bEnabled = enable;
-    if (m_pWidget) m_pWidget->setEnabled(enable != FALSE);
+    // Disabled at once (clicks are refused from now on), but painted once at
+    // the next pass of the event loop: a control disabled and enabled again
+    // within one pass, as the buttons are around a short listing, isn't
+    // painted at all.
+    //
+    // A disabled control keeps the focus of its window, as in the classic
+    // API, and has it again when enabled (unless another control took it
+    // meanwhile).  Qt would pass it on to the next control, which then takes
+    // Enter, and costs both controls and the window behind them a paint.
+    static constexpr char kKeptFocus[] = "platform.keptFocus";
+    if (QWidget* w = m_pWidget.data())
+        platform::ChangeQuietly(w, [&] {
+            if (!enable && w->window()->focusWidget() == w) {
+                w->clearFocus();
+                w->setProperty(kKeptFocus, true);
+            }
+            w->setEnabled(enable != FALSE);
+            if (enable && w->property(kKeptFocus).toBool()) {
+                w->setProperty(kKeptFocus, QVariant());
+                if (!w->window()->focusWidget()) w->setFocus(Qt::OtherFocusReason);
+            }
+        }, enabledState);
     return wasDisabled;
 }
 

@@ -158,24 +158,8 @@ void DialogHost::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool DialogHost::focusNextPrevChild(bool next) {
-    // Qt moves the focus on when the control that has it is disabled (a
-    // button whose command disables it while it runs).  The classic dialog
-    // leaves the focus there: keys pressed meanwhile go nowhere, and the
-    // control has the focus again when it is enabled.  The window keeps the
-    // focus in the meantime.
-    if (QWidget* focused = focusWidget(); focused && focused != this && !focused->isEnabled()) {
-        parkFocus(focused);
-        return true;
-    }
     if (InMessagePump()) return true;
     return QDialog::focusNextPrevChild(next);
-}
-
-void DialogHost::parkFocus(QWidget* control) {
-    if (m_parkedFocus) m_parkedFocus->removeEventFilter(this);
-    m_parkedFocus = control;
-    control->installEventFilter(this);
-    setFocus(Qt::OtherFocusReason);
 }
 
 bool DialogHost::eventFilter(QObject* watched, QEvent* event) {
@@ -189,13 +173,6 @@ bool DialogHost::eventFilter(QObject* watched, QEvent* event) {
             event->ignore();
             return true;
         }
-    }
-    if (watched == m_parkedFocus && event->type() == QEvent::EnabledChange && m_parkedFocus->isEnabled()) {
-        QWidget* control = m_parkedFocus;
-        control->removeEventFilter(this);
-        m_parkedFocus = nullptr;
-        // Back to the control, unless the focus went elsewhere meanwhile.
-        if (focusWidget() == this) control->setFocus(Qt::OtherFocusReason);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -3,7 +3,6 @@
 // messages and carries out their default handling.
 
 #include <QDialog>
-#include <QPointer>
 #include <QStringList>
 #include <map>
 
@@ -40,11 +39,9 @@ private:
     static QStringList droppedFiles(const QMimeData* data);
     // Keeps the focus in the window while the control that has it is
     // disabled, and gives it back when the control is enabled again.
-    void parkFocus(QWidget* control);
 
     CDialog* m_owner;
     std::map<int, QWidget*> m_controls;
     QPaintEvent* m_paintEvent = nullptr;
     bool m_closing = false;
-    QPointer<QWidget> m_parkedFocus;  // the disabled control whose focus the window keeps
 };

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "platform/QuietChange.h"
+
 namespace {
 int g_pumpDepth = 0;
 constexpr int kMaxPumpMs = 8;
@@ -10,6 +12,9 @@ constexpr int kMaxPumpMs = 8;
 void PumpPendingMessages() {
     if (!QCoreApplication::instance()) return;
     ++g_pumpDepth;
+    // Controls changed since the last pass (the progress bar, the buttons)
+    // are painted in this one.
+    platform::CheckQuietChanges();
     QCoreApplication::processEvents(QEventLoop::AllEvents, kMaxPumpMs);
     --g_pumpDepth;
 }

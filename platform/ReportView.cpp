@@ -16,6 +16,7 @@
 
 #include "platform/ListModel.h"
 #include "platform/MessagePump.h"
+#include "platform/QuietChange.h"
 
 namespace {
 
@@ -25,9 +26,22 @@ bool isContextMenuKey(const QKeyEvent* event) {
            (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
 }
 
+// The header of the columns.  Emptying the list resets the model, and a
+// header resets and repaints itself on every reset; the columns are the
+// same before and after, so this one does only when their number changed
+// (one paint less per listing).
+class ColumnHeader : public QHeaderView {
+public:
+    explicit ColumnHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    void reset() override {
+        if (model() && count() == model()->columnCount(rootIndex())) return;
+        QHeaderView::reset();
+    }
+};
+
 }  // namespace
 
-ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(new QHeaderView(Qt::Horizontal, this)) {
+ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(new ColumnHeader(this)) {
     m_header->setHighlightSections(false);
     m_header->setStretchLastSection(false);
     m_header->setSectionsMovable(false);
@@ -41,6 +55,14 @@ ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(ne
     setEditTriggers(NoEditTriggers);
     // The vertical scroll bar counts rows, the horizontal one pixels.
     setVerticalScrollMode(ScrollPerItem);
+    // Qt lays the scroll bars out again, later, on every change of their
+    // ranges, and every such layout raises both bars, which makes Qt paint
+    // them and the window behind them anew even when nothing moved: after
+    // every listing, six paints (two of them tall scroll bars whose fills Qt
+    // hands to its thread pool) for an unchanged picture.  updateGeometries
+    // lays them out itself, only when a bar is to be shown or hidden.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
     setHorizontalScrollMode(ScrollPerPixel);
     updateRowHeight();
 }
@@ -68,6 +90,27 @@ void ReportView::setModel(QAbstractItemModel* model) {
         connect(model, &QAbstractItemModel::layoutChanged, this, &ReportView::relayout);
     }
     relayout();
+}
+
+void ReportView::reset() {
+    QAbstractItemView::reset();
+    // A new listing (or file) starts at the top left.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    // What a reset changes is painted with the rest of the pass; Qt would
+    // lay the view out and paint it once more at the next turn of the loop.
+    viewport()->update();
+}
+
+void ReportView::doItemsLayout() {
+    // Everything that changes what the view shows asks for its paint itself
+    // (reset, relayout, rowsInserted, scrolling); Qt's delayed layout after a
+    // reset only repeated it: a second paint of the whole list after every
+    // listing, in a real window.
+    const bool held = viewport()->testAttribute(Qt::WA_UpdatesDisabled);
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QAbstractItemView::doItemsLayout();
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, held);
 }
 
 int ReportView::rowCount() const { return model() ? model()->rowCount(rootIndex()) : 0; }
@@ -129,12 +172,6 @@ void ReportView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // Rows are selected whole, so the columns in view stay as they are: a
     // click on a wide cell must not move the narrow ones out of sight.
     verticalScrollBar()->setValue(top);
-}
-
-void ReportView::reset() {
-    QAbstractItemView::reset();
-    horizontalScrollBar()->setValue(0);
-    verticalScrollBar()->setValue(0);
 }
 
 QModelIndex ReportView::indexAt(const QPoint& point) const {
@@ -228,21 +265,46 @@ void ReportView::updateGeometries() {
     if (m_inGeometryUpdate) return;
     m_inGeometryUpdate = true;
     const int headerHeight = m_header->isHidden() ? 0 : m_header->sizeHint().height();
-    setViewportMargins(0, headerHeight, 0, 0);
-    const QRect area = viewport()->geometry();
-    m_header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
-
-    const int shown = visibleRows();
+    const QMargins margins(0, headerHeight, 0, 0);
+    // Setting the margins lays out the viewport and the scroll bars (see the
+    // constructor); only when they change, or when a bar is to come or go.
+    if (viewportMargins() != margins) setViewportMargins(margins);
     QScrollBar* vertical = verticalScrollBar();
-    vertical->setSingleStep(1);
-    vertical->setPageStep(shown);
-    vertical->setRange(0, std::max(0, rowCount() - shown));
-
     QScrollBar* horizontal = horizontalScrollBar();
-    horizontal->setSingleStep(std::max(1, m_rowHeight));
-    horizontal->setPageStep(std::max(1, area.width()));
-    horizontal->setRange(0, std::max(0, m_header->length() - area.width()));
-    m_header->setOffset(horizontal->value());
+    const auto fit = [&] {
+        const QRect area = viewport()->geometry();
+        m_header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+
+        const int shown = visibleRows();
+        // Emptying and refilling the list within one pass leaves the bar as it
+        // was: painted at the next pass only if it changed (QuietChange.h).
+        platform::ChangeQuietly(vertical, [&] {
+            vertical->setSingleStep(1);
+            vertical->setPageStep(shown);
+            vertical->setRange(0, std::max(0, rowCount() - shown));
+        }, [](const QWidget* w) -> platform::ShownState {
+            const auto* bar = static_cast<const QScrollBar*>(w);
+            return {bar->minimum(), bar->maximum(), bar->value(), bar->pageStep(), bar->isSliderDown()};
+        });
+
+        horizontal->setSingleStep(std::max(1, m_rowHeight));
+        horizontal->setPageStep(std::max(1, area.width()));
+        horizontal->setRange(0, std::max(0, m_header->length() - area.width()));
+        m_header->setOffset(horizontal->value());
+    };
+    fit();
+    // A bar shown as needed comes when its range stops being empty and goes
+    // when it becomes empty; the viewport's size changes with it.
+    const auto shownAsIs = [this](QScrollBar* bar, Qt::ScrollBarPolicy policy) {
+        const bool wanted = policy == Qt::ScrollBarAlwaysOn ||
+                            (policy == Qt::ScrollBarAsNeeded && bar->minimum() < bar->maximum());
+        return wanted == bar->isVisibleTo(this);
+    };
+    for (int i = 0; i < 2; ++i) {
+        if (shownAsIs(vertical, verticalScrollBarPolicy()) && shownAsIs(horizontal, horizontalScrollBarPolicy())) break;
+        setViewportMargins(margins);
+        fit();
+    }
 
     QAbstractItemView::updateGeometries();
     m_inGeometryUpdate = false;

@@ -28,11 +28,12 @@ public:
     int firstVisibleRow() const;
 
     void setModel(QAbstractItemModel* model) override;
+    // A new set of rows starts at the top left.
+    void reset() override;
+    void doItemsLayout() override;
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
-    // A new set of rows starts at the top left.
-    void reset() override;
 
     // The selected rows, as ranges [first, last] in row order, overlaps merged.
     std::vector<std::pair<int, int>> selectedRowRanges() const;

@@ -575,6 +575,51 @@ TEST_F(ListingInWindow, ViewShowsEveryRowAndTheButtonsComeBack) {
     });
 }
 
+// The bar and the buttons are painted when the pump lets events through
+// (their own immediate repaints are held back until then): a long listing
+// shows the buttons greyed while it runs, and row by row the bar between 0
+// and 100; the last paint after it shows the bar at 0 and the buttons enabled.
+TEST_F(ListingInWindow, BarAndButtonsArePaintedWhileTheListingRuns) {
+    const long long threadedByDefault = listing::TheListingShape().threadedFrom;
+    for (const long long threadedFrom : {kNoneOnThreads, kAllOnThreads}) {
+        SCOPED_TRACE(threadedFrom);
+        listing::TheListingShape().threadedFrom = threadedFrom;
+        test::WithWindow(dlg, [&] {
+            open(longFile());
+            auto* bar = qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS));
+            auto* analyze = Button(dlg, IDC_ANALYZE);
+            ASSERT_NE(bar, nullptr);
+            struct Painted : QObject {
+                QWidget *bar, *button;
+                std::vector<int> values;
+                std::vector<bool> enabled;
+                bool eventFilter(QObject* o, QEvent* e) override {
+                    if (e->type() == QEvent::Paint && o == bar) values.push_back(static_cast<QProgressBar*>(bar)->value());
+                    if (e->type() == QEvent::Paint && o == button) enabled.push_back(button->isEnabled());
+                    return false;
+                }
+            } painted;
+            painted.bar = bar;
+            painted.button = analyze;
+            qApp->installEventFilter(&painted);
+            list(1);
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            qApp->removeEventFilter(&painted);
+            // Row by row the bar moves between the pumps, a frame apart; the
+            // threads may make every row within a frame of their first pump.
+            if (threadedFrom == kNoneOnThreads)
+                EXPECT_TRUE(std::any_of(painted.values.begin(), painted.values.end(), [](int v) { return v > 0 && v < 100; }))
+                    << testing::PrintToString(painted.values);
+            ASSERT_FALSE(painted.values.empty());
+            EXPECT_EQ(painted.values.back(), 0);
+            EXPECT_NE(std::find(painted.enabled.begin(), painted.enabled.end(), false), painted.enabled.end());
+            ASSERT_FALSE(painted.enabled.empty());
+            EXPECT_TRUE(painted.enabled.back());
+        });
+    }
+    listing::TheListingShape().threadedFrom = threadedByDefault;
+}
+
 // The bar shows (cursor - start) * 100 / span after every row but the last,
 // and 0 at the end: every value it takes, for tracks whose events are not all
 // of one size and whose spans are not multiples of 100.

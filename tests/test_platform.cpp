@@ -8,6 +8,7 @@
 #include <thread>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -19,9 +20,11 @@
 #include <unistd.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -289,6 +292,99 @@ TEST(ReportView, ShowsScrollsAndSelectsAMillionRows) {
     EXPECT_FALSE(rowAt(0).isValid());
     view.viewport()->repaint();
     list.Detach();
+}
+
+// The view lays its scroll bars out itself: the vertical bar comes when the
+// rows outgrow the viewport and goes when the list is emptied, the viewport
+// and the header follow, and emptying and refilling the list within one pass
+// paints the rows and nothing else (neither bar, nor the header).
+TEST(ReportView, ScrollBarComesAndGoesWithTheRows) {
+    QWidget window;
+    auto* view = new ReportView(&window);
+    CListCtrl list;
+    list.Attach(view);
+    LV_COLUMN col;
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.cx = 90;
+    col.pszText = const_cast<char*>("A");
+    list.InsertColumn(0, &col);
+    view->setGeometry(0, 0, 200, 150);
+    window.resize(200, 150);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QScrollBar* bar = view->verticalScrollBar();
+    const auto fill = [&](int rows) {
+        list.DeleteAllItems();
+        for (int r = 0; r < rows; ++r) list.AppendRow({std::to_string(r)});
+        list.Flush();
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    const auto laidOut = [&] {
+        EXPECT_EQ(view->horizontalHeader()->geometry().bottom() + 1, view->viewport()->geometry().top());
+        EXPECT_EQ(view->horizontalHeader()->width(), view->viewport()->width());
+    };
+    fill(3);
+    settle();
+    EXPECT_FALSE(bar->isVisible());
+    laidOut();
+    const int wide = view->viewport()->width();
+    fill(100);
+    settle();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_LT(view->viewport()->width(), wide);
+    EXPECT_EQ(bar->maximum(), 100 - view->viewport()->height() / view->rowHeight());
+    laidOut();
+
+    struct Paints : QObject {
+        std::map<QObject*, int> of;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++of[o];
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    fill(100);
+    settle();
+    qApp->removeEventFilter(&paints);
+    EXPECT_EQ(paints.of[view->viewport()], 1);
+    EXPECT_EQ(paints.of[bar], 0);
+    EXPECT_EQ(paints.of[view->horizontalHeader()->viewport()], 0);
+
+    fill(0);
+    settle();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(view->viewport()->width(), wide);
+    laidOut();
+    list.Detach();
+}
+
+// A focused control disabled and enabled again keeps its window's focus, as
+// in the classic API (Qt would pass it on to the next control); one that
+// another control took the focus from meanwhile doesn't take it back.
+TEST(Window, DisabledControlKeepsTheFocus) {
+    QWidget window;
+    auto* first = new QPushButton("1", &window);
+    auto* second = new QPushButton("2", &window);
+    second->move(0, 40);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CWnd button;
+    button.Attach(first);
+    first->setFocus();
+    button.EnableWindow(FALSE);
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_NE(QApplication::focusWidget(), second);
+    button.EnableWindow(TRUE);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+
+    button.EnableWindow(FALSE);
+    second->setFocus();
+    button.EnableWindow(TRUE);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    button.Detach();
 }
 
 class SafeFile : public ::testing::Test {
