@@ -3,17 +3,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "bench/SmfGenerator.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    // --scale: the one file of the scale measurement instead of the set.
+    const bool scale = argc == 3 && std::string_view(argv[2]) == "--scale";
+    if (argc != 2 && !scale) {
+        std::fprintf(stderr, "usage: %s FOLDER [--scale]\n", argv[0]);
         return 2;
     }
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir);
-    for (const bench::GeneratedSmf& g : bench::StandardSet()) {
+    for (const bench::GeneratedSmf& g : scale ? std::vector{bench::MixedTrack(10'000'000)} : bench::StandardSet()) {
         std::ofstream out(dir / g.name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(g.bytes.data()), static_cast<std::streamsize>(g.bytes.size()));
         if (!out) {
