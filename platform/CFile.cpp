@@ -157,7 +157,7 @@ BOOL CFile::openReplacing(LPCTSTR path, CFileException& error) {
     // QSaveFile writes an unnamed file (O_TMPFILE) in the target's folder,
     // following a symbolic link to the file it names, and links it in over
     // the target on commit.  It is unbuffered: the text reaches it in the
-    // blocks this class has made.
+    // pieces this class has buffered, or in the line batches written through it.
     // Qt names files in Unicode: a name whose bytes are not valid in the
     // file system's encoding would come back as another name.  The save
     // dialog never gives one.
