@@ -126,6 +126,13 @@ protected:
         AnswerFileDialog(write(bytes));
         dlg.OnBrowse();
     }
+    // A track opened and listed in the active window.
+    ReportView* listTrack(const std::vector<BYTE>& track) {
+        activate();
+        open(test::Smf(0, 480, {track}));
+        dlg.OnAnalyze();
+        return view();
+    }
     // Where row r's cell of column c is, in the view's viewport.
     QPoint cellPoint(int row, int column) {
         return view()->visualRect(view()->model()->index(row, column)).center();
@@ -210,10 +217,7 @@ TEST_F(Desktop, KeysDuringALongListingGoNowhere) {
 
 TEST_F(Desktop, SelectingRowsNeverScrollsSidewaysAndAListingStartsTopLeft) {
     test::WithWindow(dlg, [&] {
-        activate();
-        open(test::Smf(0, 480, {LongNoteTrack(200)}));
-        dlg.OnAnalyze();
-        ReportView* v = view();
+        ReportView* v = listTrack(LongNoteTrack(200));
         // The last column far wider than the view, as a long value makes it.
         v->horizontalHeader()->resizeSection(3, 3 * v->viewport()->width());
         QScrollBar* sideways = v->horizontalScrollBar();
@@ -244,10 +248,7 @@ TEST_F(Desktop, SelectingRowsNeverScrollsSidewaysAndAListingStartsTopLeft) {
 
 TEST_F(Desktop, RowsAreSelectedWithClickShiftCtrlAndCtrlA) {
     test::WithWindow(dlg, [&] {
-        activate();
-        open(test::Smf(0, 480, {LongNoteTrack(20)}));
-        dlg.OnAnalyze();
-        ReportView* v = view();
+        ReportView* v = listTrack(LongNoteTrack(20));
         using Ranges = std::vector<std::pair<int, int>>;
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cellPoint(1, 0));
         EXPECT_EQ(v->selectedRowRanges(), (Ranges{{1, 1}}));
@@ -269,10 +270,7 @@ TEST_F(Desktop, RowsAreSelectedWithClickShiftCtrlAndCtrlA) {
 
 TEST_F(Desktop, CopyPutsTheSelectedRowsInRowOrderAsTheSavedFileHasThem) {
     test::WithWindow(dlg, [&] {
-        activate();
-        open(test::Smf(0, 480, {SongTrack()}));
-        dlg.OnAnalyze();
-        ReportView* v = view();
+        ReportView* v = listTrack(SongTrack());
         // Row 4 first, then row 1 and rows 2 to 3 added: the text is in row order.
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cellPoint(4, 0));
         QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, cellPoint(1, 0));
@@ -337,10 +335,7 @@ TEST(CopiedText, IsTheSavedLinesConvertedFromCodePage932) {
 
 TEST_F(Desktop, ContextMenuCopiesTheSelectionAndTheMenuKeysOpenItInTheList) {
     test::WithWindow(dlg, [&] {
-        activate();
-        open(test::Smf(0, 480, {SongTrack()}));
-        dlg.OnAnalyze();
-        ReportView* v = view();
+        ReportView* v = listTrack(SongTrack());
         QApplication::clipboard()->setText(QStringLiteral("before"));
 
         // Nothing selected: the item is there but off.
@@ -389,10 +384,7 @@ TEST_F(Desktop, TooltipShowsTheWholeTextOfACutOffCellOnly) {
     for (int i = 0; i < 3000; ++i) track.push_back(static_cast<BYTE>('0' + i % 10));
     track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
     test::WithWindow(dlg, [&] {
-        activate();
-        open(test::Smf(0, 480, {track}));
-        dlg.OnAnalyze();
-        ReportView* v = view();
+        ReportView* v = listTrack(track);
         v->horizontalHeader()->resizeSection(3, 60);
         const auto tipAt = [&](int row, int column) -> QString {
             QToolTip::hideText();
@@ -427,10 +419,7 @@ TEST_F(Desktop, DoubleClickOnADividerFitsTheColumnToItsWidestCellInView) {
     text("a much much much longer text, far below the rows in view, that must not count");
     track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
     test::WithWindow(dlg, [&] {
-        activate();
-        open(test::Smf(0, 480, {track}));
-        dlg.OnAnalyze();
-        ReportView* v = view();
+        ReportView* v = listTrack(track);
         QHeaderView* header = v->horizontalHeader();
         header->resizeSection(3, 20);
         const int divider = header->sectionViewportPosition(3) + header->sectionSize(3) - 1;
