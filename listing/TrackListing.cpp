@@ -106,14 +106,14 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
     int percent = 0;
     // Messages are let through as soon as the first rows have come, so that
     // they show at once, and from then on once a frame; without rows only if
-    // the first are long in coming.  A track listed in one page lets none
-    // through.
+    // the first are long in coming.  A track listed in one page (most tracks
+    // of real files) lets none through: the window paints once, after it.
     const auto started = std::chrono::steady_clock::now();
     auto lastPump = started;
-    bool rowsShown = false;
+    bool pumped = false;
     const auto pumpDue = [&] {
         if (row == 0) return started + kFirstRowsWait;
-        return rowsShown ? lastPump + kFrame : started;
+        return pumped ? lastPump + kFrame : started;
     };
     while (true) {
         if (std::unique_ptr<listing::ListedPage> page = pages.next(pumpDue())) {
@@ -144,7 +144,7 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
         if (std::chrono::steady_clock::now() >= pumpDue()) {
             PumpPendingMessages();
             lastPump = std::chrono::steady_clock::now();
-            rowsShown = row > 0;
+            pumped = true;
             // The list emptied by something else is no longer this listing's.
             if ((modal && !ContinueModal()) || m_pData != data || m_listEvent.GetItemCount() != row) break;
         }
