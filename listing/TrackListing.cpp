@@ -110,10 +110,10 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
     // of real files) lets none through: the window paints once, after it.
     const auto started = std::chrono::steady_clock::now();
     auto lastPump = started;
-    bool pumped = false;
+    bool rowsShown = false;  // messages were let through with rows in the list
     const auto pumpDue = [&] {
         if (row == 0) return started + kFirstRowsWait;
-        return pumped ? lastPump + kFrame : started;
+        return rowsShown ? lastPump + kFrame : started;
     };
     while (true) {
         if (std::unique_ptr<listing::ListedPage> page = pages.next(pumpDue())) {
@@ -144,7 +144,7 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
         if (std::chrono::steady_clock::now() >= pumpDue()) {
             PumpPendingMessages();
             lastPump = std::chrono::steady_clock::now();
-            pumped = true;
+            rowsShown = row > 0;
             // The list emptied by something else is no longer this listing's.
             if ((modal && !ContinueModal()) || m_pData != data || m_listEvent.GetItemCount() != row) break;
         }
