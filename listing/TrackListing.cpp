@@ -13,15 +13,6 @@
 
 namespace {
 
-// The window is kept alive at the pace of a screen frame: window messages
-// are let through between pages of rows once a frame has passed since they
-// last were.  Letting them through after every row made a visible list cost
-// over a millisecond a row.
-constexpr auto kFrame = std::chrono::milliseconds(16);
-// A listing on threads waits this long at most for its first rows before it
-// lets messages through without them.
-constexpr auto kFirstRowsWait = std::chrono::milliseconds(100);
-
 // A listing holds about 40 bytes a row besides the file, and nothing else
 // bounds it: a file of a few hundred megabytes can ask for more than the
 // machine has.  It stops, as when an allocation fails, once less than this
@@ -104,17 +95,14 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
     int row = 0;
     int pagesTaken = 0;
     int percent = 0;
-    // Messages are let through as soon as the first rows have come, so that
-    // they show at once, and from then on once a frame; without rows only if
-    // the first are long in coming.  A track listed in one page (most tracks
-    // of real files) lets none through: the window paints once, after it.
-    const auto started = std::chrono::steady_clock::now();
-    auto lastPump = started;
-    bool rowsShown = false;  // messages were let through with rows in the list
-    const auto pumpDue = [&] {
-        if (row == 0) return started + kFirstRowsWait;
-        return rowsShown ? lastPump + kFrame : started;
-    };
+    // The window is kept alive at the pace of a screen frame: window messages
+    // are let through between pages once a frame has passed since the
+    // listing started or they last were.  Letting them through after every
+    // row made a visible list cost over a millisecond a row.  A listing that
+    // ends within a frame (most tracks of real files) lets none through, and
+    // the window paints once, after it.
+    auto lastPump = std::chrono::steady_clock::now();
+    const auto pumpDue = [&] { return lastPump + shape.frame; };
     while (true) {
         if (std::unique_ptr<listing::ListedPage> page = pages.next(pumpDue())) {
             if (++pagesTaken % kPagesPerMemoryCheck == 0) CheckMemoryLeft();
@@ -144,7 +132,6 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
         if (std::chrono::steady_clock::now() >= pumpDue()) {
             PumpPendingMessages();
             lastPump = std::chrono::steady_clock::now();
-            rowsShown = row > 0;
             // The list emptied by something else is no longer this listing's.
             if ((modal && !ContinueModal()) || m_pData != data || m_listEvent.GetItemCount() != row) break;
         }

@@ -45,6 +45,10 @@ struct ListingShape {
     int pageRows = ListStore::kPageRows;
     // Pages of a stretch: the rows one worker makes from one marked state.
     int pagesPerStretch = 4;
+    // Window messages are let through once a frame of the screen while a
+    // listing runs.  Tests that act while a listing runs shorten it, so that
+    // a listing is sure to let them through many times.
+    std::chrono::milliseconds frame{16};
 };
 
 // The shape every listing takes; tests change it.

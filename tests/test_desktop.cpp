@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,6 +35,7 @@
 
 #include "app/TarvokApp.h"
 #include "app/TarvokDlg.h"
+#include "listing/TrackPages.h"
 #include "platform/Cp932.h"
 #include "platform/HelpViewer.h"
 #include "platform/Icons.h"
@@ -103,15 +105,19 @@ class Desktop : public ::testing::Test {
 protected:
     Desktop() {
         platform::testing::UseSeams();
+        // A long listing lets window messages through many times.
+        listing::TheListingShape().frame = std::chrono::milliseconds(1);
         app.m_pMainWnd = &dlg;
         app.m_strHelpFilePath = TARVOK_BINARY_DIR "/app/tarvok.html";
     }
     ~Desktop() override {
+        listing::TheListingShape() = kShape;
         HelpViewer::Quit();
         app.m_pMainWnd = nullptr;
         QApplication::clipboard()->clear();
     }
 
+    static inline const listing::ListingShape kShape = listing::TheListingShape();
     QWidget* host() { return dlg.GetSafeWidget(); }
     ReportView* view() { return qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS)); }
     QAbstractButton* button(int id) { return qobject_cast<QAbstractButton*>(dlg.ControlWidget(id)); }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <csignal>
@@ -554,10 +555,14 @@ void AtFirstPump(Fn fn) {
 
 class ListingInWindow : public Listing {
 protected:
-    // Long enough that the window gets its events through several times
-    // (the pump lets them through once a frame, 16 ms), however fast rows are made.
+    // Long enough that the window gets its messages through many times (the
+    // listing lets them through once a frame, made a millisecond here),
+    // however fast rows are made.
     static constexpr int kEvents = 1000000;
-    void SetUp() override { platform::testing::UseSeams(); }
+    void SetUp() override {
+        platform::testing::UseSeams();
+        listing::TheListingShape().frame = std::chrono::milliseconds(1);
+    }
     std::vector<BYTE> longFile() { return test::Smf(0, 480, {LongTrack(kEvents)}); }
 };
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <random>
@@ -80,9 +81,15 @@ class Stress : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::testing::UseSeams();
+        // The acts come one a pass of window messages: a listing lets them
+        // through every millisecond here, many times however fast it is.
+        listing::TheListingShape().frame = std::chrono::milliseconds(1);
         longPath = dir.write("long.mid", LongFile());
         shortPath = dir.write("short.mid", test::Smf(0, 480, {Hex("00 C0 05  00 FF 2F 00")}));
     }
+
+    void TearDown() override { listing::TheListingShape() = kShape; }
+    static inline const listing::ListingShape kShape = listing::TheListingShape();
 
     struct Saved {
         std::string path;
