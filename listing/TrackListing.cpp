@@ -13,6 +13,10 @@
 
 namespace {
 
+// A listing on threads waits this long at most for its first rows before it
+// lets window messages through without them.
+constexpr auto kFirstRowsWait = std::chrono::milliseconds(100);
+
 // A listing holds about 40 bytes a row besides the file, and nothing else
 // bounds it: a file of a few hundred megabytes can ask for more than the
 // machine has.  It stops, as when an allocation fails, once less than this
@@ -100,9 +104,11 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
     // listing started or they last were.  Letting them through after every
     // row made a visible list cost over a millisecond a row.  A listing that
     // ends within a frame (most tracks of real files) lets none through, and
-    // the window paints once, after it.
-    auto lastPump = std::chrono::steady_clock::now();
-    const auto pumpDue = [&] { return lastPump + shape.frame; };
+    // the window paints once, after it.  Threads that are slow to bring the
+    // first rows get a while longer before an empty list is painted.
+    const auto started = std::chrono::steady_clock::now();
+    auto lastPump = started;
+    const auto pumpDue = [&] { return row == 0 ? started + kFirstRowsWait : lastPump + shape.frame; };
     while (true) {
         if (std::unique_ptr<listing::ListedPage> page = pages.next(pumpDue())) {
             if (++pagesTaken % kPagesPerMemoryCheck == 0) CheckMemoryLeft();
