@@ -11,21 +11,21 @@ namespace platform {
 
 namespace {
 
-// A field of a /proc file in kB ("MemAvailable:  123456 kB"), or -1.
-long long ProcKb(const char* path, const char* field) {
+// Fields of a /proc file in kB ("MemAvailable:  123456 kB"), -1 for each
+// that it lacks.
+template <size_t N>
+void ProcKb(const char* path, const char* const (&fields)[N], long long (&kb)[N]) {
+    for (long long& v : kb) v = -1;
     std::FILE* f = std::fopen(path, "re");
-    if (!f) return -1;
+    if (!f) return;
     char line[256];
-    long long kb = -1;
-    const size_t n = std::strlen(field);
     while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, field, n) == 0) {
-            std::sscanf(line + n, "%lld", &kb);
-            break;
+        for (size_t i = 0; i < N; ++i) {
+            const size_t n = std::strlen(fields[i]);
+            if (std::strncmp(line, fields[i], n) == 0) std::sscanf(line + n, "%lld", &kb[i]);
         }
     }
     std::fclose(f);
-    return kb;
 }
 
 // What is left below a limit on a size the process has now, or no limit.
@@ -41,10 +41,13 @@ std::size_t BelowLimit(int resource, long long usedKb) {
 std::size_t MemoryLeft() {
     if (const long long forced = testing::g_memoryLeft.load(); forced >= 0) return static_cast<std::size_t>(forced);
     std::size_t left = SIZE_MAX;
-    if (const long long kb = ProcKb("/proc/meminfo", "MemAvailable:"); kb >= 0)
-        left = static_cast<std::size_t>(kb) * 1024;
-    left = std::min(left, BelowLimit(RLIMIT_AS, ProcKb("/proc/self/status", "VmSize:")));
-    left = std::min(left, BelowLimit(RLIMIT_DATA, ProcKb("/proc/self/status", "VmData:")));
+    long long available[1];
+    ProcKb("/proc/meminfo", {"MemAvailable:"}, available);
+    if (available[0] >= 0) left = static_cast<std::size_t>(available[0]) * 1024;
+    long long used[2];
+    ProcKb("/proc/self/status", {"VmSize:", "VmData:"}, used);
+    left = std::min(left, BelowLimit(RLIMIT_AS, used[0]));
+    left = std::min(left, BelowLimit(RLIMIT_DATA, used[1]));
     return left;
 }
 

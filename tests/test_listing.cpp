@@ -612,9 +612,10 @@ TEST_F(ListingInWindow, BarAndButtonsArePaintedWhileTheListingRuns) {
             qApp->removeEventFilter(&painted);
             // Row by row the bar moves between the pumps, a frame apart; the
             // threads may make every row within a frame of their first pump.
-            if (threadedFrom == kNoneOnThreads)
+            if (threadedFrom == kNoneOnThreads) {
                 EXPECT_TRUE(std::any_of(painted.values.begin(), painted.values.end(), [](int v) { return v > 0 && v < 100; }))
                     << testing::PrintToString(painted.values);
+            }
             ASSERT_FALSE(painted.values.empty());
             EXPECT_EQ(painted.values.back(), 0);
             EXPECT_NE(std::find(painted.enabled.begin(), painted.enabled.end(), false), painted.enabled.end());

@@ -771,7 +771,9 @@ TEST_F(SafeFile, LineBatchesAreMadeWhereThreadsAre) {
         ASSERT_TRUE(f.Close());
         const long left = platform::testing::g_threadStartsBeforeFailure.exchange(-1);
         // Every start the seam granted was taken, and one more was asked for.
-        if (std::thread::hardware_concurrency() > 1) EXPECT_EQ(left, 0);
+        if (std::thread::hardware_concurrency() > 1) {
+            EXPECT_EQ(left, 0);
+        }
         EXPECT_EQ(Text(test::ReadFile(target)), expected);
     }
 }
