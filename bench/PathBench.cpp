@@ -43,6 +43,7 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
+#include "platform/CFile.h"
 #include "platform/FailurePoints.h"
 #include "platform/ListModel.h"
 #include "platform/Resources.h"
@@ -117,6 +118,14 @@ void putUsage(const char* phase, const Usage& from) {
     put((p + "_user_s").c_str(), to.user - from.user);
     put((p + "_sys_s").c_str(), to.system - from.system);
     put((p + "_faults").c_str(), static_cast<double>(to.faults - from.faults));
+}
+
+// What the saves spent flushing their files and folders to disk (fsync),
+// part of save_s and of save_user_s + save_sys_s: wall and processor time.
+void putSync(const CFile::SyncCost& from) {
+    const CFile::SyncCost to = CFile::TotalSyncCost();
+    put("save_sync_s", to.wallSeconds - from.wallSeconds);
+    put("save_sync_cpu_s", to.cpuSeconds - from.cpuSeconds);
 }
 
 // Watches the event loop while a listing runs: every pass of the dispatcher
@@ -252,6 +261,7 @@ int main(int argc, char** argv) {
         };
         int progressMax = 0, progressMaxJump = 0, progressFinal = -1;
         bool monotonic = true;
+        const CFile::SyncCost syncBefore = CFile::TotalSyncCost();
         usage = usageNow();
         if (std::getenv("TARVOK_BENCH_DETACH_VIEW"))
             if (auto* view = qobject_cast<QAbstractItemView*>(dlg.m_listEvent.GetSafeWidget())) view->setModel(nullptr);
@@ -365,6 +375,7 @@ int main(int argc, char** argv) {
             put("save_user_s", saveUsage.user);
             put("save_sys_s", saveUsage.system);
             put("save_faults", static_cast<double>(saveUsage.faults));
+            putSync(syncBefore);
             put("save_peak_kb", 0);
             put("save_bytes", saveBytes);
             return;
@@ -379,8 +390,8 @@ int main(int argc, char** argv) {
         t = monoNow();
         dlg.OnSaveResult();
         put("save_s", monoNow() - t);
-        put("save_sync_s", CFile::LastSyncSeconds());  // the part of save_s spent in fsync
         putUsage("save", usage);
+        putSync(syncBefore);
         put("save_peak_kb", static_cast<double>(peakKb() - beforeSave));
         std::ifstream saved(output, std::ios::binary | std::ios::ate);
         put("save_bytes", saved ? static_cast<double>(saved.tellg()) : -1);

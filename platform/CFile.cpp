@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -28,6 +29,25 @@
 namespace {
 
 double g_lastSyncSeconds = 0;
+CFile::SyncCost g_syncCost;
+
+double threadCpuSeconds() {
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// Runs flush() and adds its cost to g_syncCost; its wall seconds.
+template <typename Flush>
+double countedSync(Flush flush) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = threadCpuSeconds();
+    flush();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g_syncCost.wallSeconds += seconds;
+    g_syncCost.cpuSeconds += threadCpuSeconds() - cpu;
+    return seconds;
+}
 
 // The folder of a path; "a/b" -> "a", "b" -> ".".
 std::string folderOf(const std::string& path) {
@@ -41,7 +61,7 @@ std::string folderOf(const std::string& path) {
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    countedSync([fd] { ::fsync(fd); });
     ::close(fd);
 }
 
@@ -73,6 +93,8 @@ CFile::CFile() = default;
 CFile::~CFile() { Abort(); }
 
 double CFile::LastSyncSeconds() { return g_lastSyncSeconds; }
+
+CFile::SyncCost CFile::TotalSyncCost() { return g_syncCost; }
 
 void CFile::fail(CFileException error) {
     if (!m_failed) m_error = error;
@@ -288,9 +310,9 @@ void CFile::finishReplacing() {
     // there too.  The fsync costs about 11 ms of a 38 ms save of 39 MB
     // (ext4; QSaveFile's own fdatasync after it then finds nothing to do).
     if (!m_failed) {
-        const auto start = std::chrono::steady_clock::now();
-        if (::fsync(m_fd) != 0) fail(CFileException::FromErrno(errno));
-        g_lastSyncSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_lastSyncSeconds = countedSync([this] {
+            if (::fsync(m_fd) != 0) fail(CFileException::FromErrno(errno));
+        });
     }
     if (!m_failed) {
         // The file replaced goes when its last reference does, and freeing a
@@ -342,7 +364,11 @@ void CFile::finishInPlace() {
         at += got;
     }
     if (!m_failed && ::ftruncate(m_inPlaceFd, size) != 0) fail(CFileException::FromErrno(errno));
-    if (!m_failed && ::fsync(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
+    if (!m_failed) {
+        g_lastSyncSeconds = countedSync([this] {
+            if (::fsync(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
+        });
+    }
     if (::close(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
     ::close(m_fd);
     m_inPlaceFd = -1;
