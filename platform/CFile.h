@@ -115,6 +115,9 @@ private:
     // Close, and the file it replaces (symbolic links followed).
     std::unique_ptr<QSaveFile> m_replacing;
     std::string m_target;
+    long long m_replacedSize = 0;  // bytes of the file replaced, 0 if none
+    // Replaced files from this size on are freed on a thread of their own.
+    static constexpr long long kFreedAwaySize = 4LL << 20;
     // Writing in place: the target; m_fd is then an unnamed file in the
     // temporary folder that holds the text until Close copies it over.
     int m_inPlaceFd = -1;

@@ -28,10 +28,16 @@ long long ProcKb(const char* path, const char* field) {
     return kb;
 }
 
-// What is left below a limit on a size the process has now, or no limit.
-std::size_t BelowLimit(int resource, long long usedKb) {
+// What is left below a limit on a size the process has now (the field of
+// /proc/self/status that holds it), or no limit.  The size is read only
+// when there is a limit: the kernel writes out the whole status file for
+// it, which made the two reads most of the cost of a listing's first check
+// of the memory left (perf, 380 listings of 50 rows).
+std::size_t BelowLimit(int resource, const char* usedField) {
     rlimit limit{};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || usedKb < 0) return SIZE_MAX;
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    const long long usedKb = ProcKb("/proc/self/status", usedField);
+    if (usedKb < 0) return SIZE_MAX;
     const unsigned long long used = static_cast<unsigned long long>(usedKb) * 1024;
     return limit.rlim_cur > used ? static_cast<std::size_t>(limit.rlim_cur - used) : 0;
 }
@@ -43,8 +49,8 @@ std::size_t MemoryLeft() {
     std::size_t left = SIZE_MAX;
     if (const long long kb = ProcKb("/proc/meminfo", "MemAvailable:"); kb >= 0)
         left = static_cast<std::size_t>(kb) * 1024;
-    left = std::min(left, BelowLimit(RLIMIT_AS, ProcKb("/proc/self/status", "VmSize:")));
-    left = std::min(left, BelowLimit(RLIMIT_DATA, ProcKb("/proc/self/status", "VmData:")));
+    left = std::min(left, BelowLimit(RLIMIT_AS, "VmSize:"));
+    left = std::min(left, BelowLimit(RLIMIT_DATA, "VmData:"));
     return left;
 }
 
