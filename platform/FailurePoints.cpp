@@ -31,8 +31,9 @@ long long ProcKb(const char* path, const char* field) {
 // What is left below a limit on a size the process has now (the field of
 // /proc/self/status that holds it), or no limit.  The size is read only
 // when there is a limit: the kernel writes out the whole status file for
-// it, which made the two reads most of the cost of a listing's first check
-// of the memory left (perf, 380 listings of 50 rows).
+// it.  Reading /proc for MemoryLeft was 3.7% of the processor time of
+// listing and saving 380 tracks of 50 events one after another (perf), in
+// three reads a listing, two of them this file's.
 std::size_t BelowLimit(int resource, const char* usedField) {
     rlimit limit{};
     if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
