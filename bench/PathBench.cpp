@@ -246,6 +246,19 @@ int main(int argc, char** argv) {
         // Saving each listing, when asked: the save's own figures add up.
         double saveSeconds = 0, saveBytes = 0;
         Usage saveUsage;
+        // The benchmark's own readings of /proc between the listings (the
+        // resident size and its peak), left out of the listings' figures: a
+        // read of /proc/self/status costs tens of microseconds.
+        Usage probeUsage;
+        const auto probe = [&](auto&& reading) {
+            const Usage u = usageNow();
+            const auto value = reading();
+            const Usage after = usageNow();
+            probeUsage.user += after.user - u.user;
+            probeUsage.system += after.system - u.system;
+            probeUsage.faults += after.faults - u.faults;
+            return value;
+        };
         const auto save = [&](const std::string& path) {
             platform::testing::AnswerFileDialog(path);
             const Usage u = usageNow();
@@ -270,11 +283,11 @@ int main(int argc, char** argv) {
             // The track list shows the new choice before the listing starts,
             // as it does before a person clicks.
             QCoreApplication::processEvents();
-            const long before = rssKb();
+            const long before = probe(rssKb);
             watcher.passes.clear();
             watcher.paints.clear();
             watcher.progress.clear();
-            resetPeak();
+            probe([] { resetPeak(); return 0; });
             const Usage listingUsage = usageNow();
             watcher.counting = true;
             watcher.listing = true;
@@ -301,7 +314,7 @@ int main(int argc, char** argv) {
             settleSeconds += settled - analyzed;
             const long n = dlg.m_listEvent.GetItemCount();
             rows += n;
-            if (n > 0) worstBytesPerRow = std::max(worstBytesPerRow, (peakKb() - before) * 1024.0 / n);
+            if (n > 0) worstBytesPerRow = std::max(worstBytesPerRow, (probe(peakKb) - before) * 1024.0 / n);
             passes += static_cast<long>(watcher.passes.size());
             paints += static_cast<long>(watcher.paints.size());
             const Gaps g = gapsOf(watcher.passes, t, analyzed);
@@ -320,11 +333,12 @@ int main(int argc, char** argv) {
         }
         put("list_s", listSeconds);
         {
-            // The listings' own processor time: the saves made in between are left out.
+            // The listings' own processor time: the saves made in between and
+            // the benchmark's readings are left out.
             Usage u = usageNow();
-            u.user -= saveUsage.user;
-            u.system -= saveUsage.system;
-            u.faults -= saveUsage.faults;
+            u.user -= saveUsage.user + probeUsage.user;
+            u.system -= saveUsage.system + probeUsage.system;
+            u.faults -= saveUsage.faults + probeUsage.faults;
             put("list_user_s", u.user - usage.user);
             put("list_sys_s", u.system - usage.system);
             put("list_faults", static_cast<double>(u.faults - usage.faults));

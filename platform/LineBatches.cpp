@@ -6,7 +6,6 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -15,13 +14,9 @@
 
 void LineBatch::grow(size_t room) {
     const size_t capacity = std::max({m_capacity * 2, m_used + room, size_t{1} << 16});
-    // realloc moves a large block by remapping its pages (mremap), where a
-    // new block and a copy touched every page once more: saving 60,001 rows
-    // took 769 page faults this way and 956 the other (made by four threads).
-    char* bytes = static_cast<char*>(std::realloc(m_bytes.get(), capacity));
-    if (!bytes) throw std::bad_alloc();
-    (void)m_bytes.release();
-    m_bytes.reset(bytes);
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_used > 0) std::memcpy(bytes.get(), m_bytes.get(), m_used);
+    m_bytes = std::move(bytes);
     m_capacity = capacity;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // Writing a long text made of many lines, a batch of lines at a time: for a
 // long text the batches are made on several threads at once while the
-// finished ones are written in order.  Saving the listing of a million events (39 MB) took
-// 52 to 66 ms this way and 65 to 86 ms with every batch made on one thread
-// (three runs each, the rest of it the file system's writing and flushing).
+// finished ones are written in order.  Saving the listing of a million
+// events (39 MB) took 52 to 66 ms this way and 65 to 86 ms with every batch
+// made on one thread (three runs each, the rest of it the file system's
+// writing and flushing); a short text is made on the calling thread.
 
 #include <cstddef>
-#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -33,11 +33,8 @@ public:
 private:
     void grow(size_t room);
 
-    struct Free {
-        void operator()(char* p) const { std::free(p); }
-    };
     bool m_textMode;
-    std::unique_ptr<char, Free> m_bytes;  // malloc'd, so that it can grow with realloc
+    std::unique_ptr<char[]> m_bytes;
     size_t m_used = 0;
     size_t m_capacity = 0;
 };
