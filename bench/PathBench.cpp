@@ -43,6 +43,7 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
+#include "platform/CFile.h"
 #include "platform/FailurePoints.h"
 #include "platform/ListModel.h"
 #include "platform/Resources.h"
@@ -117,6 +118,14 @@ void putUsage(const char* phase, const Usage& from) {
     put((p + "_user_s").c_str(), to.user - from.user);
     put((p + "_sys_s").c_str(), to.system - from.system);
     put((p + "_faults").c_str(), static_cast<double>(to.faults - from.faults));
+}
+
+// What the saves spent flushing their files and folders to disk (fsync),
+// part of save_s and of save_user_s + save_sys_s: wall and processor time.
+void putSync(const CFile::SyncCost& from) {
+    const CFile::SyncCost to = CFile::TotalSyncCost();
+    put("save_sync_s", to.wallSeconds - from.wallSeconds);
+    put("save_sync_cpu_s", to.cpuSeconds - from.cpuSeconds);
 }
 
 // Watches the event loop while a listing runs: every pass of the dispatcher
@@ -237,6 +246,19 @@ int main(int argc, char** argv) {
         // Saving each listing, when asked: the save's own figures add up.
         double saveSeconds = 0, saveBytes = 0;
         Usage saveUsage;
+        // The benchmark's own readings of /proc between the listings (the
+        // resident size and its peak), left out of the listings' figures: a
+        // read of /proc/self/status costs tens of microseconds.
+        Usage probeUsage;
+        const auto probe = [&](auto&& reading) {
+            const Usage u = usageNow();
+            const auto value = reading();
+            const Usage after = usageNow();
+            probeUsage.user += after.user - u.user;
+            probeUsage.system += after.system - u.system;
+            probeUsage.faults += after.faults - u.faults;
+            return value;
+        };
         const auto save = [&](const std::string& path) {
             platform::testing::AnswerFileDialog(path);
             const Usage u = usageNow();
@@ -252,6 +274,7 @@ int main(int argc, char** argv) {
         };
         int progressMax = 0, progressMaxJump = 0, progressFinal = -1;
         bool monotonic = true;
+        const CFile::SyncCost syncBefore = CFile::TotalSyncCost();
         usage = usageNow();
         if (std::getenv("TARVOK_BENCH_DETACH_VIEW"))
             if (auto* view = qobject_cast<QAbstractItemView*>(dlg.m_listEvent.GetSafeWidget())) view->setModel(nullptr);
@@ -260,11 +283,11 @@ int main(int argc, char** argv) {
             // The track list shows the new choice before the listing starts,
             // as it does before a person clicks.
             QCoreApplication::processEvents();
-            const long before = rssKb();
+            const long before = probe(rssKb);
             watcher.passes.clear();
             watcher.paints.clear();
             watcher.progress.clear();
-            resetPeak();
+            probe([] { resetPeak(); return 0; });
             const Usage listingUsage = usageNow();
             watcher.counting = true;
             watcher.listing = true;
@@ -291,7 +314,7 @@ int main(int argc, char** argv) {
             settleSeconds += settled - analyzed;
             const long n = dlg.m_listEvent.GetItemCount();
             rows += n;
-            if (n > 0) worstBytesPerRow = std::max(worstBytesPerRow, (peakKb() - before) * 1024.0 / n);
+            if (n > 0) worstBytesPerRow = std::max(worstBytesPerRow, (probe(peakKb) - before) * 1024.0 / n);
             passes += static_cast<long>(watcher.passes.size());
             paints += static_cast<long>(watcher.paints.size());
             const Gaps g = gapsOf(watcher.passes, t, analyzed);
@@ -310,11 +333,12 @@ int main(int argc, char** argv) {
         }
         put("list_s", listSeconds);
         {
-            // The listings' own processor time: the saves made in between are left out.
+            // The listings' own processor time: the saves made in between and
+            // the benchmark's readings are left out.
             Usage u = usageNow();
-            u.user -= saveUsage.user;
-            u.system -= saveUsage.system;
-            u.faults -= saveUsage.faults;
+            u.user -= saveUsage.user + probeUsage.user;
+            u.system -= saveUsage.system + probeUsage.system;
+            u.faults -= saveUsage.faults + probeUsage.faults;
             put("list_user_s", u.user - usage.user);
             put("list_sys_s", u.system - usage.system);
             put("list_faults", static_cast<double>(u.faults - usage.faults));
@@ -365,6 +389,7 @@ int main(int argc, char** argv) {
             put("save_user_s", saveUsage.user);
             put("save_sys_s", saveUsage.system);
             put("save_faults", static_cast<double>(saveUsage.faults));
+            putSync(syncBefore);
             put("save_peak_kb", 0);
             put("save_bytes", saveBytes);
             return;
@@ -379,8 +404,8 @@ int main(int argc, char** argv) {
         t = monoNow();
         dlg.OnSaveResult();
         put("save_s", monoNow() - t);
-        put("save_sync_s", CFile::LastSyncSeconds());  // the part of save_s spent in fsync
         putUsage("save", usage);
+        putSync(syncBefore);
         put("save_peak_kb", static_cast<double>(peakKb() - beforeSave));
         std::ifstream saved(output, std::ios::binary | std::ios::ate);
         put("save_bytes", saved ? static_cast<double>(saved.tellg()) : -1);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -28,6 +29,25 @@
 namespace {
 
 double g_lastSyncSeconds = 0;
+CFile::SyncCost g_syncCost;
+
+double threadCpuSeconds() {
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// Runs flush() and adds its cost to g_syncCost; its wall seconds.
+template <typename Flush>
+double countedSync(Flush flush) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = threadCpuSeconds();
+    flush();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g_syncCost.wallSeconds += seconds;
+    g_syncCost.cpuSeconds += threadCpuSeconds() - cpu;
+    return seconds;
+}
 
 // The folder of a path; "a/b" -> "a", "b" -> ".".
 std::string folderOf(const std::string& path) {
@@ -41,7 +61,7 @@ std::string folderOf(const std::string& path) {
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    countedSync([fd] { ::fsync(fd); });
     ::close(fd);
 }
 
@@ -73,6 +93,8 @@ CFile::CFile() = default;
 CFile::~CFile() { Abort(); }
 
 double CFile::LastSyncSeconds() { return g_lastSyncSeconds; }
+
+CFile::SyncCost CFile::TotalSyncCost() { return g_syncCost; }
 
 void CFile::fail(CFileException error) {
     if (!m_failed) m_error = error;
@@ -180,6 +202,7 @@ BOOL CFile::openReplacing(LPCTSTR path, CFileException& error) {
         if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) (void)::fchown(m_fd, static_cast<uid_t>(-1), st.st_gid);
         ::fchmod(m_fd, st.st_mode & 07777);
     }
+    m_replacedSize = exists ? static_cast<long long>(st.st_size) : 0;
     const QString target = QFileInfo(name).canonicalFilePath();
     m_target = target.isEmpty() ? std::string(path) : UnicodeToPath(target);
     m_replacing = std::move(replacing);
@@ -288,9 +311,9 @@ void CFile::finishReplacing() {
     // there too.  The fsync costs about 11 ms of a 38 ms save of 39 MB
     // (ext4; QSaveFile's own fdatasync after it then finds nothing to do).
     if (!m_failed) {
-        const auto start = std::chrono::steady_clock::now();
-        if (::fsync(m_fd) != 0) fail(CFileException::FromErrno(errno));
-        g_lastSyncSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_lastSyncSeconds = countedSync([this] {
+            if (::fsync(m_fd) != 0) fail(CFileException::FromErrno(errno));
+        });
     }
     if (!m_failed) {
         // The file replaced goes when its last reference does, and freeing a
@@ -298,7 +321,12 @@ void CFile::finishReplacing() {
         // the rename lets that happen away from the caller.  Saving the
         // 39 MB listing of a million events over its last copy took 52 ms
         // without this and 38 ms with it (ext4 with discard; medians of 7).
-        const int replaced = ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // A small file is freed in no time, and a thread started for it
+        // costs more than it saves: about 0.1 ms of processor time a save
+        // (perf, 380 saves of 50-row listings over their last copies).
+        const int replaced = m_replacedSize >= kFreedAwaySize
+                                 ? ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                                 : -1;
         errno = 0;
         if (!m_replacing->commit()) {
             fail(CFileException::FromErrno(errno != 0 ? errno : EIO));
@@ -342,7 +370,11 @@ void CFile::finishInPlace() {
         at += got;
     }
     if (!m_failed && ::ftruncate(m_inPlaceFd, size) != 0) fail(CFileException::FromErrno(errno));
-    if (!m_failed && ::fsync(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
+    if (!m_failed) {
+        g_lastSyncSeconds = countedSync([this] {
+            if (::fsync(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
+        });
+    }
     if (::close(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
     ::close(m_fd);
     m_inPlaceFd = -1;

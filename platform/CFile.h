@@ -79,6 +79,14 @@ public:
 
     // Seconds the last Close of a replacing file spent flushing it to disk.
     static double LastSyncSeconds();
+    // What flushing replacing files to disk (the file and its folder) has
+    // cost since the program started: seconds of waiting and seconds of the
+    // processor's time in the calling thread, for the benchmarks.
+    struct SyncCost {
+        double wallSeconds = 0;
+        double cpuSeconds = 0;
+    };
+    static SyncCost TotalSyncCost();
 
 protected:
     void writeRaw(const char* data, size_t count);
@@ -107,6 +115,9 @@ private:
     // Close, and the file it replaces (symbolic links followed).
     std::unique_ptr<QSaveFile> m_replacing;
     std::string m_target;
+    long long m_replacedSize = 0;  // bytes of the file replaced, 0 if none
+    // Replaced files from this size on are freed on a thread of their own.
+    static constexpr long long kFreedAwaySize = 4LL << 20;
     // Writing in place: the target; m_fd is then an unnamed file in the
     // temporary folder that holds the text until Close copies it over.
     int m_inPlaceFd = -1;

@@ -11,27 +11,34 @@ namespace platform {
 
 namespace {
 
-// Fields of a /proc file in kB ("MemAvailable:  123456 kB"), -1 for each
-// that it lacks.
-template <size_t N>
-void ProcKb(const char* path, const char* const (&fields)[N], long long (&kb)[N]) {
-    for (long long& v : kb) v = -1;
+// A field of a /proc file in kB ("MemAvailable:  123456 kB"), or -1.
+long long ProcKb(const char* path, const char* field) {
     std::FILE* f = std::fopen(path, "re");
-    if (!f) return;
+    if (!f) return -1;
     char line[256];
+    long long kb = -1;
+    const size_t n = std::strlen(field);
     while (std::fgets(line, sizeof line, f)) {
-        for (size_t i = 0; i < N; ++i) {
-            const size_t n = std::strlen(fields[i]);
-            if (std::strncmp(line, fields[i], n) == 0) std::sscanf(line + n, "%lld", &kb[i]);
+        if (std::strncmp(line, field, n) == 0) {
+            std::sscanf(line + n, "%lld", &kb);
+            break;
         }
     }
     std::fclose(f);
+    return kb;
 }
 
-// What is left below a limit on a size the process has now, or no limit.
-std::size_t BelowLimit(int resource, long long usedKb) {
+// What is left below a limit on a size the process has now (the field of
+// /proc/self/status that holds it), or no limit.  The size is read only
+// when there is a limit: the kernel writes out the whole status file for
+// it.  Reading /proc for MemoryLeft was 3.7% of the processor time of
+// listing and saving 380 tracks of 50 events one after another (perf), in
+// three reads a listing, two of them this file's.
+std::size_t BelowLimit(int resource, const char* usedField) {
     rlimit limit{};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || usedKb < 0) return SIZE_MAX;
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    const long long usedKb = ProcKb("/proc/self/status", usedField);
+    if (usedKb < 0) return SIZE_MAX;
     const unsigned long long used = static_cast<unsigned long long>(usedKb) * 1024;
     return limit.rlim_cur > used ? static_cast<std::size_t>(limit.rlim_cur - used) : 0;
 }
@@ -41,13 +48,10 @@ std::size_t BelowLimit(int resource, long long usedKb) {
 std::size_t MemoryLeft() {
     if (const long long forced = testing::g_memoryLeft.load(); forced >= 0) return static_cast<std::size_t>(forced);
     std::size_t left = SIZE_MAX;
-    long long available[1];
-    ProcKb("/proc/meminfo", {"MemAvailable:"}, available);
-    if (available[0] >= 0) left = static_cast<std::size_t>(available[0]) * 1024;
-    long long used[2];
-    ProcKb("/proc/self/status", {"VmSize:", "VmData:"}, used);
-    left = std::min(left, BelowLimit(RLIMIT_AS, used[0]));
-    left = std::min(left, BelowLimit(RLIMIT_DATA, used[1]));
+    if (const long long kb = ProcKb("/proc/meminfo", "MemAvailable:"); kb >= 0)
+        left = static_cast<std::size_t>(kb) * 1024;
+    left = std::min(left, BelowLimit(RLIMIT_AS, "VmSize:"));
+    left = std::min(left, BelowLimit(RLIMIT_DATA, "VmData:"));
     return left;
 }
 

@@ -46,8 +46,8 @@ inline void CheckAllocation() {
 
 // Bytes the process may still allocate, as far as the system tells: the
 // memory it has available for programs, and what is left below any limit
-// set on the process's address space or data.  Reading it costs a few tens
-// of microseconds (two small files of /proc and two getrlimit calls).
+// set on the process's address space or data.  Reading it costs some tens of
+// microseconds (/proc/meminfo; /proc/self/status only under a limit).
 std::size_t MemoryLeft();
 
 }  // namespace platform

@@ -26,6 +26,16 @@ namespace {
 // for the file system to become the limit.
 constexpr unsigned kMaxBatchMakers = 4;
 
+// Texts of fewer batches than this are made on the calling thread.  Saving
+// 60,001 rows (8 batches, 2.1 MB) took 4.0 to 4.9 ms of processor time and
+// 6.0 to 6.6 ms of wall time on one thread, 8.8 to 13.9 ms and 6.9 to 13.5 ms
+// with the makers; 100,000 rows (13 batches, 3.8 MB) 5.6 to 7.6 ms processor
+// and 8.1 to 9.6 ms wall on one thread, 11 ms and 5.4 to 9.4 ms with them; a
+// million rows (123 batches, 39 MB) 48 to 73 ms and 55 to 79 ms on one
+// thread, 84 to 98 ms and 30 to 34 ms with them (three runs each, fsync
+// included, a loaded machine of 15 processors).
+constexpr size_t kThreadedFromBatches = 16;
+
 void WriteBatch(CFile& file, const LineBatch& batch) {
     const std::string_view text = batch.View();
     // A listing's batches are larger than the file's buffer, and Write
@@ -66,7 +76,14 @@ CFileException WriteLineBatches(CFile& file, bool textMode, size_t count, size_t
         return failure.Failed() ? failure : file.GetError();
     };
 
-    const unsigned makers = std::min<size_t>({std::thread::hardware_concurrency(), kMaxBatchMakers, batches});
+    // A text of a few batches is made here: the threads' start and hand-over
+    // cost more than they save.  The number of processors is asked once:
+    // glibc reads it from /sys at every call, which was two thirds of the
+    // processor time of this function when saving a 50-row listing (perf,
+    // 380 saves).
+    if (batches < kThreadedFromBatches) return makeHere();
+    static const unsigned processors = std::thread::hardware_concurrency();
+    const unsigned makers = std::min<size_t>({processors, kMaxBatchMakers, batches});
     if (makers <= 1) return makeHere();
 
     // Batch i is made in ring[i % window]; a maker waits while its batch

@@ -462,8 +462,9 @@ TEST_F(SafeFile, WriteStringWritesLineFeedsAsCrLf) {
 
 // Batches of lines made on several threads reach the file in order, as the
 // same lines written one by one would: for no items, for a part of one
-// batch, for exactly one and for many batches (more than the batches held at
-// once), after text already in the file's buffer.  A batch that can't be
+// batch, for exactly one, for the most made on the calling thread and the
+// fewest handed to threads (15 and 16 batches), and for many batches (more
+// than the batches held at once), after text already in the file's buffer.  A batch that can't be
 // made is the failure, and the file it was to replace stays as it was.
 TEST_F(SafeFile, LineBatchesReachTheFileInOrder) {
     const auto line = [](size_t item) { return std::to_string(item) + (item % 5 == 0 ? "\nx" : "") + "  y\n"; };
@@ -472,7 +473,7 @@ TEST_F(SafeFile, LineBatchesReachTheFileInOrder) {
         return s;
     };
     const std::string target = path("blocks.txt");
-    for (const size_t count : {size_t{0}, size_t{5}, size_t{7}, size_t{70000}}) {
+    for (const size_t count : {size_t{0}, size_t{5}, size_t{7}, size_t{105}, size_t{112}, size_t{70000}}) {
         SCOPED_TRACE(count);
         CStdioFile f;
         ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
