@@ -66,7 +66,7 @@ struct TrackToList {
     int division = 0;
     int columns = 0;      // of the list the rows go to
     smf::RowState from;   // the track's start, and the state the last listing left
-    ListingShape shape = TheListingShape();
+    ListingShape shape;
 };
 
 // One page of rows, and what the listing does and has after them.
@@ -91,7 +91,6 @@ public:
     TrackPages(const TrackPages&) = delete;
     TrackPages& operator=(const TrackPages&) = delete;
 
-    bool onThreads() const { return !m_threads.empty(); }
     // The next page in order.  On threads, null if it isn't made by the time
     // until; on the caller's thread, made now.  After the page marked last,
     // or once stopped, always null.  A failure (out of memory, here or on

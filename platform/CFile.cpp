@@ -28,7 +28,6 @@
 
 namespace {
 
-double g_lastSyncSeconds = 0;
 CFile::SyncCost g_syncCost;
 
 double threadCpuSeconds() {
@@ -37,16 +36,15 @@ double threadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
-// Runs flush() and adds its cost to g_syncCost; its wall seconds.
+// Runs flush() and adds its cost to g_syncCost.
 template <typename Flush>
-double countedSync(Flush flush) {
+void countedSync(Flush flush) {
     const auto start = std::chrono::steady_clock::now();
     const double cpu = threadCpuSeconds();
     flush();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     g_syncCost.wallSeconds += seconds;
     g_syncCost.cpuSeconds += threadCpuSeconds() - cpu;
-    return seconds;
 }
 
 // The folder of a path; "a/b" -> "a", "b" -> ".".
@@ -61,6 +59,8 @@ std::string folderOf(const std::string& path) {
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
+    // Once the new name is in place there is nothing to undo: a folder that
+    // can't be flushed leaves the entry to the file system's own writeback.
     countedSync([fd] { ::fsync(fd); });
     ::close(fd);
 }
@@ -92,7 +92,6 @@ CFile::CFile() = default;
 
 CFile::~CFile() { Abort(); }
 
-double CFile::LastSyncSeconds() { return g_lastSyncSeconds; }
 
 CFile::SyncCost CFile::TotalSyncCost() { return g_syncCost; }
 
@@ -311,7 +310,7 @@ void CFile::finishReplacing() {
     // there too.  The fsync costs about 11 ms of a 38 ms save of 39 MB
     // (ext4; QSaveFile's own fdatasync after it then finds nothing to do).
     if (!m_failed) {
-        g_lastSyncSeconds = countedSync([this] {
+        countedSync([this] {
             if (::fsync(m_fd) != 0) fail(CFileException::FromErrno(errno));
         });
     }
@@ -371,7 +370,7 @@ void CFile::finishInPlace() {
     }
     if (!m_failed && ::ftruncate(m_inPlaceFd, size) != 0) fail(CFileException::FromErrno(errno));
     if (!m_failed) {
-        g_lastSyncSeconds = countedSync([this] {
+        countedSync([this] {
             if (::fsync(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
         });
     }

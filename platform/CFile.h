@@ -77,8 +77,6 @@ public:
     // The first failure since Open.
     const CFileException& GetError() const { return m_error; }
 
-    // Seconds the last Close of a replacing file spent flushing it to disk.
-    static double LastSyncSeconds();
     // What flushing replacing files to disk (the file and its folder) has
     // cost since the program started: seconds of waiting and seconds of the
     // processor's time in the calling thread, for the benchmarks.

@@ -201,7 +201,6 @@ public:
     int columnCount() const { return static_cast<int>(m_columns); }
     // Rows in the page being made.
     int rowCount() const { return static_cast<int>(m_rows); }
-    bool full() const { return m_rows == m_pageRows; }
     // As ListStore::appendRow, into the page being made, which must not be full.
     void appendRow(std::initializer_list<std::string_view> texts);
     // The page made so far (perhaps empty); the next row starts another.
