@@ -46,6 +46,7 @@
 #include "platform/CFile.h"
 #include "platform/FailurePoints.h"
 #include "platform/ListModel.h"
+#include "platform/PaintThreads.h"
 #include "platform/Resources.h"
 #include "platform/Testing.h"
 #include "res/Resource.h"
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    KeepFillsOnOneThread();
     AfxSetResourceTable(&TarvokResources());
     platform::testing::UseSeams();
     // What the threads of listing and saving buy: the same run with none.

@@ -4,6 +4,7 @@
 // it draws; texts are converted for display then.
 
 #include <QAbstractTableModel>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // A cell's bytes as the row holds them (code page 932), for a view that
+    // draws them itself; valid until the rows change.
+    std::string_view cellBytes(int row, int column) const { return m_store.cell(row, column); }
 
     void insertColumn(int index, const ListColumn& column);
     const std::vector<ListColumn>& columns() const { return m_columns; }

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <algorithm>
 
@@ -129,6 +130,7 @@ void ReportView::updateRowHeight() { m_rowHeight = std::max(1, fontMetrics().hei
 
 void ReportView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_glyphsStale = true;
         updateRowHeight();
         relayout();
     }
@@ -346,19 +348,67 @@ void ReportView::paintEvent(QPaintEvent* event) {
     initViewItemOption(&base);
     const QModelIndex current = currentIndex();
     const QItemSelectionModel* selection = selectionModel();
+
+    // Plain cells as glyph runs: only over this list's own model and Qt's
+    // own delegate, whose drawing they repeat.
+    const auto* list = m_glyphRuns ? qobject_cast<const ListModel*>(model()) : nullptr;
+    if (list && m_glyphsStale) {
+        m_glyphs.prepare(font());
+        m_glyphsStale = false;
+    }
+    if (list && !m_glyphs.ready()) list = nullptr;
+    std::vector<Qt::Alignment> alignments;
+    int margin = 0;
+    if (list) {
+        const std::vector<ListColumn>& listColumns = list->columns();
+        for (int column = 0; column < columns; ++column) {
+            const QAbstractItemDelegate* d = itemDelegateForIndex(model()->index(top, column, rootIndex()));
+            if (!d || d->metaObject() != &QStyledItemDelegate::staticMetaObject ||
+                column >= static_cast<int>(listColumns.size())) {
+                list = nullptr;
+                break;
+            }
+            alignments.push_back(listColumns[static_cast<size_t>(column)].alignment);
+        }
+    }
+    if (list) {
+        margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        // The pen of an unselected cell, as the style sets it.
+        QPalette::ColorGroup group = (base.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(base.state & QStyle::State_Active)) group = QPalette::Inactive;
+        painter.setPen(base.palette.color(group, QPalette::Text));
+    }
+
     for (int row = top; row <= bottom; ++row) {
         const int y = (row - first) * m_rowHeight;
         for (int visual = firstVisual; visual <= lastVisual; ++visual) {
             const int column = m_header->logicalIndex(visual);
             if (column < 0 || m_header->isSectionHidden(column)) continue;
             const QModelIndex index = model()->index(row, column, rootIndex());
+            const QRect rect(m_header->sectionViewportPosition(column), y, m_header->sectionSize(column), m_rowHeight);
+            const bool selected = selection && selection->isSelected(index);
+            const bool focused = index == current && hasFocus();
+            if (list && !selected && !focused) {
+                // An unselected cell draws no background of its own, and an
+                // empty one nothing at all.
+                const std::string_view bytes = list->cellBytes(row, column);
+                if (bytes.empty() ||
+                    m_glyphs.draw(painter, rect, alignments[static_cast<size_t>(column)], bytes, margin))
+                    continue;
+            }
             QStyleOptionViewItem option = base;
-            option.rect = QRect(m_header->sectionViewportPosition(column), y, m_header->sectionSize(column), m_rowHeight);
-            if (selection && selection->isSelected(index)) option.state |= QStyle::State_Selected;
-            if (index == current && hasFocus()) option.state |= QStyle::State_HasFocus;
+            option.rect = rect;
+            if (selected) option.state |= QStyle::State_Selected;
+            if (focused) option.state |= QStyle::State_HasFocus;
             itemDelegateForIndex(index)->paint(&painter, option, index);
         }
     }
+}
+
+void ReportView::setGlyphRuns(bool on) {
+    if (on == m_glyphRuns) return;
+    m_glyphRuns = on;
+    viewport()->update();
 }
 
 std::vector<std::pair<int, int>> ReportView::selectedRowRanges() const {

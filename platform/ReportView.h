@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/CellGlyphs.h"
+
 class QHeaderView;
 
 class ReportView : public QAbstractItemView {
@@ -41,6 +43,10 @@ public:
     void copySelection();
     // Fits a column to the widest of its cells in view and its title.
     void fitColumnToContents(int column);
+    // Cells of ASCII and half-width katakana are drawn as glyph runs (see
+    // CellGlyphs.h), unless this is turned off; every other cell, and every
+    // cell when it is off, is drawn by the item delegate.
+    void setGlyphRuns(bool on);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -71,6 +77,9 @@ private:
     void disconnectModel(QAbstractItemModel* old);
 
     QHeaderView* m_header;
+    CellGlyphs m_glyphs;
+    bool m_glyphRuns = true;
+    bool m_glyphsStale = true;  // the font changed since m_glyphs read it
     int m_rowHeight = 16;
     bool m_inGeometryUpdate = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/PaintThreads.h"
 #include "platform/Resources.h"
 #include "platform/Testing.h"
 #include "res/Resource.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    KeepFillsOnOneThread();
     AfxSetResourceTable(&TarvokResources());
     platform::testing::UseSeams();
     ::testing::InitGoogleTest(&argc, argv);

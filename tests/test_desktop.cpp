@@ -44,6 +44,7 @@
 #include "platform/ReportView.h"
 #include "platform/Testing.h"
 #include "tests/TestSupport.h"
+#include "tests/TrackFixtures.h"
 
 using platform::testing::AnswerFileDialog;
 using platform::testing::TheSeams;
@@ -434,6 +435,76 @@ TEST_F(Desktop, DoubleClickOnADividerFitsTheColumnToItsWidestCellInView) {
         const QFontMetrics fm(v->font());
         EXPECT_GE(width, fm.horizontalAdvance(U("a somewhat longer text in view")));
         EXPECT_LT(width, fm.horizontalAdvance(U("a much much much longer text, far below the rows in view")));
+    });
+}
+
+// Cells of ASCII and half-width katakana are drawn as glyph runs, the rest
+// by the delegate; the picture is the delegate's, pixel for pixel, at the
+// top, scrolled down and sideways, with a selected and a current row, with
+// texts cut off by narrow columns, in an active and an inactive window.
+TEST_F(Desktop, CellsDrawnAsGlyphRunsLookAsTheDelegateDrawsThem) {
+    std::vector<BYTE> track;
+    const auto meta = [&](int type, const std::string& s) {
+        track.insert(track.end(), {0x00, 0xFF, static_cast<BYTE>(type), static_cast<BYTE>(s.size())});
+        track.insert(track.end(), s.begin(), s.end());
+    };
+    meta(0x03, Sjis("ピアノ"));                     // double-byte: the delegate
+    meta(0x01, "\xB6\xC0\xB6\xC5 kana, ASCII ~{|}");  // half-width katakana
+    meta(0x01, "tab\there, DEL\x7F");                 // control bytes: the delegate
+    meta(0x05, "trailing blanks   ");
+    meta(0x01, std::string(120, 'W'));                // wider than its column: elided
+    meta(0x01, "two lines\n");                        // the first, and an ellipsis
+    meta(0x01, std::string(40, 'M') + "\n");          // the first, elided
+    for (int i = 20; i < 34; ++i) meta(0x01, std::string(i, 'x') + "\n");  // the first just fitting
+    const std::vector<std::uint8_t> body = test::WellFormedTrack(11, 400);
+    track.insert(track.end(), body.begin(), body.end());
+    test::WithWindow(dlg, [&] {
+        ReportView* v = listTrack(track);
+        auto* model = qobject_cast<ListModel*>(v->model());
+        ASSERT_NE(model, nullptr);
+        const auto both = [&](const char* where) {
+            SCOPED_TRACE(where);
+            v->setGlyphRuns(false);
+            const size_t before = model->dataRequests();
+            const QImage delegate = v->viewport()->grab().toImage();
+            const size_t delegateCells = model->dataRequests() - before;
+            v->setGlyphRuns(true);
+            const QImage runs = v->viewport()->grab().toImage();
+            const size_t runCells = model->dataRequests() - before - delegateCells;
+            ASSERT_EQ(delegate.size(), runs.size());
+            // Most cells went the glyph runs' way.
+            EXPECT_LT(runCells * 2, delegateCells);
+            int differing = 0;
+            for (int y = 0; y < delegate.height(); ++y)
+                for (int x = 0; x < delegate.width(); ++x)
+                    if (delegate.pixel(x, y) != runs.pixel(x, y)) ++differing;
+            EXPECT_EQ(differing, 0);
+        };
+        both("at the top");
+        // The line-feed rows at every width of the column, one pixel apart.
+        v->verticalScrollBar()->setValue(5);
+        for (int width = 110; width < 240; ++width) {
+            v->horizontalHeader()->resizeSection(3, width);
+            both(("texts with line feeds, " + std::to_string(width) + " pixels").c_str());
+        }
+        v->verticalScrollBar()->setValue(0);
+        v->selectionModel()->select(v->model()->index(3, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        v->setCurrentIndex(v->model()->index(5, 1));
+        v->setFocus();
+        both("a selected and a current row");
+        v->verticalScrollBar()->setValue(57);
+        v->horizontalScrollBar()->setValue(37);
+        both("scrolled");
+        // Texts cut off with an ellipsis, on the left and on the right.
+        for (int column = 0; column < 4; ++column) v->horizontalHeader()->resizeSection(column, 23 + 9 * column);
+        both("narrow columns");
+        host()->clearFocus();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+        both("in an inactive window");
     });
 }
 

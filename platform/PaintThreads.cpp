@@ -1,0 +1,5 @@
+#include "platform/PaintThreads.h"
+
+#include <QThreadPool>
+
+void KeepFillsOnOneThread() { QThreadPool::globalInstance()->setMaxThreadCount(1); }
