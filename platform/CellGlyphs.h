@@ -4,61 +4,70 @@
 // Qt's item delegate lays a cell's text out three times on every paint (its
 // size, its elision, its drawing): each time the text is itemized by script,
 // shaped with HarfBuzz and measured, and the first text of each script in a
-// process looks up that script's fallback fonts with fontconfig.  The cells
-// of a listing are almost all ASCII and half-width katakana, which the
-// list's gothic font draws one glyph per character, with no kerning and no
-// contextual forms.  For those bytes this keeps the glyph and its advance,
-// read from the font once, and draws a cell that holds only them as one
-// glyph run where the delegate would draw it, cut off with an ellipsis as
-// the delegate cuts a text too wide for its column: what reaches the paint
-// engine is the same glyphs at the same places (tests/test_desktop.cpp
-// compares the pixels).  Any other cell (a double-byte character, a control
-// byte) is left to the delegate.
+// process looks up that script's fallback fonts with fontconfig.  The list's
+// gothic font draws the characters of code page 932 one glyph each, with no
+// kerning and no contextual forms.  So this keeps each character's glyph and
+// advance, read from the font the first time the character is drawn, and
+// draws a cell as one glyph run where the delegate would draw it, cut off
+// with an ellipsis as the delegate cuts a text too wide for its column: what
+// reaches the paint engine is the same glyphs at the same places
+// (tests/test_desktop.cpp compares the pixels).  Cells with a control byte
+// (other than one line feed at the end), a byte that is no character, a
+// character the font lacks, or more than 256 bytes are left to the delegate.
 //
 // Measured (bench/run-benchmarks): a listing of 50 events, its paint
 // included, took 0.97 ms of processor time with the delegate drawing every
 // cell and 0.35 ms with this.
 
+#include <QList>
+#include <QPointF>
 #include <QRawFont>
 #include <QRect>
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class QFont;
 class QPainter;
 
 class CellGlyphs {
 public:
-    // Reads the glyphs of the characters above from the font the view draws
-    // its cells with.  Until then, and when the font has no glyph for a
-    // character, draw() leaves the cells with it to the delegate.
+    // Takes the font the view draws its cells with.  Until then draw()
+    // draws nothing.
     void prepare(const QFont& font);
     bool ready() const { return m_ready; }
 
     // Draws `bytes` (code page 932) as the delegate draws a cell's text of
     // one line in `cell`, `margin` pixels in from either side, aligned left
-    // or right, with the painter's pen.  False, with nothing drawn, for
-    // bytes it has no glyph for.
+    // or right, with the painter's pen.  False, with nothing drawn, for the
+    // cells it leaves to the delegate.
     bool draw(QPainter& painter, const QRect& cell, Qt::Alignment alignment, std::string_view bytes,
               int margin);
 
 private:
-    // A byte's advance is read from the font when it is first drawn: reading
-    // one loads the glyph's outline, which most bytes never need.  False
-    // when the font gives none.
-    bool measure(unsigned char b);
+    struct Glyph {
+        quint32 index = 0;  // 0: none, the character goes to the delegate
+        qreal advance = 0;
+        bool blank = false;     // white space
+        bool extends = false;   // part of the character before it (ﾞ, ﾟ)
+    };
+    // The glyph of a character: single bytes by their value, double-byte
+    // characters by lead byte * 256 + trail byte.  Each is read from the
+    // font when first drawn: reading one loads its outline.
+    const Glyph& glyphOf(unsigned code);
 
-    enum class Glyph : std::uint8_t { None, Unmeasured, Measured };
     QRawFont m_font;
-    std::array<Glyph, 256> m_state{};
-    std::array<quint32, 256> m_glyph{};
-    std::array<qreal, 256> m_advance{};
-    quint32 m_ellipsis = 0;  // "…", 0 when the font has none
-    qreal m_ellipsisAdvance = 0;
+    std::array<Glyph, 256> m_single{};
+    std::array<bool, 256> m_singleRead{};
+    std::unordered_map<unsigned, Glyph> m_double;
+    Glyph m_ellipsis;
     qreal m_ascent = 0;
     int m_lineHeight = 0;
     bool m_ready = false;
-    QList<quint32> m_glyphs;      // of the run being drawn
+    // Of the run being drawn.
+    std::vector<const Glyph*> m_chars;
+    QList<quint32> m_glyphs;
     QList<QPointF> m_positions;
 };

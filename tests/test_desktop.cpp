@@ -448,14 +448,20 @@ TEST_F(Desktop, CellsDrawnAsGlyphRunsLookAsTheDelegateDrawsThem) {
         track.insert(track.end(), {0x00, 0xFF, static_cast<BYTE>(type), static_cast<BYTE>(s.size())});
         track.insert(track.end(), s.begin(), s.end());
     };
-    meta(0x03, Sjis("ピアノ"));                     // double-byte: the delegate
+    meta(0x03, Sjis("ピアノ"));                      // full-width: glyph runs too
     meta(0x01, "\xB6\xC0\xB6\xC5 kana, ASCII ~{|}");  // half-width katakana
-    meta(0x01, "tab\there, DEL\x7F");                 // control bytes: the delegate
+    meta(0x01, "tab\there, DEL\x7F, lone lead \x81");  // the delegate's
     meta(0x05, "trailing blanks   ");
-    meta(0x01, std::string(120, 'W'));                // wider than its column: elided
-    meta(0x01, "two lines\n");                        // the first, and an ellipsis
-    meta(0x01, std::string(40, 'M') + "\n");          // the first, elided
-    for (int i = 20; i < 34; ++i) meta(0x01, std::string(i, 'x') + "\n");  // the first just fitting
+    meta(0x01, std::string(120, 'W'));                 // wider than its column: elided
+    // Rows 5 to 12, shown at every width below.
+    meta(0x01, "two lines\n");                         // the first, and an ellipsis
+    meta(0x01, std::string(40, 'M') + "\n");           // the first, elided
+    meta(0x05, Sjis("さくら　さくら　やよいの空は　見わたすかぎり") + "\n");
+    meta(0x01, "\xB6\xDE\xB7\xDE\xB8\xDE\xB9\xDE\xBA\xDE \xCA\xDF\xCB\xDF\xCC\xDF\xCD\xDF\xCE\xDF "
+               "\xB6\xDE\xB7\xDE\xB8\xDE\xB9\xDE\xBA\xDE\xCA\xDF\xCB\xDF");  // ｶﾞ: one grapheme each
+    meta(0x02, Sjis("著作権表示 ①Ⅰ㈱ ＡＢＣ　全角スペース終わり　"));
+    meta(0x01, Sjis("FF03LnTx:ｼｰｹﾝｽ/ﾄﾗｯｸ名 の長いテキスト、ここで切れる"));
+    for (int i = 20; i < 34; i += 2) meta(0x01, std::string(i, 'x') + "\n");  // the first just fitting
     const std::vector<std::uint8_t> body = test::WellFormedTrack(11, 400);
     track.insert(track.end(), body.begin(), body.end());
     test::WithWindow(dlg, [&] {
@@ -481,11 +487,12 @@ TEST_F(Desktop, CellsDrawnAsGlyphRunsLookAsTheDelegateDrawsThem) {
             EXPECT_EQ(differing, 0);
         };
         both("at the top");
-        // The line-feed rows at every width of the column, one pixel apart.
+        // Rows 5 to 12 at every width of the column, one pixel apart: every
+        // place the ellipsis can come.
         v->verticalScrollBar()->setValue(5);
-        for (int width = 110; width < 240; ++width) {
+        for (int width = 20; width < 300; ++width) {
             v->horizontalHeader()->resizeSection(3, width);
-            both(("texts with line feeds, " + std::to_string(width) + " pixels").c_str());
+            both((std::to_string(width) + " pixels").c_str());
         }
         v->verticalScrollBar()->setValue(0);
         v->selectionModel()->select(v->model()->index(3, 0),
