@@ -13,7 +13,8 @@
 //
 // With TARVOK_BENCH_DETACH_VIEW=1 the list is filled with its view unbound,
 // which shows what the view itself costs; with TARVOK_BENCH_ROW_BY_ROW=1
-// long tracks are listed row by row too.
+// long tracks are listed row by row too; with TARVOK_BENCH_DELEGATE_CELLS=1
+// the item delegate draws every cell of the list.
 //
 // Prints "key value" lines.  Memory is the resident set size from
 // /proc/self/status; the peak of each phase is taken after resetting the
@@ -47,6 +48,7 @@
 #include "platform/FailurePoints.h"
 #include "platform/ListModel.h"
 #include "platform/PaintThreads.h"
+#include "platform/ReportView.h"
 #include "platform/Resources.h"
 #include "platform/Testing.h"
 #include "res/Resource.h"
@@ -278,6 +280,10 @@ int main(int argc, char** argv) {
         bool monotonic = true;
         const CFile::SyncCost syncBefore = CFile::TotalSyncCost();
         usage = usageNow();
+        // With TARVOK_BENCH_DELEGATE_CELLS=1 the item delegate draws every
+        // cell: what the glyph runs buy.
+        if (std::getenv("TARVOK_BENCH_DELEGATE_CELLS"))
+            if (auto* view = qobject_cast<ReportView*>(dlg.m_listEvent.GetSafeWidget())) view->setGlyphRuns(false);
         if (std::getenv("TARVOK_BENCH_DETACH_VIEW"))
             if (auto* view = qobject_cast<QAbstractItemView*>(dlg.m_listEvent.GetSafeWidget())) view->setModel(nullptr);
         for (int track : tracks) {

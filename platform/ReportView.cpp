@@ -349,9 +349,13 @@ void ReportView::paintEvent(QPaintEvent* event) {
     const QModelIndex current = currentIndex();
     const QItemSelectionModel* selection = selectionModel();
 
-    // Plain cells as glyph runs: only over this list's own model and Qt's
-    // own delegate, whose drawing they repeat.
-    const auto* list = m_glyphRuns ? qobject_cast<const ListModel*>(model()) : nullptr;
+    // Cells as glyph runs: only over this list's own model and Qt's own
+    // delegate, whose drawing they repeat, and where that is checked (left to
+    // right, elided on the right, one device pixel a pixel).
+    const auto* list = m_glyphRuns && layoutDirection() == Qt::LeftToRight && textElideMode() == Qt::ElideRight &&
+                               devicePixelRatioF() == 1.0
+                           ? qobject_cast<const ListModel*>(model())
+                           : nullptr;
     if (list && m_glyphsStale) {
         m_glyphs.prepare(font());
         m_glyphsStale = false;
