@@ -438,10 +438,10 @@ TEST_F(Desktop, DoubleClickOnADividerFitsTheColumnToItsWidestCellInView) {
     });
 }
 
-// Cells of ASCII and half-width katakana are drawn as glyph runs, the rest
-// by the delegate; the picture is the delegate's, pixel for pixel, at the
-// top, scrolled down and sideways, with a selected and a current row, with
-// texts cut off by narrow columns, in an active and an inactive window.
+// Cells are drawn as glyph runs where they can be, the rest by the delegate;
+// the picture is the delegate's, pixel for pixel: at the top, scrolled down
+// and sideways, with a selected and a current row, with texts cut off at
+// every width, with random texts, in an active and an inactive window.
 TEST_F(Desktop, CellsDrawnAsGlyphRunsLookAsTheDelegateDrawsThem) {
     std::vector<BYTE> track;
     const auto meta = [&](int type, const std::string& s) {
@@ -468,7 +468,7 @@ TEST_F(Desktop, CellsDrawnAsGlyphRunsLookAsTheDelegateDrawsThem) {
         ReportView* v = listTrack(track);
         auto* model = qobject_cast<ListModel*>(v->model());
         ASSERT_NE(model, nullptr);
-        const auto both = [&](const char* where) {
+        const auto both = [&](const char* where, bool mostlyRuns = true) {
             SCOPED_TRACE(where);
             v->setGlyphRuns(false);
             const size_t before = model->dataRequests();
@@ -478,8 +478,8 @@ TEST_F(Desktop, CellsDrawnAsGlyphRunsLookAsTheDelegateDrawsThem) {
             const QImage runs = v->viewport()->grab().toImage();
             const size_t runCells = model->dataRequests() - before - delegateCells;
             ASSERT_EQ(delegate.size(), runs.size());
-            // Most cells went the glyph runs' way.
-            EXPECT_LT(runCells * 2, delegateCells);
+            // Most cells went the glyph runs' way, or at least some.
+            EXPECT_LT(runCells * (mostlyRuns ? 2 : 1), delegateCells);
             int differing = 0;
             for (int y = 0; y < delegate.height(); ++y)
                 for (int x = 0; x < delegate.width(); ++x)
@@ -506,6 +506,44 @@ TEST_F(Desktop, CellsDrawnAsGlyphRunsLookAsTheDelegateDrawsThem) {
         // Texts cut off with an ellipsis, on the left and on the right.
         for (int column = 0; column < 4; ++column) v->horizontalHeader()->resizeSection(column, 23 + 9 * column);
         both("narrow columns");
+
+        // Texts of random characters of every kind code page 932 has, and
+        // some bytes that are none: whatever the glyph runs draw, they draw
+        // as the delegate does.
+        std::mt19937 random(5);
+        const auto pick = [&](int from, int to) { return from + static_cast<int>(random() % static_cast<unsigned>(to - from + 1)); };
+        std::vector<BYTE> texts;
+        for (int row = 0; row < 200; ++row) {
+            std::string t;
+            const int length = pick(1, 40);
+            while (static_cast<int>(t.size()) < length) {
+                const int kind = pick(0, 19);
+                if (kind < 6) {
+                    t += static_cast<char>(pick(0x20, 0x7E));
+                } else if (kind < 10) {
+                    t += static_cast<char>(pick(0xA1, 0xDF));
+                } else if (kind < 18) {
+                    const int lead = pick(0, 1) ? pick(0x81, 0x9F) : pick(0xE0, 0xFC);
+                    t += static_cast<char>(lead);
+                    t += static_cast<char>(pick(0, 1) ? pick(0x40, 0x7E) : pick(0x80, 0xFC));
+                } else {
+                    t += static_cast<char>(pick(0x80, 0xFF));
+                }
+            }
+            texts.insert(texts.end(), {0x00, 0xFF, 0x01, static_cast<BYTE>(t.size())});
+            texts.insert(texts.end(), t.begin(), t.end());
+        }
+        texts.insert(texts.end(), {0x00, 0xFF, 0x2F, 0x00});
+        open(test::Smf(0, 480, {texts}));
+        dlg.OnAnalyze();
+        for (int at = 0; at < 200; at += 13) {
+            v->verticalScrollBar()->setValue(at);
+            for (int width = 40; width < 320; width += 17) {
+                v->horizontalHeader()->resizeSection(3, width);
+                both(("random texts from row " + std::to_string(at) + ", " + std::to_string(width) + " pixels").c_str(),
+                     false);
+            }
+        }
         host()->clearFocus();
         QWidget other;
         other.show();
