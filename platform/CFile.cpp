@@ -322,7 +322,10 @@ void CFile::finishReplacing() {
         // without this and 38 ms with it (ext4 with discard; medians of 7).
         // A small file is freed in no time, and a thread started for it
         // costs more than it saves: about 0.1 ms of processor time a save
-        // (perf, 380 saves of 50-row listings over their last copies).
+        // (perf, 380 saves of 50-row listings over their last copies).  A
+        // rename over a file of 0.25 to 1 MB took 0.3 to 0.5 ms, over one of
+        // 2 MB 1.3 ms and of 4 MB 2.0 ms (medians of 15, ext4), so from 1 MB
+        // on the thread is worth its start: the 2 MB listing of 60,001 rows.
         const int replaced = m_replacedSize >= kFreedAwaySize
                                  ? ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
                                  : -1;

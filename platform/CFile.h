@@ -115,7 +115,7 @@ private:
     std::string m_target;
     long long m_replacedSize = 0;  // bytes of the file replaced, 0 if none
     // Replaced files from this size on are freed on a thread of their own.
-    static constexpr long long kFreedAwaySize = 4LL << 20;
+    static constexpr long long kFreedAwaySize = 1LL << 20;
     // Writing in place: the target; m_fd is then an unnamed file in the
     // temporary folder that holds the text until Close copies it over.
     int m_inPlaceFd = -1;

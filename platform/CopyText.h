@@ -34,6 +34,48 @@ inline char* CopyText(char* to, std::string_view text) {
     return to + n;
 }
 
+// Whether a word holds a line feed among its bytes.  The test of the word
+// minus ones is exact for whether any byte is the one looked for.
+inline bool HasLineFeed(std::uint64_t word) {
+    const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Aull;
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+inline bool HasLineFeed(std::uint32_t word) {
+    const std::uint32_t x = word ^ 0x0A0A0A0Au;
+    return ((x - 0x01010101u) & ~x & 0x80808080u) != 0;
+}
+
+// As CopyText, and sets lineFeed when the text holds a "\n": the words the
+// copy moves anyway are looked at, rather than the line searched again.
+inline char* CopyTextNotingLineFeeds(char* to, std::string_view text, bool& lineFeed) {
+    const char* from = text.data();
+    const size_t n = text.size();
+    if (n > 16) {
+        std::memcpy(to, from, n);
+        if (std::memchr(from, '\n', n)) lineFeed = true;
+    } else if (n >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+        if (HasLineFeed(head) || HasLineFeed(tail)) lineFeed = true;
+    } else if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+        if (HasLineFeed(head) || HasLineFeed(tail)) lineFeed = true;
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+        if (from[0] == '\n' || from[n / 2] == '\n' || from[n - 1] == '\n') lineFeed = true;
+    }
+    return to + n;
+}
+
 // Turns every "\n" in [begin, end) into "\r\n" in place, with room for one
 // more byte per line feed after end; returns the new end.
 char* ExpandLineFeeds(char* begin, char* end);
@@ -41,11 +83,36 @@ char* ExpandLineFeeds(char* begin, char* end);
 // Copies the texts one after another into a buffer with room for twice their
 // length, in text mode with every line feed as CR LF; returns the end.
 // Inline, so that a caller's fixed list of texts (a listing line) unrolls.
+// In text mode a last text of "\n" alone (the end of a line) is written as
+// CR LF at once, and the line is searched for other line feeds only when a
+// text held one.  Saving a million rows spent a quarter of its processor time
+// in a search of every line (memchr; perf); without it the save took 60 ms
+// of processor time rather than 68 ms, and 34 ms rather than 42 ms without
+// its fsync (medians of 15 runs, four threads).
 inline char* PutTexts(char* to, std::initializer_list<std::string_view> texts, bool textMode) {
     char* end = to;
+    if (!textMode) {
 #pragma GCC unroll 16
-    for (const std::string_view text : texts) end = CopyText(end, text);
-    return textMode ? ExpandLineFeeds(to, end) : end;
+        for (const std::string_view text : texts) end = CopyText(end, text);
+        return end;
+    }
+    const std::string_view* const first = texts.begin();
+    const size_t count = texts.size();
+    const bool endsLine = count > 0 && first[count - 1] == "\n";
+    const size_t copied = endsLine ? count - 1 : count;
+    bool lineFeed = false;
+#pragma GCC unroll 16
+    for (size_t i = 0; i < copied; ++i) end = CopyTextNotingLineFeeds(end, first[i], lineFeed);
+    if (lineFeed) {
+        if (endsLine) *end++ = '\n';
+        return ExpandLineFeeds(to, end);
+    }
+    if (endsLine) {
+        end[0] = '\r';
+        end[1] = '\n';
+        end += 2;
+    }
+    return end;
 }
 
 // The length of the texts one after another.

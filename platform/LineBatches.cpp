@@ -88,13 +88,19 @@ CFileException WriteLineBatches(CFile& file, bool textMode, size_t count, size_t
 
     // Batch i is made in ring[i % window]; a maker waits while its batch
     // would be more than a window ahead of the next one to be written, so at
-    // most window batches are held at once.
+    // most window batches are held at once.  The batch to be written next is
+    // now and then late (its maker was held up: a shared machine), and
+    // meanwhile the others go on only as far as the window lets them: with
+    // four batches a maker the save of a million rows took 32 ms without
+    // its fsync rather than 44 ms with two (medians of 14 runs, 26 to 52 ms
+    // and 29 to 62 ms), for about 3 MB more held at its peak; eight a
+    // maker bought nothing more.
     struct Made {
         LineBatch batch;
         bool ready = false;
         bool failed = false;
     };
-    const size_t window = 2 * size_t{makers};
+    const size_t window = 4 * size_t{makers};
     std::vector<Made> ring;
     ring.reserve(window);
     for (size_t i = 0; i < window; ++i) ring.push_back(Made{LineBatch(textMode)});

@@ -466,6 +466,50 @@ TEST_F(SafeFile, WriteStringWritesLineFeedsAsCrLf) {
 // fewest handed to threads (15 and 16 batches), and for many batches (more
 // than the batches held at once), after text already in the file's buffer.  A batch that can't be
 // made is the failure, and the file it was to replace stays as it was.
+// A line put together from several texts in text mode has every line feed
+// as CR LF, wherever it stands: in a text of each length the copy treats
+// apart (up to 3, 4 to 7, 8 to 16 and more bytes), at each place in it, in
+// the first, a middle or the last text, with or without the "\n" that ends
+// the line, which itself is written at once.
+TEST(LineBatch, WritesEveryLineFeedAsCrLf) {
+    const auto crlf = [](const std::string& s) {
+        std::string out;
+        for (const char c : s) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    for (size_t length = 0; length <= 20; ++length) {
+        for (size_t at = 0; at <= length; ++at) {  // at == length: no line feed
+            std::string text(length, 'a');
+            for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i);
+            if (at < length) text[at] = '\n';
+            for (size_t place = 0; place < 3; ++place) {
+                for (const bool endsLine : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << length << " " << at << " " << place << " " << endsLine);
+                    std::string texts[3] = {"12,96", "9nntve", "x"};
+                    texts[place] = text;
+                    LineBatch batch(true);
+                    std::string plain = texts[0] + "  " + texts[1] + "  " + texts[2];
+                    if (endsLine) {
+                        batch.Append({texts[0], "  ", texts[1], "  ", texts[2], "\n"});
+                        plain += "\n";
+                    } else {
+                        batch.Append({texts[0], "  ", texts[1], "  ", texts[2]});
+                    }
+                    EXPECT_EQ(batch.View(), crlf(plain));
+                    LineBatch binary(false);
+                    binary.Append({texts[0], "  ", texts[1], "  ", texts[2], "\n"});
+                    EXPECT_EQ(binary.View(), texts[0] + "  " + texts[1] + "  " + texts[2] + "\n");
+                }
+            }
+        }
+    }
+    LineBatch lone(true);
+    lone.Append({"\n"});
+    lone.Append({"\n", "\n"});
+    lone.Append({});
+    EXPECT_EQ(lone.View(), "\r\n\r\n\r\n");
+}
+
 TEST_F(SafeFile, LineBatchesReachTheFileInOrder) {
     const auto line = [](size_t item) { return std::to_string(item) + (item % 5 == 0 ? "\nx" : "") + "  y\n"; };
     const auto crlf = [](std::string s) {
