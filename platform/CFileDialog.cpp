@@ -1,7 +1,13 @@
 #include "platform/CFileDialog.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QTimer>
 
 #include "platform/CWnd.h"
 #include "platform/Cp932.h"
@@ -9,6 +15,31 @@
 
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR, LPCTSTR, DWORD flags, LPCTSTR filter, CWnd* parent)
     : m_bOpen(openFileDialog), m_flags(flags), m_filters(ParseFilter(filter)), m_pParent(parent) {}
+
+namespace {
+// How long a hidden file dialog is kept after the command that asked for it.
+constexpr int kTeardownDelayMs = 100;
+}  // namespace
+
+// Taking Qt's dialog down costs the window more than the command that follows
+// it: it writes Qt's file dialog settings (a locked file, synced twice), waits
+// for its threads that read and watch the folders to stop and makes several
+// round trips to the X server.  Measured under Xvfb, 15 to 25 ms, during
+// which the window could not repaint what the dialog had covered; the open
+// and the save were painted that much later.  The dialog is hidden when
+// DoModal returns and deleted a while after the command that asked for it is
+// over: by then the window has painted what the command changed and what
+// the X server exposed (that comes a round trip after the dialog is hidden,
+// behind the command's own repaints).  The teardown costs the same, after
+// the picture is up to date.
+CFileDialog::~CFileDialog() {
+    if (!m_pDialog) return;
+    if (!QCoreApplication::instance()) {
+        delete m_pDialog;
+        return;
+    }
+    QTimer::singleShot(kTeardownDelayMs, m_pDialog, &QObject::deleteLater);
+}
 
 std::vector<CFileDialog::Filter> CFileDialog::ParseFilter(LPCTSTR filter) {
     std::vector<Filter> result;
@@ -61,9 +92,25 @@ INT_PTR CFileDialog::DoModal() {
         return IDOK;
     }
 
-    QFileDialog dialog(m_pParent ? m_pParent->GetSafeWidget() : nullptr);
+    if (m_pDialog) {
+        delete m_pDialog;
+        m_pDialog = nullptr;
+    }
+    m_pDialog = new QFileDialog(m_pParent ? m_pParent->GetSafeWidget() : nullptr);
+    QFileDialog& dialog = *m_pDialog;
     Configure(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+    // The window that was active gets the keyboard back as soon as the
+    // dialog hides, as Qt does for a dialog with a parent: the X server would
+    // give it back only once the dialog is destroyed (see ~CFileDialog).
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    const int result = dialog.exec();
+    // The list of completions of a typed name is a window of its own, which
+    // stays up (and keeps the mouse and the keyboard) while the hidden dialog
+    // lives on.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+        if (QAbstractItemView* popup = completer->popup(); popup && popup->isVisible()) popup->hide();
+    if (active && active->isVisible() && !active->isActiveWindow()) active->activateWindow();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
     m_path = UnicodeToPath(dialog.selectedFiles().front()).c_str();
     return IDOK;
 }

@@ -19,6 +19,9 @@ public:
     CFileDialog(BOOL openFileDialog, LPCTSTR defaultExtension = nullptr, LPCTSTR fileName = nullptr,
                 DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR filter = nullptr,
                 CWnd* parent = nullptr);
+    ~CFileDialog();
+    CFileDialog(const CFileDialog&) = delete;
+    CFileDialog& operator=(const CFileDialog&) = delete;
 
     INT_PTR DoModal();  // IDOK when a file was chosen, IDCANCEL otherwise
     // The chosen file's full path, in the file system's encoding.
@@ -38,4 +41,7 @@ private:
     std::vector<Filter> m_filters;
     CWnd* m_pParent;
     CString m_path;
+    // Qt's dialog, hidden once DoModal returns; it goes once the command
+    // that asked for it is over (see ~CFileDialog).
+    QFileDialog* m_pDialog = nullptr;
 };
