@@ -24,6 +24,9 @@ public:
     CFileDialog& operator=(const CFileDialog&) = delete;
 
     INT_PTR DoModal();  // IDOK when a file was chosen, IDCANCEL otherwise
+    // Deletes the dialogs still waiting to go (see ~CFileDialog): the program
+    // calls it when its window has closed, before Qt goes.
+    static void DeleteHiddenDialogs();
     // The chosen file's full path, in the file system's encoding.
     CString GetPathName() const { return m_path; }
 

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include "platform/CFileDialog.h"
 #include "platform/CWnd.h"
 #include "platform/Cp932.h"
 #include "platform/HelpViewer.h"
@@ -173,5 +174,6 @@ int AfxWinMain(int argc, char** argv) {
     if (!app) return 1;
     QApplication::setApplicationName(Cp932ToUnicode(app->GetAppName().View()));
     app->InitInstance();
+    CFileDialog::DeleteHiddenDialogs();
     return 0;
 }
