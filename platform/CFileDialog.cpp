@@ -1,7 +1,13 @@
 #include "platform/CFileDialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QPointer>
+#include <QTimer>
+#include <vector>
 
 #include "platform/CWnd.h"
 #include "platform/Cp932.h"
@@ -9,6 +15,47 @@
 
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR, LPCTSTR, DWORD flags, LPCTSTR filter, CWnd* parent)
     : m_bOpen(openFileDialog), m_flags(flags), m_filters(ParseFilter(filter)), m_pParent(parent) {}
+
+namespace {
+// How long a hidden file dialog is kept after the command that asked for it:
+// longer than the command's repaints and the X server's exposes take to come,
+// shorter than a person takes to click again.
+constexpr int kTeardownDelayMs = 100;
+
+// The dialogs hidden and waiting to be deleted.
+std::vector<QPointer<QFileDialog>>& hiddenDialogs() {
+    static std::vector<QPointer<QFileDialog>> dialogs;
+    return dialogs;
+}
+}  // namespace
+
+// Taking Qt's dialog down costs the window more than the command that follows
+// it: it writes Qt's file dialog settings (a locked file, synced twice), waits
+// for its threads that read and watch the folders to stop and makes several
+// round trips to the X server.  Measured under Xvfb, 15 to 25 ms, during
+// which the window could not repaint what the dialog had covered: the open
+// and the save were painted that much later.  The dialog is hidden when
+// DoModal returns and deleted a while after the command that asked for it is
+// over, once the window has painted what the command changed and what the
+// dialog had covered.  The teardown costs the same, after the picture is up
+// to date.
+CFileDialog::~CFileDialog() {
+    if (!m_pDialog) return;
+    if (!QCoreApplication::instance()) {
+        delete m_pDialog;
+        return;
+    }
+    auto& hidden = hiddenDialogs();
+    std::erase_if(hidden, [](const QPointer<QFileDialog>& d) { return d.isNull(); });
+    hidden.emplace_back(m_pDialog);
+    QTimer::singleShot(kTeardownDelayMs, m_pDialog, &QObject::deleteLater);
+}
+
+void CFileDialog::DeleteHiddenDialogs() {
+    auto& hidden = hiddenDialogs();
+    for (const QPointer<QFileDialog>& dialog : hidden) delete dialog.data();
+    hidden.clear();
+}
 
 std::vector<CFileDialog::Filter> CFileDialog::ParseFilter(LPCTSTR filter) {
     std::vector<Filter> result;
@@ -61,9 +108,20 @@ INT_PTR CFileDialog::DoModal() {
         return IDOK;
     }
 
-    QFileDialog dialog(m_pParent ? m_pParent->GetSafeWidget() : nullptr);
+    if (m_pDialog) {
+        delete m_pDialog;
+        m_pDialog = nullptr;
+    }
+    m_pDialog = new QFileDialog(m_pParent ? m_pParent->GetSafeWidget() : nullptr);
+    QFileDialog& dialog = *m_pDialog;
     Configure(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+    const int result = dialog.exec();
+    // The list of completions of a typed name is a window of its own that
+    // stays up, over the window and with the mouse and the keyboard, while
+    // the hidden dialog lives on (see ~CFileDialog): it goes with the dialog.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+        if (QAbstractItemView* popup = completer->popup(); popup && popup->isVisible()) popup->hide();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
     m_path = UnicodeToPath(dialog.selectedFiles().front()).c_str();
     return IDOK;
 }

@@ -19,8 +19,14 @@ public:
     CFileDialog(BOOL openFileDialog, LPCTSTR defaultExtension = nullptr, LPCTSTR fileName = nullptr,
                 DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR filter = nullptr,
                 CWnd* parent = nullptr);
+    ~CFileDialog();
+    CFileDialog(const CFileDialog&) = delete;
+    CFileDialog& operator=(const CFileDialog&) = delete;
 
     INT_PTR DoModal();  // IDOK when a file was chosen, IDCANCEL otherwise
+    // Deletes the dialogs still waiting to go (see ~CFileDialog): the program
+    // calls it when its window has closed, before Qt goes.
+    static void DeleteHiddenDialogs();
     // The chosen file's full path, in the file system's encoding.
     CString GetPathName() const { return m_path; }
 
@@ -38,4 +44,7 @@ private:
     std::vector<Filter> m_filters;
     CWnd* m_pParent;
     CString m_path;
+    // Qt's dialog, hidden once DoModal returns; it goes once the command
+    // that asked for it is over (see ~CFileDialog).
+    QFileDialog* m_pDialog = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include "platform/CFileDialog.h"
 #include "platform/CWnd.h"
 #include "platform/Cp932.h"
 #include "platform/HelpViewer.h"
@@ -28,20 +29,47 @@ CWinApp* g_app = nullptr;
 // With TARVOK_PAINT_LOG=PATH set, every paint of a widget appends a line
 // "NANOSECONDS CLASS PARENT-CLASS" (wall clock) to PATH, so that a benchmark driving the
 // real window from outside can tell when the picture was last brought up to
-// date.  Without it nothing is installed and painting costs nothing more.
+// date; every mouse button and key that reaches one of the program's windows
+// appends "NANOSECONDS @EVENT CLASS", so that it can tell when its click or key
+// arrived (the tool that sends them takes milliseconds to start).  Without it
+// nothing is installed and painting costs nothing more.
 class PaintLog : public QObject {
 public:
     explicit PaintLog(std::FILE* file) : m_file(file) {}
     ~PaintLog() override { std::fclose(m_file); }
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            timespec ts;
-            clock_gettime(CLOCK_REALTIME, &ts);
-            const QObject* parent = object->parent();
-            std::fprintf(m_file, "%lld %s %s\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec,
-                         object->metaObject()->className(), parent ? parent->metaObject()->className() : "-");
-            std::fflush(m_file);
+        const char* input = nullptr;
+        switch (event->type()) {
+        case QEvent::Paint:
+            break;
+        case QEvent::MouseButtonPress:
+            input = "@press";
+            break;
+        case QEvent::MouseButtonRelease:
+            input = "@release";
+            break;
+        case QEvent::KeyPress:
+            input = "@keypress";
+            break;
+        case QEvent::KeyRelease:
+            input = "@keyrelease";
+            break;
+        default:
+            return false;
         }
+        // Input goes to the window first and then to the widget: the window's is the one logged.
+        if (input && !object->isWindowType()) return false;
+        timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        const long long ns = static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+        if (input) {
+            std::fprintf(m_file, "%lld %s %s\n", ns, input, object->metaObject()->className());
+        } else {
+            const QObject* parent = object->parent();
+            std::fprintf(m_file, "%lld %s %s\n", ns, object->metaObject()->className(),
+                         parent ? parent->metaObject()->className() : "-");
+        }
+        std::fflush(m_file);
         return false;
     }
 
@@ -148,5 +176,6 @@ int AfxWinMain(int argc, char** argv) {
     if (!app) return 1;
     QApplication::setApplicationName(Cp932ToUnicode(app->GetAppName().View()));
     app->InitInstance();
+    CFileDialog::DeleteHiddenDialogs();
     return 0;
 }

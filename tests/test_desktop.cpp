@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -875,6 +876,35 @@ TEST_F(Desktop, GroupBoxFramesClearTheControlsInside) {
                 EXPECT_EQ(framePixels, 0) << group->title().toStdString() << " / " << control->objectName().toStdString();
             }
             EXPECT_GE(inside, 2) << group->title().toStdString();
+        }
+    });
+}
+
+// The buttons fill their own background, so that a press or a greying
+// repaints the button alone and not the window and the group box behind it:
+// the picture must be what the window behind would have painted, in every
+// state a button shows.
+TEST_F(Desktop, ButtonsLookAsTheyWouldOverTheWindowBehindThem) {
+    test::WithWindow(dlg, [&] {
+        const auto buttons = host()->findChildren<QPushButton*>();
+        ASSERT_GE(buttons.size(), 4);
+        const auto picture = [&] { return host()->grab().toImage(); };
+        const auto overTheWindow = [&] {
+            for (QPushButton* b : buttons) b->setAutoFillBackground(false);
+            QImage image = picture();
+            for (QPushButton* b : buttons) b->setAutoFillBackground(true);
+            return image;
+        };
+        for (QPushButton* b : buttons) {
+            EXPECT_TRUE(b->autoFillBackground()) << b->objectName().toStdString();
+            for (int state = 0; state < 4; ++state) {
+                b->setDown(state == 1);
+                b->setEnabled(state != 2);
+                if (state == 3) b->setFocus();
+                EXPECT_EQ(picture(), overTheWindow()) << b->objectName().toStdString() << " state " << state;
+                b->setDown(false);
+                b->setEnabled(true);
+            }
         }
     });
 }
