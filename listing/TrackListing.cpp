@@ -14,8 +14,12 @@
 namespace {
 
 // A listing on threads waits this long at most for its first rows before it
-// lets window messages through without them.
-constexpr auto kFirstRowsWait = std::chrono::milliseconds(100);
+// lets window messages through without them: over two frames, so that the
+// list is not painted empty first when the threads are a little slow to
+// start, and short of the 50 ms in which a window should answer (on a busy
+// machine the first rows came after 57 ms, and the window had waited for
+// them, when this was 100 ms).
+constexpr auto kFirstRowsWait = std::chrono::milliseconds(40);
 
 // A listing holds about 40 bytes a row besides the file, and nothing else
 // bounds it: a file of a few hundred megabytes can ask for more than the
