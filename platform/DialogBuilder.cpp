@@ -15,6 +15,7 @@
 #include "platform/Cp932.h"
 #include "platform/DialogHost.h"
 #include "platform/Icons.h"
+#include "platform/PushButton.h"
 #include "platform/ReportView.h"
 
 namespace {
@@ -105,7 +106,7 @@ QWidget* makeControl(const DialogItem& item, QWidget* parent) {
     }
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: {
-        auto* w = new QPushButton(text(item.text), parent);
+        auto* w = new PushButton(text(item.text), parent);
         const bool isDefault = item.kind == ControlKind::DefPushButton;
         w->setAutoDefault(isDefault);
         w->setDefault(isDefault);

@@ -42,6 +42,7 @@
 #include "platform/Icons.h"
 #include "platform/ListModel.h"
 #include "platform/ListStore.h"
+#include "platform/PushButton.h"
 #include "platform/ReportView.h"
 #include "platform/Testing.h"
 #include "tests/TestSupport.h"
@@ -905,6 +906,37 @@ TEST_F(Desktop, ButtonsLookAsTheyWouldOverTheWindowBehindThem) {
                 b->setDown(false);
                 b->setEnabled(true);
             }
+        }
+    });
+}
+
+// A button keeps the pictures of the looks it has had and paints a look
+// again as its picture: the same pixels as the style draws, in every look,
+// the first time (when the picture is made) and the next (when it is used).
+TEST_F(Desktop, ButtonsPaintTheLooksTheyHadAsTheStyleDrawsThem) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        const auto buttons = host()->findChildren<QPushButton*>();
+        ASSERT_GE(buttons.size(), 4);
+        const auto styleDrawn = [&](QPushButton* b) {
+            PushButton::setKeepsPictures(false);
+            QImage image = b->grab().toImage();
+            PushButton::setKeepsPictures(true);
+            return image;
+        };
+        for (QPushButton* b : buttons) {
+            for (int look = 0; look < 5; ++look) {
+                b->setDown(look == 1);
+                b->setEnabled(look != 2);
+                if (look == 3) b->setFocus();
+                b->setDefault(look == 4);
+                const QImage style = styleDrawn(b);
+                EXPECT_EQ(b->grab().toImage(), style) << b->objectName().toStdString() << " look " << look << ", made";
+                EXPECT_EQ(b->grab().toImage(), style) << b->objectName().toStdString() << " look " << look << ", kept";
+            }
+            b->setDown(false);
+            b->setEnabled(true);
+            b->setDefault(false);
         }
     });
 }
