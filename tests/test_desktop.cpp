@@ -941,6 +941,54 @@ TEST_F(Desktop, ButtonsPaintTheLooksTheyHadAsTheStyleDrawsThem) {
     });
 }
 
+// Qt paints a released button at once, before its command runs; here the
+// release is painted once, after the command, with what the command changed
+// (and a release that clicks nothing is painted too).
+TEST_F(Desktop, AReleasedButtonIsPaintedOnceAfterItsCommand) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        QAbstractButton* b = button(IDC_ANALYZE);  // with no file open, a command that does nothing
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isEnabled());
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        b->installEventFilter(&counter);
+        QCoreApplication::processEvents();
+        int atCommand = -1;
+        bool downAtCommand = true;
+        const auto connection = QObject::connect(b, &QAbstractButton::clicked, [&] {
+            atCommand = counter.paints;
+            downAtCommand = b->isDown();
+        });
+        const QPoint middle = b->rect().center();
+        QTest::mousePress(b, Qt::LeftButton, {}, middle);
+        const int pressed = counter.paints;
+        EXPECT_GE(pressed, 1);  // the press is painted at once
+        QTest::mouseRelease(b, Qt::LeftButton, {}, middle);
+        EXPECT_EQ(atCommand, pressed);  // no paint between the release and the command
+        EXPECT_FALSE(downAtCommand);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints, pressed + 1);
+        QObject::disconnect(connection);
+
+        // Pressed, then released away from the button: it clicks nothing and
+        // is painted up again.
+        QTest::mousePress(b, Qt::LeftButton, {}, middle);
+        const int again = counter.paints;
+        QTest::mouseMove(b, QPoint(-20, -20));
+        QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(-20, -20));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(b->isDown());
+        EXPECT_GT(counter.paints, again);
+        EXPECT_TRUE(b->updatesEnabled());
+    });
+}
+
 TEST_F(Desktop, TheWindowIconComesInEverySizeADesktopAsksFor) {
     test::WithWindow(dlg, [&] {
         const QList<QSize> sizes = host()->windowIcon().availableSizes();
