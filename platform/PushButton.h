@@ -16,6 +16,12 @@
 // the rest, at the next pass of the event loop (a command that takes longer
 // lets window messages through once a frame, and the release is painted
 // then).
+//
+// Measured in the real window (bench/window-bench, three runs interleaved
+// with the build before): a click on a button whose command does nothing
+// took 1.1-1.7 ms of the process's processor time before and 0.86-1.15 ms
+// with this, a listing of 50 events from its click to its last paint
+// 1.9-2.3 ms before and 1.8-2.0 ms with this.
 
 #include <QPixmap>
 #include <QPushButton>
