@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -27,8 +28,10 @@ void PushButton::holdRelease(Release release) {
     }
     setAttribute(Qt::WA_UpdatesDisabled, true);
     m_holding = true;
+    // The command run by the click may close the window and this button with it.
+    const QPointer<PushButton> alive(this);
     release();
-    endHold();  // a release that clicked nothing (the pointer left the button)
+    if (alive) endHold();  // a release that clicked nothing (the pointer left the button)
 }
 
 void PushButton::endHold() {

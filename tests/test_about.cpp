@@ -282,6 +282,9 @@ TEST_F(AboutTest, AboutBoxEndsWithOkEnterAndEsc) {
         INT_PTR result;
     } const cases[] = {
         {"OK button", [](CAboutDlg& a) { qobject_cast<QPushButton*>(a.ControlWidget(IDOK))->click(); }, IDOK},
+        // The release runs the command that ends the box, from inside the button.
+        {"OK clicked with the mouse", [](CAboutDlg& a) { QTest::mouseClick(a.ControlWidget(IDOK), Qt::LeftButton); }, IDOK},
+        {"Space on OK", [](CAboutDlg& a) { QTest::keyClick(a.ControlWidget(IDOK), Qt::Key_Space); }, IDOK},
         {"Enter", [](CAboutDlg& a) { QTest::keyClick(a.GetSafeWidget()->focusWidget(), Qt::Key_Return); }, IDOK},
         {"Esc", [](CAboutDlg& a) { QTest::keyClick(a.GetSafeWidget(), Qt::Key_Escape); }, IDCANCEL},
         {"close box", [](CAboutDlg& a) { a.GetSafeWidget()->close(); }, IDCANCEL},
