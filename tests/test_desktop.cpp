@@ -461,7 +461,7 @@ TEST_F(Desktop, CellsDrawnAsGlyphRunsLookAsTheDelegateDrawsThem) {
     meta(0x05, Sjis("さくら　さくら　やよいの空は　見わたすかぎり") + "\n");
     meta(0x01, "\xB6\xDE\xB7\xDE\xB8\xDE\xB9\xDE\xBA\xDE \xCA\xDF\xCB\xDF\xCC\xDF\xCD\xDF\xCE\xDF "
                "\xB6\xDE\xB7\xDE\xB8\xDE\xB9\xDE\xBA\xDE\xCA\xDF\xCB\xDF");  // ｶﾞ: one grapheme each
-    meta(0x02, Sjis("著作権表示 ①Ⅰ㈱ ＡＢＣ　全角スペース終わり　"));
+    meta(0x02, Sjis("著作権表示 ①Ⅰ㈱ ＡＢＣ ΑΒΓαβγ АБВабв ─│┌┐ ㍉㌔ §¨°±　全角スペース終わり　"));
     meta(0x01, Sjis("FF03LnTx:ｼｰｹﾝｽ/ﾄﾗｯｸ名 の長いテキスト、ここで切れる"));
     for (int i = 20; i < 34; i += 2) meta(0x01, std::string(i, 'x') + "\n");  // the first just fitting
     const std::vector<std::uint8_t> body = test::WellFormedTrack(11, 400);
