@@ -47,6 +47,7 @@
 #include "platform/CFile.h"
 #include "platform/FailurePoints.h"
 #include "platform/ListModel.h"
+#include "platform/FreedMemory.h"
 #include "platform/PaintThreads.h"
 #include "platform/ReportView.h"
 #include "platform/Resources.h"
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     KeepFillsOnOneThread();
+    KeepFreedMemoryForReuse();
     AfxSetResourceTable(&TarvokResources());
     platform::testing::UseSeams();
     // What the threads of listing and saving buy: the same run with none.

@@ -14,6 +14,7 @@
 #include "platform/CWnd.h"
 #include "platform/Cp932.h"
 #include "platform/HelpViewer.h"
+#include "platform/FreedMemory.h"
 #include "platform/PaintThreads.h"
 #include "platform/Resources.h"
 #include "platform/Testing.h"
@@ -160,6 +161,7 @@ int AfxFileMessageBox(LPCTSTR text, LPCTSTR path, LPCTSTR reason) {
 int AfxWinMain(int argc, char** argv) {
     QApplication qapp(argc, argv);
     KeepFillsOnOneThread();
+    KeepFreedMemoryForReuse();
     std::unique_ptr<PaintLog> paintLog;
     if (const char* path = std::getenv("TARVOK_PAINT_LOG"))
         if (std::FILE* file = std::fopen(path, "a")) {

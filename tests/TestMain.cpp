@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/FreedMemory.h"
 #include "platform/PaintThreads.h"
 #include "platform/Resources.h"
 #include "platform/Testing.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     KeepFillsOnOneThread();
+    KeepFreedMemoryForReuse();
     AfxSetResourceTable(&TarvokResources());
     platform::testing::UseSeams();
     ::testing::InitGoogleTest(&argc, argv);
