@@ -43,7 +43,7 @@ public:
     void copySelection();
     // Fits a column to the widest of its cells in view and its title.
     void fitColumnToContents(int column);
-    // Cells of ASCII and half-width katakana are drawn as glyph runs (see
+    // Unselected cells are drawn as glyph runs where they can be (see
     // CellGlyphs.h), unless this is turned off; every other cell, and every
     // cell when it is off, is drawn by the item delegate.
     void setGlyphRuns(bool on);
