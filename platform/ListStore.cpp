@@ -219,9 +219,17 @@ int ListStore::insertRow(int index) {
 int ListStore::appendRow(std::initializer_list<std::string_view> texts) {
     if (m_columns == 0) return -1;
     const size_t row = m_rows;
-    if ((row & (kPageRows - 1)) == 0) m_pages.push_back(newPage());
+    const bool pageStarts = (row & (kPageRows - 1)) == 0;
+    if (pageStarts) m_pages.push_back(newPage());
+    // The row counts once all its cells are stored: a text that cannot be
+    // (memory ran out) leaves the rows, and their pages, as they were.
+    try {
+        fillRow(*m_texts, rowAt(row), m_columns, texts);
+    } catch (...) {
+        if (pageStarts) m_pages.pop_back();
+        throw;
+    }
     ++m_rows;
-    fillRow(*m_texts, rowAt(row), m_columns, texts);
     return static_cast<int>(row);
 }
 

@@ -112,6 +112,42 @@ TEST(ListStore, KeepsEveryTextWhole) {
     EXPECT_EQ(store.rowCount(), 0);
 }
 
+// An allocation that fails while a row is appended (memory running out in
+// the middle of a listing) leaves the rows as they were: no row with cells
+// that were never stored, and the next rows go where they belong.
+TEST(ListStore, ARowThatCannotBeStoredIsNotCounted) {
+    const std::string big(5000, 'b');  // each text needs a block of its own
+    for (const int start : {0, 4095, 4096, 100}) {
+        SCOPED_TRACE(start);
+        ListStore store;
+        store.setColumnCount(4);
+        for (int r = 0; r < start; ++r) store.appendRow({std::to_string(r), "x", "y", "z"});
+        // Refused at the first allocation the row asks for, then the second,
+        // and so on, until it is stored whole.
+        for (int granted = 0;; ++granted) {
+            ASSERT_LT(granted, 8);
+            platform::testing::g_allocationsBeforeFailure = granted;
+            bool stored = true;
+            try {
+                store.appendRow({std::to_string(start), big + "1", big + "2", big + "3"});
+            } catch (const std::bad_alloc&) {
+                stored = false;
+            }
+            platform::testing::g_allocationsBeforeFailure = -1;
+            if (stored) break;
+            EXPECT_EQ(store.rowCount(), start) << granted;
+        }
+        store.appendRow({"next", "a", "b", "c"});
+        ASSERT_EQ(store.rowCount(), start + 2);
+        EXPECT_EQ(store.cell(start, 0), std::to_string(start));
+        EXPECT_EQ(store.cell(start, 3), big + "3");
+        EXPECT_EQ(store.cell(start + 1, 0), "next");
+        if (start > 0) {
+            EXPECT_EQ(store.cell(start - 1, 0), std::to_string(start - 1));
+        }
+    }
+}
+
 // Rows appended whole keep texts that differ from the cell above, or from a
 // text seen before, in one byte only: at every place, for every length the
 // store dedups and around it, also after the store was emptied.
