@@ -6,34 +6,6 @@
 #include <initializer_list>
 #include <string_view>
 
-// Copies a text into a buffer and returns the end of the copy.  Most
-// texts of a listing line are a few bytes long: those are moved as one or two
-// words rather than through a call to memcpy.
-inline char* CopyText(char* to, std::string_view text) {
-    const char* from = text.data();
-    const size_t n = text.size();
-    if (n > 16) {
-        std::memcpy(to, from, n);
-    } else if (n >= 8) {
-        std::uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
-    } else if (n >= 4) {
-        std::uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + n - 4, &tail, 4);
-    } else if (n > 0) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    }
-    return to + n;
-}
-
 // Whether a word holds a line feed among its bytes.  The test of the word
 // minus ones is exact for whether any byte is the one looked for.
 inline bool HasLineFeed(std::uint64_t word) {
@@ -45,35 +17,60 @@ inline bool HasLineFeed(std::uint32_t word) {
     return ((x - 0x01010101u) & ~x & 0x80808080u) != 0;
 }
 
-// As CopyText, and sets lineFeed when the text holds a "\n": the words the
-// copy moves anyway are looked at, rather than the line searched again.
-inline char* CopyTextNotingLineFeeds(char* to, std::string_view text, bool& lineFeed) {
+namespace copy_text {
+// The copy of CopyText, and with noteLineFeeds the look at the words it
+// moves anyway (CopyTextNotingLineFeeds): one body, the look compiled in or out.
+template <bool noteLineFeeds>
+inline char* copy(char* to, std::string_view text, bool& lineFeed) {
     const char* from = text.data();
     const size_t n = text.size();
     if (n > 16) {
         std::memcpy(to, from, n);
-        if (std::memchr(from, '\n', n)) lineFeed = true;
+        if constexpr (noteLineFeeds) {
+            if (std::memchr(from, '\n', n)) lineFeed = true;
+        }
     } else if (n >= 8) {
         std::uint64_t head, tail;
         std::memcpy(&head, from, 8);
         std::memcpy(&tail, from + n - 8, 8);
         std::memcpy(to, &head, 8);
         std::memcpy(to + n - 8, &tail, 8);
-        if (HasLineFeed(head) || HasLineFeed(tail)) lineFeed = true;
+        if constexpr (noteLineFeeds) {
+            if (HasLineFeed(head) || HasLineFeed(tail)) lineFeed = true;
+        }
     } else if (n >= 4) {
         std::uint32_t head, tail;
         std::memcpy(&head, from, 4);
         std::memcpy(&tail, from + n - 4, 4);
         std::memcpy(to, &head, 4);
         std::memcpy(to + n - 4, &tail, 4);
-        if (HasLineFeed(head) || HasLineFeed(tail)) lineFeed = true;
+        if constexpr (noteLineFeeds) {
+            if (HasLineFeed(head) || HasLineFeed(tail)) lineFeed = true;
+        }
     } else if (n > 0) {
         to[0] = from[0];
         to[n / 2] = from[n / 2];
         to[n - 1] = from[n - 1];
-        if (from[0] == '\n' || from[n / 2] == '\n' || from[n - 1] == '\n') lineFeed = true;
+        if constexpr (noteLineFeeds) {
+            if (from[0] == '\n' || from[n / 2] == '\n' || from[n - 1] == '\n') lineFeed = true;
+        }
     }
     return to + n;
+}
+}  // namespace copy_text
+
+// Copies a text into a buffer and returns the end of the copy.  Most
+// texts of a listing line are a few bytes long: those are moved as one or two
+// words rather than through a call to memcpy.
+inline char* CopyText(char* to, std::string_view text) {
+    bool unused = false;
+    return copy_text::copy<false>(to, text, unused);
+}
+
+// As CopyText, and sets lineFeed when the text holds a "\n": the words the
+// copy moves anyway are looked at, rather than the line searched again.
+inline char* CopyTextNotingLineFeeds(char* to, std::string_view text, bool& lineFeed) {
+    return copy_text::copy<true>(to, text, lineFeed);
 }
 
 // Turns every "\n" in [begin, end) into "\r\n" in place, with room for one
