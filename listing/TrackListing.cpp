@@ -95,7 +95,8 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
     track.shape = shape;
     m_nPos = static_cast<int>(start);
     m_nAbsTime = 0;
-    CheckMemoryLeft();
+    const bool asksForMemory = end - start >= shape.memoryAskedFrom;
+    if (asksForMemory) CheckMemoryLeft();
     listing::TrackPages pages(track, end - start >= shape.threadedFrom ? listing::ListingWorkers() : 0);
 
     const BOOL modal = ContinueModal();
@@ -115,7 +116,7 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
     const auto pumpDue = [&] { return row == 0 ? started + kFirstRowsWait : lastPump + shape.frame; };
     while (true) {
         if (std::unique_ptr<listing::ListedPage> page = pages.next(pumpDue())) {
-            if (++pagesTaken % kPagesPerMemoryCheck == 0) CheckMemoryLeft();
+            if (asksForMemory && ++pagesTaken % kPagesPerMemoryCheck == 0) CheckMemoryLeft();
             listing::ListedPage& p = *page;
             const int rows = p.rows.rowCount();
             if (!m_listEvent.AppendPage(p.rows)) {

@@ -1,5 +1,6 @@
 #include "platform/CWinApp.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -34,9 +35,19 @@ CWinApp* g_app = nullptr;
 // appends "NANOSECONDS @EVENT CLASS", so that it can tell when its click or key
 // arrived (the tool that sends them takes milliseconds to start).  Without it
 // nothing is installed and painting costs nothing more.
+//
+// Lines are written out when the event loop is about to wait, and at least
+// every 20 ms while it is busy (a long listing paints once a frame without
+// waiting), not at every line: a write to the file at every paint was 5% of
+// the processor time of a listing of 50 events through the real window.
 class PaintLog : public QObject {
 public:
-    explicit PaintLog(std::FILE* file) : m_file(file) {}
+    explicit PaintLog(std::FILE* file) : m_file(file) {
+        if (auto* dispatcher = QAbstractEventDispatcher::instance())
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (m_held) writeOut();
+            });
+    }
     ~PaintLog() override { std::fclose(m_file); }
     bool eventFilter(QObject* object, QEvent* event) override {
         const char* input = nullptr;
@@ -70,12 +81,26 @@ public:
             std::fprintf(m_file, "%lld %s %s\n", ns, object->metaObject()->className(),
                          parent ? parent->metaObject()->className() : "-");
         }
-        std::fflush(m_file);
+        if (!m_held) {
+            m_held = true;
+            m_heldSince = ns;
+        } else if (ns - m_heldSince >= kLongestHeld) {
+            writeOut();
+        }
         return false;
     }
 
 private:
+    static constexpr long long kLongestHeld = 20'000'000;  // ns
+
+    void writeOut() {
+        std::fflush(m_file);
+        m_held = false;
+    }
+
     std::FILE* m_file;
+    long long m_heldSince = 0;
+    bool m_held = false;
 };
 }  // namespace
 

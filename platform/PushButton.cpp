@@ -60,7 +60,7 @@ void PushButton::paintEvent(QPaintEvent* event) {
         return;
     }
     const Look look{static_cast<int>(option.state), static_cast<int>(option.features), size(), option.text,
-                    option.palette.cacheKey(), font().key(), devicePixelRatioF(), static_cast<int>(option.direction)};
+                    option.palette.cacheKey(), font(), devicePixelRatioF(), static_cast<int>(option.direction)};
     const Picture* picture = nullptr;
     for (const Picture& p : m_pictures)
         if (p.look == look) picture = &p;

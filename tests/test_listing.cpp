@@ -796,6 +796,8 @@ TEST_F(ListingInWindow, MemoryRunningOutStopsTheListingWithTheRowsItHas) {
                 SCOPED_TRACE(testing::Message() << granted << " allocations granted of " << used);
                 TheSeams().messageBoxes.clear();
                 if (granted == -2) {
+                    // Short before it starts: a track long enough to ask.
+                    listing::TheListingShape().memoryAskedFrom = 0;
                     platform::testing::g_memoryLeft = 0;
                 } else {
                     platform::testing::g_allocationsBeforeFailure = granted;
@@ -803,6 +805,7 @@ TEST_F(ListingInWindow, MemoryRunningOutStopsTheListingWithTheRowsItHas) {
                 const std::vector<Row> rows = list(1);
                 platform::testing::g_allocationsBeforeFailure = -1;
                 platform::testing::g_memoryLeft = -1;
+                listing::TheListingShape().memoryAskedFrom = listing::ListingShape{}.memoryAskedFrom;
                 EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{outOfMemory});
                 ASSERT_LT(rows.size(), all.size());
                 EXPECT_TRUE(std::equal(rows.begin(), rows.end(), all.begin()));
@@ -814,6 +817,12 @@ TEST_F(ListingInWindow, MemoryRunningOutStopsTheListingWithTheRowsItHas) {
             }
             TheSeams().messageBoxes.clear();
             EXPECT_EQ(list(1), all);
+            // A track too short to ask is listed whole while memory is
+            // short, as long as what it takes can be had.
+            platform::testing::g_memoryLeft = 0;
+            EXPECT_EQ(list(1), all);
+            platform::testing::g_memoryLeft = -1;
+            EXPECT_TRUE(TheSeams().messageBoxes.empty());
         }
     });
 }
