@@ -1,8 +1,11 @@
 #include "platform/CWnd.h"
 
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "platform/CDC.h"
 #include "platform/CDialog.h"
@@ -99,6 +102,23 @@ namespace {
 platform::ShownState enabledState(const QWidget* w) {
     return {w->isEnabled(), w->hasFocus(), w->testAttribute(Qt::WA_UnderMouse)};
 }
+
+// The disabled controls that keep the focus of their window: a few at most.
+// A list of the window's thread rather than a property on each control: a
+// property is looked up by name among the class's own first, which was a
+// quarter of the processor time of a button's disable and enable.
+std::vector<QPointer<QWidget>>& keptFocus() {
+    static std::vector<QPointer<QWidget>> controls;
+    return controls;
+}
+
+bool takeKeptFocus(QWidget* w) {
+    auto& kept = keptFocus();
+    const auto it = std::find(kept.begin(), kept.end(), w);
+    if (it == kept.end()) return false;
+    kept.erase(it);
+    return true;
+}
 }  // namespace
 
 BOOL CWnd::EnableWindow(BOOL enable) {
@@ -113,18 +133,16 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     // API, and has it again when enabled (unless another control took it
     // meanwhile).  Qt would pass it on to the next control, which then takes
     // Enter, and costs both controls and the window behind them a paint.
-    static constexpr char kKeptFocus[] = "platform.keptFocus";
     if (QWidget* w = m_pWidget.data())
         platform::ChangeQuietly(w, [&] {
             if (!enable && w->window()->focusWidget() == w) {
                 w->clearFocus();
-                w->setProperty(kKeptFocus, true);
+                auto& kept = keptFocus();
+                kept.erase(std::remove(kept.begin(), kept.end(), nullptr), kept.end());
+                if (std::find(kept.begin(), kept.end(), w) == kept.end()) kept.emplace_back(w);
             }
             w->setEnabled(enable != FALSE);
-            if (enable && w->property(kKeptFocus).toBool()) {
-                w->setProperty(kKeptFocus, QVariant());
-                if (!w->window()->focusWidget()) w->setFocus(Qt::OtherFocusReason);
-            }
+            if (enable && takeKeptFocus(w) && !w->window()->focusWidget()) w->setFocus(Qt::OtherFocusReason);
         }, enabledState);
     return wasDisabled;
 }

@@ -20,6 +20,16 @@
 
 namespace {
 
+// A progress bar that shows no text writes none out.  QProgressBar makes its
+// text (three numbers written out in its locale) for every step it takes, to
+// find whether the step moves the bar by a pixel, shown or not: that was
+// over half the processor time of a listing's steps.
+class ProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    QString text() const override { return isTextVisible() ? QProgressBar::text() : QString(); }
+};
+
 // MulDiv: a * b / c, rounded to the nearest integer.
 int mulDiv(int a, int b, int c) { return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c); }
 
@@ -130,7 +140,7 @@ QWidget* makeControl(const DialogItem& item, QWidget* parent) {
     case ControlKind::ListView:
         return new ReportView(parent);
     case ControlKind::ProgressBar: {
-        auto* w = new QProgressBar(parent);
+        auto* w = new ProgressBar(parent);
         w->setTextVisible(false);
         w->setRange(0, 100);
         w->setValue(0);
