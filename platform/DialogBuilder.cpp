@@ -30,6 +30,42 @@ public:
     QString text() const override { return isTextVisible() ? QProgressBar::text() : QString(); }
 };
 
+// A list box under a style that shows the focus only on the current item
+// (Fusion: the frame and the selection look the same with the focus and
+// without).  A change of focus then repaints that item alone, not the whole
+// list, its frame, its scroll bar and the window and group box behind them,
+// as Qt's focus handling does: five paints and the layout of every item
+// shown, for each click that takes the focus from the track list.  Under
+// another style, which may draw the focus elsewhere, Qt's handling stays.
+class ListBox : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override { onlyTheCurrentItem([&] { QListWidget::focusInEvent(event); }); }
+    void focusOutEvent(QFocusEvent* event) override { onlyTheCurrentItem([&] { QListWidget::focusOutEvent(event); }); }
+
+private:
+    template <typename Change>
+    void onlyTheCurrentItem(Change change) {
+        QWidget* items = viewport();
+        if (!items || testAttribute(Qt::WA_UpdatesDisabled) || items->testAttribute(Qt::WA_UpdatesDisabled) ||
+            style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+            change();
+            return;
+        }
+        // Gaining the focus may make the first item current.
+        const QModelIndex before = currentIndex();
+        setAttribute(Qt::WA_UpdatesDisabled, true);
+        items->setAttribute(Qt::WA_UpdatesDisabled, true);
+        change();
+        items->setAttribute(Qt::WA_UpdatesDisabled, false);
+        setAttribute(Qt::WA_UpdatesDisabled, false);
+        items->update(visualRect(before));
+        if (currentIndex() != before) items->update(visualRect(currentIndex()));
+    }
+};
+
 // MulDiv: a * b / c, rounded to the nearest integer.
 int mulDiv(int a, int b, int c) { return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c); }
 
@@ -130,7 +166,7 @@ QWidget* makeControl(const DialogItem& item, QWidget* parent) {
         return w;
     }
     case ControlKind::ListBox: {
-        auto* w = new QListWidget(parent);
+        auto* w = new ListBox(parent);
         w->setVerticalScrollBarPolicy(item.style & WS_VSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         w->setUniformItemSizes(true);

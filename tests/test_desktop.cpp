@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -878,6 +880,65 @@ TEST_F(Desktop, GroupBoxFramesClearTheControlsInside) {
             }
             EXPECT_GE(inside, 2) << group->title().toStdString();
         }
+    });
+}
+
+// The focus shows on the track list's current item alone: when the focus
+// comes to the list or goes from it, that item is what changes and all that
+// is repainted (not the frame, the scroll bar, the other items or the window
+// and group box behind them).
+TEST_F(Desktop, TheTrackListRepaintsOnlyItsCurrentItemWhenTheFocusComesOrGoes) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        std::vector<std::vector<BYTE>> tracks(12, SongTrack());
+        open(test::Smf(1, 480, tracks));
+        auto* list = qobject_cast<QListWidget*>(dlg.ControlWidget(IDC_TRACKLIST));
+        ASSERT_NE(list, nullptr);
+        list->setFocus();
+        list->setCurrentRow(3);
+        QTest::qWait(20);
+        const QRect item = list->visualRect(list->currentIndex());
+        const QRect current = item.translated(list->viewport()->pos());
+        ASSERT_FALSE(current.isEmpty());
+        const QImage withFocus = list->grab().toImage();
+
+        struct Painted : QObject {
+            std::map<QWidget*, QRegion> regions;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint) regions[static_cast<QWidget*>(o)] += static_cast<QPaintEvent*>(e)->region();
+                return false;
+            }
+        } painted;
+        for (QWidget* w : host()->findChildren<QWidget*>()) w->installEventFilter(&painted);
+        host()->installEventFilter(&painted);
+        const auto onlyTheItemPainted = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (const auto& [w, region] : painted.regions) {
+                if (w == list->viewport())
+                    EXPECT_TRUE((region - item).isEmpty());
+                else
+                    EXPECT_FALSE(w == list || list->isAncestorOf(w) || qobject_cast<QGroupBox*>(w) || w == host())
+                        << w->metaObject()->className() << " painted";
+            }
+            EXPECT_TRUE(painted.regions.count(list->viewport()));
+            painted.regions.clear();
+        };
+        button(IDC_ANALYZE)->setFocus();
+        QTest::qWait(20);
+        onlyTheItemPainted("the focus gone to a button");
+        const QImage withoutFocus = list->grab().toImage();
+        ASSERT_EQ(withFocus.size(), withoutFocus.size());
+        int outside = 0, inside = 0;
+        for (int y = 0; y < withFocus.height(); ++y)
+            for (int x = 0; x < withFocus.width(); ++x)
+                if (withFocus.pixel(x, y) != withoutFocus.pixel(x, y)) ++(current.contains(x, y) ? inside : outside);
+        EXPECT_GT(inside, 0);   // the focus shows on the item
+        EXPECT_EQ(outside, 0);  // and nowhere else
+        painted.regions.clear();
+        list->setFocus();
+        QTest::qWait(20);
+        onlyTheItemPainted("the focus back");
+        EXPECT_EQ(list->grab().toImage(), withFocus);
     });
 }
 
