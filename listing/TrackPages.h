@@ -53,10 +53,9 @@ struct ListingShape {
     // they start and again every few megabytes of rows.  A shorter track's
     // rows fit in a tenth of the listing's reserve (about 25 bytes of rows a
     // byte of track at most: two-byte events under running status), so it
-    // never asks: asking reads
-    // /proc/meminfo, which was 7% of the processor time of listing a track
-    // of 50 events through the real window (perf, 24 listings).  Memory that
-    // runs out anyway is caught where it is taken.
+    // never asks: asking reads /proc/meminfo, which was 7% of the processor
+    // time of listing a track of 50 events through the real window (perf,
+    // 24 listings).  Memory that runs out anyway is caught where it is taken.
     long long memoryAskedFrom = 256 * 1024;
 };
 
