@@ -64,6 +64,13 @@ ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(ne
     // lays them out itself, only when a bar is to be shown or hidden.
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
         disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
+    // A Fusion scroll bar paints every pixel of its own (its groove is an
+    // opaque gradient across it).  Said so, a change of a bar repaints the bar
+    // alone, and not the window, the frame and the bar's holder behind it
+    // first: three paints less for each step of a long listing's bar, one of
+    // them a fill as tall as the bar.
+    if (style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
+        for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) bar->setAttribute(Qt::WA_OpaquePaintEvent);
     setHorizontalScrollMode(ScrollPerPixel);
     updateRowHeight();
 }

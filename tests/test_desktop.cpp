@@ -883,6 +883,41 @@ TEST_F(Desktop, GroupBoxFramesClearTheControlsInside) {
     });
 }
 
+// The event list's scroll bars paint every pixel of their own, and so the
+// window and the frame behind them are not painted first: the picture is
+// the same as when they are painted first, in every state of the bars.
+TEST_F(Desktop, TheEventListsScrollBarsPaintAllTheirPixels) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        ReportView* v = listTrack(LongNoteTrack(300));
+        v->horizontalHeader()->resizeSection(3, 900);
+        QApplication::processEvents();
+        const auto bars = {v->verticalScrollBar(), v->horizontalScrollBar()};
+        for (QScrollBar* bar : bars) {
+            ASSERT_TRUE(bar->isVisible());
+            EXPECT_TRUE(bar->testAttribute(Qt::WA_OpaquePaintEvent));
+        }
+        const auto same = [&](const char* state) {
+            SCOPED_TRACE(state);
+            const QImage opaque = host()->grab().toImage();
+            for (QScrollBar* bar : bars) bar->setAttribute(Qt::WA_OpaquePaintEvent, false);
+            const QImage behind = host()->grab().toImage();
+            for (QScrollBar* bar : bars) bar->setAttribute(Qt::WA_OpaquePaintEvent, true);
+            EXPECT_EQ(opaque, behind);
+        };
+        same("at the top");
+        v->verticalScrollBar()->setValue(150);
+        v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->maximum());
+        same("scrolled to the end");
+        QTest::mousePress(v->verticalScrollBar(), Qt::LeftButton, {}, v->verticalScrollBar()->rect().center());
+        same("a slider held");
+        QTest::mouseRelease(v->verticalScrollBar(), Qt::LeftButton, {}, v->verticalScrollBar()->rect().center());
+        v->setEnabled(false);
+        same("greyed");
+        v->setEnabled(true);
+    });
+}
+
 // The focus shows on the track list's current item alone: when the focus
 // comes to the list or goes from it, that item is what changes and all that
 // is repainted (not the frame, the scroll bar, the other items or the window
