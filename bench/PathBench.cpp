@@ -47,8 +47,7 @@
 #include "platform/CFile.h"
 #include "platform/FailurePoints.h"
 #include "platform/ListModel.h"
-#include "platform/FreedMemory.h"
-#include "platform/PaintThreads.h"
+#include "platform/ProcessTuning.h"
 #include "platform/ReportView.h"
 #include "platform/Resources.h"
 #include "platform/Testing.h"
@@ -193,8 +192,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    KeepFillsOnOneThread();
-    KeepFreedMemoryForReuse();
+    TuneProcess();
     AfxSetResourceTable(&TarvokResources());
     platform::testing::UseSeams();
     // What the threads of listing and saving buy: the same run with none.

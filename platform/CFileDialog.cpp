@@ -65,8 +65,7 @@ std::vector<CFileDialog::Filter> CFileDialog::ParseFilter(LPCTSTR filter) {
     for (const char* p = filter; *p; ++p) {
         // The texts are code page 932: the second byte of a double-byte
         // character may be '|' (0x7C, as in "ポ", 83 7C) and is not a separator.
-        const auto b = static_cast<unsigned char>(*p);
-        if (((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && p[1]) {
+        if (IsCp932LeadByte(static_cast<unsigned char>(*p)) && p[1]) {
             current += *p++;
             current += *p;
         } else if (*p == '|') {

@@ -15,8 +15,7 @@
 #include "platform/CWnd.h"
 #include "platform/Cp932.h"
 #include "platform/HelpViewer.h"
-#include "platform/FreedMemory.h"
-#include "platform/PaintThreads.h"
+#include "platform/ProcessTuning.h"
 #include "platform/Resources.h"
 #include "platform/Testing.h"
 
@@ -185,8 +184,7 @@ int AfxFileMessageBox(LPCTSTR text, LPCTSTR path, LPCTSTR reason) {
 
 int AfxWinMain(int argc, char** argv) {
     QApplication qapp(argc, argv);
-    KeepFillsOnOneThread();
-    KeepFreedMemoryForReuse();
+    TuneProcess();
     std::unique_ptr<PaintLog> paintLog;
     if (const char* path = std::getenv("TARVOK_PAINT_LOG"))
         if (std::FILE* file = std::fopen(path, "a")) {

@@ -9,9 +9,6 @@
 
 namespace {
 
-bool isLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool isTrailByte(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
 // Longer texts are cut off by any column the window has; the delegate
 // draws them (and the view shows at most 2,048 bytes of a cell).
 constexpr size_t kMaxBytes = 256;
@@ -95,8 +92,8 @@ bool CellGlyphs::draw(QPainter& painter, const QRect& cell, Qt::Alignment alignm
     qreal width = 0;
     for (size_t i = 0; i < n;) {
         unsigned code = data[i++];
-        if (isLeadByte(code)) {
-            if (i == n || !isTrailByte(data[i])) return false;
+        if (IsCp932LeadByte(static_cast<unsigned char>(code))) {
+            if (i == n || !IsCp932TrailByte(data[i])) return false;
             code = code << 8 | data[i++];
         }
         const Glyph& g = glyphOf(code);

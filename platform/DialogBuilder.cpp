@@ -14,6 +14,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/DialogHost.h"
+#include "platform/FusionStyle.h"
 #include "platform/Icons.h"
 #include "platform/PushButton.h"
 #include "platform/ReportView.h"
@@ -50,7 +51,7 @@ private:
     void onlyTheCurrentItem(Change change) {
         QWidget* items = viewport();
         if (!items || testAttribute(Qt::WA_UpdatesDisabled) || items->testAttribute(Qt::WA_UpdatesDisabled) ||
-            style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+            !DrawnByFusion(*this)) {
             change();
             return;
         }

@@ -14,13 +14,11 @@ namespace {
 // convert and lay out on every paint.  The row keeps the whole text.
 constexpr size_t kMaxShownBytes = 2048;
 
-bool isCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 QString displayText(std::string_view text) {
     if (text.size() <= kMaxShownBytes) return Cp932ToUnicode(text);
     size_t cut = 0;  // never inside a double-byte character
     while (true) {
-        const size_t next = cut + (isCp932LeadByte(static_cast<unsigned char>(text[cut])) ? 2 : 1);
+        const size_t next = cut + (IsCp932LeadByte(static_cast<unsigned char>(text[cut])) ? 2 : 1);
         if (next > kMaxShownBytes) break;
         cut = next;
     }
@@ -46,8 +44,6 @@ QString tipText(const QString& text) {
 
 // The joint between two cells of a copied row.
 constexpr std::string_view kCellJoint = "  ";
-
-bool isCp932TrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // Cp932ToUnicode, faster on the texts of a listing, which are mostly ASCII
 // and half-width katakana: those bytes map one to one (to themselves and to
@@ -75,7 +71,7 @@ QString listingTextToUnicode(std::string_view bytes) {
             // Double-byte characters (and bytes of neither kind) up to the
             // next single-byte one.
             while (i < n && (data[i] >= 0x80 && !(data[i] >= 0xA1 && data[i] <= 0xDF))) {
-                i += (isCp932LeadByte(data[i]) && i + 1 < n && isCp932TrailByte(data[i + 1])) ? 2 : 1;
+                i += (IsCp932LeadByte(data[i]) && i + 1 < n && IsCp932TrailByte(data[i + 1])) ? 2 : 1;
             }
             const QString run = Cp932ToUnicode(bytes.substr(start, i - start));
             if (run.contains(QChar(0xFFFD))) return Cp932ToUnicode(bytes);

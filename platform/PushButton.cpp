@@ -63,7 +63,10 @@ void PushButton::paintEvent(QPaintEvent* event) {
                     option.palette.cacheKey(), font(), devicePixelRatioF(), static_cast<int>(option.direction)};
     const Picture* picture = nullptr;
     for (const Picture& p : m_pictures)
-        if (p.look == look) picture = &p;
+        if (p.look == look) {
+            picture = &p;
+            break;
+        }
     if (!picture) {
         if (m_pictures.size() >= kMaxPictures) m_pictures.erase(m_pictures.begin());
         QPixmap pixmap(size() * look.pixelRatio);

@@ -15,6 +15,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "platform/FusionStyle.h"
 #include "platform/ListModel.h"
 #include "platform/MessagePump.h"
 #include "platform/QuietChange.h"
@@ -69,7 +70,7 @@ ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(ne
     // alone, and not the window, the frame and the bar's holder behind it
     // first: three paints less for each step of a long listing's bar, one of
     // them a fill as tall as the bar.
-    if (style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
+    if (DrawnByFusion(*this))
         for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) bar->setAttribute(Qt::WA_OpaquePaintEvent);
     setHorizontalScrollMode(ScrollPerPixel);
     updateRowHeight();

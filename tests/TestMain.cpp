@@ -2,8 +2,7 @@
 
 #include <QApplication>
 
-#include "platform/FreedMemory.h"
-#include "platform/PaintThreads.h"
+#include "platform/ProcessTuning.h"
 #include "platform/Resources.h"
 #include "platform/Testing.h"
 #include "res/Resource.h"
@@ -11,8 +10,7 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    KeepFillsOnOneThread();
-    KeepFreedMemoryForReuse();
+    TuneProcess();
     AfxSetResourceTable(&TarvokResources());
     platform::testing::UseSeams();
     ::testing::InitGoogleTest(&argc, argv);

@@ -496,12 +496,6 @@ TEST_F(SafeFile, WriteStringWritesLineFeedsAsCrLf) {
     }
 }
 
-// Batches of lines made on several threads reach the file in order, as the
-// same lines written one by one would: for no items, for a part of one
-// batch, for exactly one, for the most made on the calling thread and the
-// fewest handed to threads (15 and 16 batches), and for many batches (more
-// than the batches held at once), after text already in the file's buffer.  A batch that can't be
-// made is the failure, and the file it was to replace stays as it was.
 // A line put together from several texts in text mode has every line feed
 // as CR LF, wherever it stands: in a text of each length the copy treats
 // apart (up to 3, 4 to 7, 8 to 16 and more bytes), at each place in it, in
@@ -546,6 +540,12 @@ TEST(LineBatch, WritesEveryLineFeedAsCrLf) {
     EXPECT_EQ(lone.View(), "\r\n\r\n\r\n");
 }
 
+// Batches of lines made on several threads reach the file in order, as the
+// same lines written one by one would: for no items, for a part of one
+// batch, for exactly one, for the most made on the calling thread and the
+// fewest handed to threads (15 and 16 batches), and for many batches (more
+// than the batches held at once), after text already in the file's buffer.  A batch that can't be
+// made is the failure, and the file it was to replace stays as it was.
 TEST_F(SafeFile, LineBatchesReachTheFileInOrder) {
     const auto line = [](size_t item) { return std::to_string(item) + (item % 5 == 0 ? "\nx" : "") + "  y\n"; };
     const auto crlf = [](std::string s) {
