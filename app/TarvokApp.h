@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Platform.h"
+#include "platform/win/Platform.h"
 
 // The application: runs the main window and ends when it closes.
 class CTarvokApp : public CWinApp {

@@ -1,22 +1,23 @@
 #pragma once
 // The main window and everything it knows: the loaded file, the decoder's
-// results and the controls.  Its members are defined in three places:
-// app/ (the window itself), smf/ (loading and decoding) and listing/
-// (listing a track and saving the rows).
+// results and the controls.  Its members are defined by what they do:
+// TarvokDlg.cpp (the window itself), OpenFile.cpp (opening a file),
+// Decode.cpp (decoding at the cursor), ListTrack.cpp (listing a track) and
+// SaveRows.cpp (saving the rows).
 
 #include <memory>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/win/Platform.h"
 #include "res/Resource.h"
-#include "smf/core/EventDecoder.h"
+#include "smf/EventDecoder.h"
 
 class CTarvokDlg : public CDialog {
 public:
     explicit CTarvokDlg(CWnd* pParent = nullptr);
     ~CTarvokDlg() override;
 
-    // --- Analysis state ---------------------------------------------------
+    // --- Analysis state -----------------------------------------------------
     int m_nAbsTime = 0;          // ticks from the start of the track being listed
     BYTE m_byStatus = 0;         // last explicit status byte, for running status
     int m_nLastKind = smf::kUnknownKind;  // kind of the last decoded event (smf/EventDecoder.h)
@@ -42,7 +43,7 @@ public:
     int m_nFormat = 0;
     CString m_szPath;            // the file last opened, in the file system's encoding
 
-    // --- Controls ---------------------------------------------------------
+    // --- Controls -----------------------------------------------------------
     CProgressCtrl m_progress;
     CListBox m_listTrack;
     CListCtrl m_listEvent;
@@ -52,7 +53,7 @@ public:
     CEdit m_editPath;
     HICON m_hIcon = nullptr;
 
-    // --- Opening a file (smf/) ---------------------------------------------
+    // --- Opening a file (OpenFile.cpp) --------------------------------------
     void OnBrowse();
     // Opens a file as OnBrowse does with the one picked in its dialog.
     void OpenMidiFile(const CString& path);
@@ -60,7 +61,7 @@ public:
     BOOL ReadHeader(int* pos);
     int ReadChunkLength(int* pos);
 
-    // --- Readers, formatters and decoders (smf/) ----------------------------
+    // --- Readers, formatters and decoders (Decode.cpp) ----------------------
     int ReadVarLen(int* pos);
     void FormatMetaText(int* pos);
     void FormatMetaHex(int count, int* pos);
@@ -71,13 +72,13 @@ public:
     int DecodeMeta(int* pos);
     int DecodeExclusive(int* pos);
 
-    // --- Listing and saving (listing/) --------------------------------------
+    // --- Listing and saving (ListTrack.cpp, SaveRows.cpp) -------------------
     void OnAnalyze();
     void ListTrack(long long start, long long end);
     void OnSaveResult();
     BOOL m_bListing = FALSE;     // TRUE while OnAnalyze lists a track
 
-    // --- The window (app/) ----------------------------------------------------
+    // --- The window (TarvokDlg.cpp) -----------------------------------------
     void OnSysCommand(UINT nID, LPARAM lParam);
     void OnPaint();
     HCURSOR OnQueryDragIcon();

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Cp932.h"
-#include "platform/ListModel.h"
-#include "platform/ListStore.h"
-#include "platform/ReportView.h"
+#include "platform/text/Cp932.h"
+#include "platform/eventlist/ListModel.h"
+#include "rows/ListStore.h"
+#include "platform/eventlist/ReportView.h"
 
 namespace {
 

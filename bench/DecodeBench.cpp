@@ -7,9 +7,9 @@
 
 #include "app/TarvokDlg.h"
 #include "bench/SmfGenerator.h"
-#include "smf/core/RowCells.h"
-#include "platform/ListStore.h"
-#include "platform/Resources.h"
+#include "smf/RowCells.h"
+#include "rows/ListStore.h"
+#include "platform/types/Resources.h"
 #include "res/Resource.h"
 
 namespace {

@@ -44,13 +44,13 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
-#include "platform/CFile.h"
-#include "platform/FailurePoints.h"
-#include "platform/ListModel.h"
-#include "platform/ProcessTuning.h"
-#include "platform/ReportView.h"
-#include "platform/Resources.h"
-#include "platform/Testing.h"
+#include "platform/files/CFile.h"
+#include "platform/hooks/FailurePoints.h"
+#include "platform/eventlist/ListModel.h"
+#include "platform/tuning/ProcessTuning.h"
+#include "platform/eventlist/ReportView.h"
+#include "platform/types/Resources.h"
+#include "platform/hooks/Seams.h"
 #include "res/Resource.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ListModel.h"
-#include "platform/ListStore.h"
-#include "platform/ReportView.h"
+#include "platform/eventlist/ListModel.h"
+#include "rows/ListStore.h"
+#include "platform/eventlist/ReportView.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
-#include "platform/Cp932.h"
-#include "platform/Testing.h"
-#include "smf/core/SmfFile.h"
+#include "platform/text/Cp932.h"
+#include "platform/hooks/Seams.h"
+#include "smf/SmfFile.h"
 
 // Bytes of the buffer past the loaded data (the spare byte, and for a RIFF
 // file the wrapper's bytes that moved out of the way) are poisoned while the

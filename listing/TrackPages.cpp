@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/FailurePoints.h"
+#include "platform/hooks/FailurePoints.h"
 
 namespace listing {
 

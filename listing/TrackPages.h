@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ListStore.h"
-#include "smf/core/TrackRows.h"
+#include "rows/ListStore.h"
+#include "smf/TrackRows.h"
 
 namespace listing {
 

@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/Icons.h"
-#include "platform/Resources.h"
+#include "platform/win/Icons.h"
+#include "platform/types/Resources.h"
 #include "res/Resource.h"
 
 namespace {

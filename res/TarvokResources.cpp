@@ -1,7 +1,6 @@
 // The dialog templates, the string table and the icon.  Texts are written in
 // UTF-8 here and compiled as code page 932 bytes.
 
-#include "platform/CWinApp.h"
 #include "res/Resource.h"
 
 namespace {

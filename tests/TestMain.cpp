@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-#include "platform/ProcessTuning.h"
-#include "platform/Resources.h"
-#include "platform/Testing.h"
+#include "platform/tuning/ProcessTuning.h"
+#include "platform/types/Resources.h"
+#include "platform/hooks/Seams.h"
 #include "res/Resource.h"
 
 int main(int argc, char** argv) {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/CDialog.h"
-#include "platform/Cp932.h"
+#include "platform/win/CDialog.h"
+#include "platform/text/Cp932.h"
 
 namespace test {
 

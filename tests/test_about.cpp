@@ -21,10 +21,10 @@
 #include "app/AboutDlg.h"
 #include "app/TarvokApp.h"
 #include "app/TarvokDlg.h"
-#include "platform/Cp932.h"
-#include "platform/HelpViewer.h"
-#include "platform/Icons.h"
-#include "smf/core/EventTables.h"
+#include "platform/text/Cp932.h"
+#include "platform/win/HelpViewer.h"
+#include "platform/win/Icons.h"
+#include "smf/EventTables.h"
 #include "tests/TestSupport.h"
 
 // Readable failure messages for Qt texts.

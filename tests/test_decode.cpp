@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/TarvokDlg.h"
-#include "smf/core/ByteReader.h"
-#include "smf/core/EventDecoder.h"
-#include "smf/core/EventTables.h"
-#include "smf/core/SmfFile.h"
+#include "smf/ByteReader.h"
+#include "smf/EventDecoder.h"
+#include "smf/EventTables.h"
+#include "smf/SmfFile.h"
 #include "tests/TestSupport.h"
 
 using test::Hex;

@@ -22,10 +22,10 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
-#include "platform/FailurePoints.h"
-#include "platform/ListStore.h"
-#include "platform/ReportView.h"
-#include "platform/Testing.h"
+#include "platform/hooks/FailurePoints.h"
+#include "rows/ListStore.h"
+#include "platform/eventlist/ReportView.h"
+#include "platform/hooks/Seams.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 

@@ -25,10 +25,10 @@
 #include <QTimer>
 
 #include "app/TarvokDlg.h"
-#include "platform/Cp932.h"
-#include "platform/DialogBuilder.h"
-#include "platform/ReportView.h"
-#include "platform/Testing.h"
+#include "platform/text/Cp932.h"
+#include "platform/win/DialogBuilder.h"
+#include "platform/eventlist/ReportView.h"
+#include "platform/hooks/Seams.h"
 #include "tests/TestSupport.h"
 
 using platform::testing::AnswerFileDialog;

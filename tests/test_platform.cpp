@@ -30,14 +30,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/Cp932.h"
-#include "platform/DialogBuilder.h"
-#include "platform/FailurePoints.h"
-#include "platform/LineBatches.h"
-#include "platform/ListModel.h"
-#include "platform/Platform.h"
-#include "platform/ReportView.h"
-#include "platform/Testing.h"
+#include "platform/text/Cp932.h"
+#include "platform/win/DialogBuilder.h"
+#include "platform/hooks/FailurePoints.h"
+#include "platform/files/LineBatches.h"
+#include "platform/eventlist/ListModel.h"
+#include "platform/win/Platform.h"
+#include "platform/eventlist/ReportView.h"
+#include "platform/hooks/Seams.h"
 #include "tests/TestSupport.h"
 
 namespace {

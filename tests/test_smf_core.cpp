@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "smf/core/EventDecoder.h"
-#include "smf/core/RowCells.h"
-#include "smf/core/TrackRows.h"
+#include "smf/EventDecoder.h"
+#include "smf/RowCells.h"
+#include "smf/TrackRows.h"
 #include "tests/TrackFixtures.h"
 
 namespace {

@@ -1,0 +1,150 @@
+// Listing a track: one row per event, from the track's first event to the end
+// of its chunk, while the progress bar moves and the window stays alive.
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <new>
+
+#include "app/TarvokDlg.h"
+#include "listing/TrackPages.h"
+#include "platform/hooks/FailurePoints.h"
+
+namespace {
+
+// A listing on threads waits this long at most for its first rows before it
+// lets window messages through without them: over two frames, so that the
+// list is not painted empty first when the threads are a little slow to
+// start, and short of the 50 ms in which a window should answer (on a busy
+// machine the first rows came after 57 ms, and the window had waited for
+// them, when this was 100 ms).
+constexpr auto kFirstRowsWait = std::chrono::milliseconds(40);
+
+// A listing holds about 40 bytes a row besides the file, and nothing else
+// bounds it: a file of a few hundred megabytes can ask for more than the
+// machine has.  It stops, as when an allocation fails, once less than this
+// is left to the process: what the window needs to go on painting, tell why
+// and save the rows it has.  Asking costs some 40 microseconds, so it is
+// asked every 16 pages (65,536 rows, a few megabytes, about 5 ms of work).
+constexpr std::size_t kMemoryReserve = std::size_t{64} << 20;
+constexpr int kPagesPerMemoryCheck = 16;
+
+void CheckMemoryLeft() {
+    if (platform::MemoryLeft() < kMemoryReserve) throw std::bad_alloc();
+}
+
+}  // namespace
+
+void CTarvokDlg::OnAnalyze() {
+    // Messages let through inside the listing may deliver this command again;
+    // the listing's cursor and rows are the dialog's own, so a second listing
+    // would tear the first one apart.
+    if (m_bListing) return;
+    const int selected = m_listTrack.GetCurSel();
+    if (selected < 0 || static_cast<size_t>(selected) + 1 >= m_anTrackLen.size() || !m_pData) return;
+
+    m_progress.SetRange(0, 100);
+    m_progress.SetPos(0);
+    m_listEvent.DeleteAllItems();
+
+    // The track's data start past the header chunk and past the 8-byte chunk
+    // header of every track up to and including this one.  The lengths in the
+    // table are already cut to the file, but a file that declares more tracks
+    // than it holds puts the missing ones at or past its end.
+    long long start = 0;
+    for (int i = 0; i <= selected; ++i) start += static_cast<long long>(m_anTrackLen[static_cast<size_t>(i)]) + 8;
+    const long long dataEnd = m_nDataSize;
+    if (start >= dataEnd) return;
+    const long long end = std::min(start + m_anTrackLen[static_cast<size_t>(selected) + 1], dataEnd);
+
+    m_bListing = TRUE;
+    CWnd* browse = GetDlgItem(IDC_BROWSE);
+    CWnd* analyze = GetDlgItem(IDC_ANALYZE);
+    if (browse) browse->EnableWindow(FALSE);
+    if (analyze) analyze->EnableWindow(FALSE);
+
+    try {
+        ListTrack(start, end);
+    } catch (const std::bad_alloc&) {
+        // The rows listed so far stay, and can be saved.
+        AfxMessageBox("メモリの確保に失敗");
+    }
+
+    m_listEvent.Flush();
+    m_progress.SetPos(0);
+    if (browse) browse->EnableWindow(TRUE);
+    if (analyze) analyze->EnableWindow(TRUE);
+    m_bListing = FALSE;
+}
+
+// The rows come a page at a time (listing::TrackPages), made on this thread
+// for most tracks and by other threads for long ones; this thread takes the
+// pages in order into the list, moves the bar as the rows would one by one,
+// and leaves the analysis state as the page's last row left it.  Between
+// pages it lets window messages through once a frame, and stops when they
+// closed the window, loaded another file or emptied the list.
+void CTarvokDlg::ListTrack(long long start, long long end) {
+    const listing::ListingShape& shape = listing::TheListingShape();
+    listing::TrackToList track;
+    track.buffer = m_spData;
+    track.bytes = {m_pData, m_nDataSize, start, end};
+    track.division = m_nDivision;
+    track.columns = m_listEvent.Store().columnCount();
+    track.from = {static_cast<int>(start), 0, {m_byStatus, m_nLastKind}, m_strEventName.View()};
+    track.shape = shape;
+    m_nPos = static_cast<int>(start);
+    m_nAbsTime = 0;
+    const bool asksForMemory = end - start >= shape.memoryAskedFrom;
+    if (asksForMemory) CheckMemoryLeft();
+    listing::TrackPages pages(track, end - start >= shape.threadedFrom ? listing::ListingWorkers() : 0);
+
+    const BOOL modal = ContinueModal();
+    const BYTE* const data = m_pData;
+    int row = 0;
+    int pagesTaken = 0;
+    int percent = 0;
+    // The window is kept alive at the pace of a screen frame: window messages
+    // are let through between pages once a frame has passed since the
+    // listing started or they last were.  Letting them through after every
+    // row made a visible list cost over a millisecond a row.  A listing that
+    // ends within a frame (most tracks of real files) lets none through, and
+    // the window paints once, after it.  Threads that are slow to bring the
+    // first rows get a while longer before an empty list is painted.
+    const auto started = std::chrono::steady_clock::now();
+    auto lastPump = started;
+    const auto pumpDue = [&] { return row == 0 ? started + kFirstRowsWait : lastPump + shape.frame; };
+    while (true) {
+        if (std::unique_ptr<listing::ListedPage> page = pages.next(pumpDue())) {
+            if (asksForMemory && ++pagesTaken % kPagesPerMemoryCheck == 0) CheckMemoryLeft();
+            listing::ListedPage& p = *page;
+            const int rows = p.rows.rowCount();
+            if (!m_listEvent.AppendPage(p.rows)) {
+                for (int r = 0; r < rows; ++r)
+                    m_listEvent.AppendRow({p.rows.cell(r, 0), p.rows.cell(r, 1), p.rows.cell(r, 2), p.rows.cell(r, 3)});
+            }
+            row += rows;
+            // Something run by the messages moved the bar: the page's first
+            // row puts it back, unless it moves it on anyway or ends the track.
+            if (m_progress.GetPos() != percent && !(p.last && rows == 1) &&
+                (p.progress.empty() || p.progress.front().first != 0))
+                m_progress.SetPos(percent);
+            for (const auto& step : p.progress) m_progress.SetPos(percent = step.second);
+            m_nPos = p.after.pos;
+            m_nAbsTime = p.after.absTime;
+            m_byStatus = p.after.decoder.status;
+            m_nLastKind = p.after.decoder.lastKind;
+            m_strEventName.Bytes().assign(p.after.eventName);
+            m_strEventValue.Bytes().swap(p.eventValue);
+            if (p.last) break;
+        } else if (pages.done()) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= pumpDue()) {
+            PumpPendingMessages();
+            lastPump = std::chrono::steady_clock::now();
+            // The list emptied by something else is no longer this listing's.
+            if ((modal && !ContinueModal()) || m_pData != data || m_listEvent.GetItemCount() != row) break;
+        }
+    }
+}

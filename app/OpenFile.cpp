@@ -1,0 +1,136 @@
+// Opening a file: the open command, loading the file whole, reading the
+// header and walking the chunk headers into the track table.
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "app/TarvokDlg.h"
+#include "smf/SmfFile.h"
+
+BYTE* (*CTarvokDlg::s_pfnAllocateBuffer)(size_t size) = [](size_t size) -> BYTE* {
+    return new (std::nothrow) BYTE[size];
+};
+
+void CTarvokDlg::OnBrowse() {
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "MIDIﾌｧｲﾙ(*.RMI;*.MID)|*.RMI;*.MID|すべてのﾌｧｲﾙ (*.*)|*.*||", nullptr);
+    if (dlg.DoModal() != IDOK) return;
+    OpenMidiFile(dlg.GetPathName());
+}
+
+void CTarvokDlg::OpenMidiFile(const CString& path) {
+    // A file that can't be loaded leaves the window and the loaded file
+    // exactly as they were; LoadMidiFile has said why.
+    const int size = LoadMidiFile(path);
+    if (size == 0) return;
+
+    m_szPath = path;
+    m_editPath.SetPathText(m_szPath);
+    m_listEvent.DeleteAllItems();
+    m_listTrack.ResetContent();
+    m_nDataSize = size;
+    m_nPos = 0;
+    ReadHeader(&m_nPos);
+
+    m_anTrackLen.assign(static_cast<size_t>(m_nTracks) + 1, 0);
+    m_anTrackLen[0] = m_nPos;
+    for (int i = 1; i <= m_nTracks; ++i) {
+        m_anTrackLen[static_cast<size_t>(i)] = ReadChunkLength(&m_nPos);
+        m_nPos += m_anTrackLen[static_cast<size_t>(i)];
+    }
+    m_listTrack.SetCurSel(0);
+}
+
+int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
+    // Every refusal says which file and why under its text.
+    CStdioFile file;
+    CFileException error;
+    if (!file.Open(path, CFile::modeRead | CFile::typeBinary, &error)) {
+        AfxFileMessageBox("入力ファイルが開けません", path, error.GetReason());
+        return 0;
+    }
+    CFileStatus status;
+    file.GetStatus(status);
+    // Offsets are 32-bit signed ints, so a file must stay below 2 GiB.
+    if (status.m_size < 0 || status.m_size >= INT_MAX) {
+        AfxFileMessageBox("ファイルが大きすぎます", path, "開けるのは 2147483646 バイトまでのファイルです");
+        return 0;
+    }
+    const auto size = static_cast<size_t>(status.m_size);
+    // The new file goes into a buffer of its own; the loaded one stays until
+    // the new one has been read whole.
+    std::unique_ptr<BYTE[]> buffer(s_pfnAllocateBuffer(size + 1));
+    if (!buffer) {
+        AfxFileMessageBox("メモリの確保に失敗", path, CFileException::FromErrno(ENOMEM).GetReason());
+        return 0;
+    }
+    const UINT read = file.Read(buffer.get(), static_cast<UINT>(size));
+    file.Close();
+    // A read that fails, or a file cut shorter since it was opened, loads
+    // nothing rather than the first part as if it were the whole.
+    if (read != size) {
+        const CFileException cause =
+            file.GetError().Failed() ? file.GetError() : CFileException{CFileException::endOfFile};
+        AfxFileMessageBox("入力ファイルが開けません", path, cause.GetReason());
+        return 0;
+    }
+
+    const smf::DataSpan span = smf::LocateSmfData(buffer.get(), read);
+    const bool shortData = span.size < static_cast<size_t>(smf::kHeaderBytes);
+    if (shortData || std::memcmp(buffer.get() + span.offset, "MThd", 4) != 0) {
+        AfxFileMessageBox("MIDIファイルではありません", path,
+                          shortData ? "ヘッダの 14 バイトに足りません" : "先頭が MThd ではありません");
+        return 0;
+    }
+    // RIFF files: the MIDI data move to the front, so that every offset counts
+    // from the Standard MIDI File's first byte, with no second buffer.
+    if (span.offset != 0) std::memmove(buffer.get(), buffer.get() + span.offset, span.size);
+
+    m_spData = std::move(buffer);
+    m_pData = m_spData.get();
+    return static_cast<int>(span.size);
+}
+
+BOOL CTarvokDlg::ReadHeader(int* pos) {
+    CString text;
+    m_nFormat = static_cast<int>(smf::ReadBe16(m_pData + 8));
+    text.Format("%d", m_nFormat);
+    m_editFormat.SetWindowText(text);
+    m_nTracks = static_cast<int>(smf::ReadBe16(m_pData + 10));
+    text.Format("%d", m_nTracks);
+    m_editTracks.SetWindowText(text);
+    m_nDivision = static_cast<int>(smf::ReadBe16(m_pData + 12));
+    text.Format("%d", m_nDivision);
+    m_editDivision.SetWindowText(text);
+
+    // The chunks follow the header chunk, whose length field is normally 6.
+    // Some writers put a longer header; a shorter one can't hold the three
+    // values, which are read from their fixed places anyway.
+    const unsigned long long headerLength = std::max<DWORD>(smf::ReadBe32(m_pData + 4), 6);
+    *pos = static_cast<int>(std::min<unsigned long long>(8 + headerLength, static_cast<unsigned>(m_nDataSize)));
+
+    for (int i = 1; i <= m_nTracks; ++i) {
+        text.Format("%d", i);
+        m_listTrack.AddString(text);
+    }
+    return TRUE;
+}
+
+int CTarvokDlg::ReadChunkLength(int* pos) {
+    // Chunk lengths in the wild are often wrong, and a broken file may declare
+    // more tracks than it holds: the length is cut to the bytes that are left,
+    // so the walk never leaves the file and never goes back.  A missing chunk
+    // header still counts its 8 bytes, which puts the track past the end.
+    const long long start = *pos;
+    const long long data = start + 8;
+    long long length = 0;
+    if (data <= m_nDataSize) {
+        length = std::min<long long>(smf::ReadBe32(m_pData + start + 4), m_nDataSize - data);
+    }
+    *pos = static_cast<int>(data);
+    return static_cast<int>(length);
+}

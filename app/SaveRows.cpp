@@ -1,0 +1,43 @@
+// Saving the listing: the rows of the event list as a text file, one line per
+// row, the four cells joined by two blanks.
+
+#include "app/TarvokDlg.h"
+#include "platform/files/LineBatches.h"
+#include "rows/ListStore.h"
+
+void CTarvokDlg::OnSaveResult() {
+    CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "TXTﾌｧｲﾙ(*.TXT)|*.TXT|すべてのﾌｧｲﾙ (*.*)|*.*||", nullptr);
+    if (dlg.DoModal() != IDOK) return;
+    const CString path = dlg.GetPathName();
+    const int rows = m_listEvent.GetItemCount();
+
+    // The text goes to a new file beside the target, which replaces the
+    // target only once it is complete and on the disk: a full disk or a
+    // failed write leaves the file the user had as it was.  Each failure
+    // says which file and why under its text.
+    CStdioFile file;
+    CFileException error;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose, &error)) {
+        AfxFileMessageBox("出力ファイルが開けません", path, error.GetReason());
+        return;
+    }
+    // The cells go out as the bytes they hold: built-in names in code page
+    // 932, meta texts as the MIDI file had them.  Text mode writes each line
+    // feed as CR LF.  Lines are made a batch of rows at a time, several
+    // batches at once, straight from the rows; nothing changes the rows while
+    // this runs, since no window messages are handled until it returns.
+    constexpr size_t kRowsPerBatch = 8192;
+    const ListStore& cells = m_listEvent.Store();
+    const CFileException failure = WriteLineBatches(
+        file, true, static_cast<size_t>(rows), kRowsPerBatch, [&cells](size_t first, size_t end, LineBatch& batch) {
+            for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row)
+                batch.AppendSavedLine([&cells, row](int column) { return cells.cell(row, column); });
+        });
+    if (failure.Failed()) {
+        file.Abort();
+        AfxFileMessageBox("出力ファイルに書き込めません", path, failure.GetReason());
+    } else if (!file.Close()) {
+        AfxFileMessageBox("出力ファイルに書き込めません", path, file.GetError().GetReason());
+    }
+}

@@ -1,5 +1,0 @@
-#include "platform/PaintThreads.h"
-
-#include <QThreadPool>
-
-void KeepFillsOnOneThread() { QThreadPool::globalInstance()->setMaxThreadCount(1); }

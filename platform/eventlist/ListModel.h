@@ -1,0 +1,73 @@
+#pragma once
+// The Qt model over a CListCtrl's rows.  The view learns of new rows in
+// batches (flush), not one notification per row, and asks only for the cells
+// it draws; texts are converted for display then.
+
+#include <QAbstractTableModel>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "rows/ListStore.h"
+
+struct ListColumn {
+    QString title;
+    Qt::Alignment alignment;
+    int width;
+};
+
+class ListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ListModel(const ListStore& store, QObject* parent = nullptr);
+
+    // The view asks these for every row it lays out; they answer without
+    // the generic checks of the base classes.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // A cell's bytes as the row holds them (code page 932), for a view that
+    // draws them itself; valid until the rows change.
+    std::string_view cellBytes(int row, int column) const { return m_store.cell(row, column); }
+
+    void insertColumn(int index, const ListColumn& column);
+    const std::vector<ListColumn>& columns() const { return m_columns; }
+
+    // The store is about to be emptied, and has been.
+    void beginClear();
+    void endClear();
+    // A row is about to be inserted before rows the view already shows.
+    void beginInsertBefore(int index);
+    void endInsertBefore();
+    // Tells the view about rows appended since the last flush, now.
+    void flush();
+    // Schedules one flush for the next pass of the event loop.  Inline: a
+    // listing calls this for every row it adds.
+    void scheduleFlush() {
+        if (!m_flushScheduled) postFlush();
+    }
+    void cellChanged(int row, int column);
+
+    // The rows of the ranges [first, last], in order, as the listing's saved
+    // file has them: the cells joined by two blanks, a line feed after each
+    // row, converted from code page 932 as the cells are shown (but whole).
+    QString rowsText(const std::vector<std::pair<int, int>>& ranges) const;
+
+    // Cells the view has asked for so far (display texts), for measurements.
+    size_t dataRequests() const { return m_dataRequests; }
+
+private:
+    void postFlush();
+
+    const ListStore& m_store;
+    std::vector<ListColumn> m_columns;
+    int m_shown = 0;
+    bool m_flushScheduled = false;
+    mutable size_t m_dataRequests = 0;
+};

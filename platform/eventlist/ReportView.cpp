@@ -1,0 +1,544 @@
+#include "platform/eventlist/ReportView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+#include <algorithm>
+
+#include "platform/tuning/FusionStyle.h"
+#include "platform/eventlist/ListModel.h"
+#include "platform/tuning/MessagePump.h"
+#include "platform/tuning/QuietChange.h"
+#include "rows/SavedLine.h"
+
+namespace {
+
+// The keys that open a context menu from the keyboard.
+bool isContextMenuKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Menu ||
+           (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
+}
+
+// The header of the columns.  Emptying the list resets the model, and a
+// header resets and repaints itself on every reset; the columns are the
+// same before and after, so this one does only when their number changed
+// (one paint less per listing).
+class ColumnHeader : public QHeaderView {
+public:
+    explicit ColumnHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    void reset() override {
+        if (model() && count() == model()->columnCount(rootIndex())) return;
+        QHeaderView::reset();
+    }
+};
+
+}  // namespace
+
+ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(new ColumnHeader(this)) {
+    m_header->setHighlightSections(false);
+    m_header->setStretchLastSection(false);
+    m_header->setSectionsMovable(false);
+    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_header, &QHeaderView::sectionResized, this, &ReportView::relayout);
+    connect(m_header, &QHeaderView::sectionCountChanged, this, &ReportView::relayout);
+    connect(m_header, &QHeaderView::geometriesChanged, this, &ReportView::updateGeometries);
+    connect(m_header, &QHeaderView::sectionHandleDoubleClicked, this, &ReportView::fitColumnToContents);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setEditTriggers(NoEditTriggers);
+    // The vertical scroll bar counts rows, the horizontal one pixels.
+    setVerticalScrollMode(ScrollPerItem);
+    // Qt lays the scroll bars out again, later, on every change of their
+    // ranges, and every such layout raises both bars, which makes Qt paint
+    // them and the window behind them anew even when nothing moved: after
+    // every listing, six paints (two of them tall scroll bars whose fills Qt
+    // hands to its thread pool) for an unchanged picture.  updateGeometries
+    // lays them out itself, only when a bar is to be shown or hidden.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
+    // A Fusion scroll bar paints every pixel of its own (its groove is an
+    // opaque gradient across it).  Said so, a change of a bar repaints the bar
+    // alone, and not the window, the frame and the bar's holder behind it
+    // first: three paints less for each step of a long listing's bar, one of
+    // them a fill as tall as the bar.
+    if (DrawnByFusion(*this))
+        for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) bar->setAttribute(Qt::WA_OpaquePaintEvent);
+    setHorizontalScrollMode(ScrollPerPixel);
+    updateRowHeight();
+}
+
+ReportView::~ReportView() {
+    // Closing the widget, later in its destruction, resizes the header; this
+    // view is gone by then.
+    disconnect(m_header, nullptr, this, nullptr);
+    if (QAbstractItemModel* old = model()) disconnectModel(old);
+}
+
+void ReportView::disconnectModel(QAbstractItemModel* old) {
+    disconnect(old, &QAbstractItemModel::rowsRemoved, this, &ReportView::relayout);
+    disconnect(old, &QAbstractItemModel::layoutChanged, this, &ReportView::relayout);
+}
+
+void ReportView::setModel(QAbstractItemModel* model) {
+    if (model == this->model()) return;
+    if (QAbstractItemModel* old = this->model()) disconnectModel(old);
+    QAbstractItemView::setModel(model);
+    m_header->setModel(model);
+    if (model) {
+        // Inserted rows come to rowsInserted; removed ones only move what is shown.
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &ReportView::relayout);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &ReportView::relayout);
+    }
+    relayout();
+}
+
+void ReportView::reset() {
+    QAbstractItemView::reset();
+    // A new listing (or file) starts at the top left.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    // What a reset changes is painted with the rest of the pass; Qt would
+    // lay the view out and paint it once more at the next turn of the loop.
+    viewport()->update();
+}
+
+void ReportView::doItemsLayout() {
+    // Everything that changes what the view shows asks for its paint itself
+    // (reset, relayout, rowsInserted, scrolling); Qt's delayed layout after a
+    // reset only repeated it: a second paint of the whole list after every
+    // listing, in a real window.
+    const bool held = viewport()->testAttribute(Qt::WA_UpdatesDisabled);
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QAbstractItemView::doItemsLayout();
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, held);
+}
+
+int ReportView::rowCount() const { return model() ? model()->rowCount(rootIndex()) : 0; }
+
+int ReportView::firstVisibleRow() const { return verticalScrollBar()->value(); }
+
+int ReportView::visibleRows() const { return std::max(1, viewport()->height() / m_rowHeight); }
+
+int ReportView::rowAt(int y) const {
+    if (y < 0) return -1;
+    const long long row = static_cast<long long>(firstVisibleRow()) + y / m_rowHeight;
+    return row < rowCount() ? static_cast<int>(row) : -1;
+}
+
+void ReportView::updateRowHeight() { m_rowHeight = std::max(1, fontMetrics().height() + 2); }
+
+void ReportView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_glyphsStale = true;
+        updateRowHeight();
+        relayout();
+    }
+    QAbstractItemView::changeEvent(event);
+}
+
+QRect ReportView::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.parent() != rootIndex()) return {};
+    const long long y = static_cast<long long>(index.row() - firstVisibleRow()) * m_rowHeight;
+    // Far out of view (more rows away than a pixel count holds): no place.
+    // Selecting from the keyboard spans the rectangle between two rows'
+    // places, so every row of a list of int rows must have one.
+    if (y < -(1LL << 30) || y > (1LL << 30)) return {};
+    const int column = index.column();
+    return {m_header->sectionViewportPosition(column), static_cast<int>(y), m_header->sectionSize(column), m_rowHeight};
+}
+
+void ReportView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) return;
+    const int row = index.row();
+    const int first = firstVisibleRow();
+    const int shown = visibleRows();
+    int top = first;
+    switch (hint) {
+    case PositionAtTop:
+        top = row;
+        break;
+    case PositionAtBottom:
+        top = row - shown + 1;
+        break;
+    case PositionAtCenter:
+        top = row - shown / 2;
+        break;
+    case EnsureVisible:
+        if (row < first)
+            top = row;
+        else if (row >= first + shown)
+            top = row - shown + 1;
+        break;
+    }
+    // Rows are selected whole, so the columns in view stay as they are: a
+    // click on a wide cell must not move the narrow ones out of sight.
+    verticalScrollBar()->setValue(top);
+}
+
+QModelIndex ReportView::indexAt(const QPoint& point) const {
+    const int row = rowAt(point.y());
+    const int column = m_header->logicalIndexAt(point.x());
+    if (row < 0 || column < 0) return {};
+    return model()->index(row, column, rootIndex());
+}
+
+QModelIndex ReportView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int rows = rowCount();
+    if (rows == 0 || m_header->count() == 0) return {};
+    const QModelIndex current = currentIndex();
+    const int column = current.isValid() ? current.column() : m_header->logicalIndex(0);
+    if (!current.isValid()) return model()->index(0, column, rootIndex());
+    int row = current.row();
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        row -= 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        row += 1;
+        break;
+    case MovePageUp:
+        row -= visibleRows();
+        break;
+    case MovePageDown:
+        row += visibleRows();
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
+    case MoveLeft:
+        // Rows are selected whole: left and right move the columns in view.
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return current;
+    case MoveRight:
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return current;
+    }
+    return model()->index(std::clamp(row, 0, rows - 1), column, rootIndex());
+}
+
+int ReportView::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int ReportView::verticalOffset() const { return firstVisibleRow() * m_rowHeight; }
+
+bool ReportView::isIndexHidden(const QModelIndex&) const { return false; }
+
+void ReportView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) {
+    const int rows = rowCount();
+    const int columns = m_header->count();
+    if (!selectionModel()) return;
+    const QRect r = rect.normalized();
+    const auto rowOf = [&](int y) {
+        // Rows above the viewport for points above it.
+        const long long offset = y >= 0 ? y / m_rowHeight : -((-static_cast<long long>(y) + m_rowHeight - 1) / m_rowHeight);
+        return static_cast<long long>(firstVisibleRow()) + offset;
+    };
+    const long long top = std::max(0LL, rowOf(r.top()));
+    const long long bottom = std::min(static_cast<long long>(rows) - 1, rowOf(r.bottom()));
+    if (rows == 0 || columns == 0 || top > bottom) {
+        selectionModel()->select(QItemSelection(), flags);
+        return;
+    }
+    const QModelIndex from = model()->index(static_cast<int>(top), 0, rootIndex());
+    const QModelIndex to = model()->index(static_cast<int>(bottom), columns - 1, rootIndex());
+    selectionModel()->select(QItemSelection(from, to), flags);
+}
+
+QRegion ReportView::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    const int first = firstVisibleRow();
+    const int last = first + visibleRows();
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid() || range.parent() != rootIndex()) continue;
+        const int top = std::max(range.top(), first);
+        const int bottom = std::min(range.bottom(), last);
+        if (top > bottom) continue;
+        region += QRect(0, (top - first) * m_rowHeight, viewport()->width(), (bottom - top + 1) * m_rowHeight);
+    }
+    return region;
+}
+
+void ReportView::updateGeometries() {
+    if (m_inGeometryUpdate) return;
+    m_inGeometryUpdate = true;
+    const int headerHeight = m_header->isHidden() ? 0 : m_header->sizeHint().height();
+    const QMargins margins(0, headerHeight, 0, 0);
+    // Setting the margins lays out the viewport and the scroll bars (see the
+    // constructor); only when they change, or when a bar is to come or go.
+    if (viewportMargins() != margins) setViewportMargins(margins);
+    QScrollBar* vertical = verticalScrollBar();
+    QScrollBar* horizontal = horizontalScrollBar();
+    const auto fit = [&] {
+        const QRect area = viewport()->geometry();
+        m_header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+
+        const int shown = visibleRows();
+        // Emptying and refilling the list within one pass leaves the bar as it
+        // was: painted at the next pass only if it changed (QuietChange.h).
+        platform::ChangeQuietly(vertical, [&] {
+            vertical->setSingleStep(1);
+            vertical->setPageStep(shown);
+            vertical->setRange(0, std::max(0, rowCount() - shown));
+        }, [](const QWidget* w) -> platform::ShownState {
+            const auto* bar = static_cast<const QScrollBar*>(w);
+            return {bar->minimum(), bar->maximum(), bar->value(), bar->pageStep(), bar->isSliderDown()};
+        });
+
+        horizontal->setSingleStep(std::max(1, m_rowHeight));
+        horizontal->setPageStep(std::max(1, area.width()));
+        horizontal->setRange(0, std::max(0, m_header->length() - area.width()));
+        m_header->setOffset(horizontal->value());
+    };
+    fit();
+    // A bar shown as needed comes when its range stops being empty and goes
+    // when it becomes empty; the viewport's size changes with it.
+    const auto shownAsIs = [this](QScrollBar* bar, Qt::ScrollBarPolicy policy) {
+        const bool wanted = policy == Qt::ScrollBarAlwaysOn ||
+                            (policy == Qt::ScrollBarAsNeeded && bar->minimum() < bar->maximum());
+        return wanted == bar->isVisibleTo(this);
+    };
+    for (int i = 0; i < 2; ++i) {
+        if (shownAsIs(vertical, verticalScrollBarPolicy()) && shownAsIs(horizontal, horizontalScrollBarPolicy())) break;
+        setViewportMargins(margins);
+        fit();
+    }
+
+    QAbstractItemView::updateGeometries();
+    m_inGeometryUpdate = false;
+}
+
+void ReportView::relayout() {
+    updateGeometries();
+    viewport()->update();
+}
+
+void ReportView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    QAbstractItemView::rowsInserted(parent, start, end);
+    if (parent != rootIndex()) return;
+    updateGeometries();
+    // Rows added below the last one shown need no paint.
+    if (start < firstVisibleRow() + visibleRows() + 1) viewport()->update();
+}
+
+void ReportView::scrollContentsBy(int dx, int dy) {
+    if (dx != 0) m_header->setOffset(horizontalScrollBar()->value());
+    viewport()->scroll(dx, dy * m_rowHeight);
+}
+
+void ReportView::paintEvent(QPaintEvent* event) {
+    const int rows = rowCount();
+    const int columns = m_header->count();
+    if (rows == 0 || columns == 0) return;
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int first = firstVisibleRow();
+    const int top = std::max(0, first + std::max(0, area.top()) / m_rowHeight);
+    const int bottom = static_cast<int>(std::min<long long>(rows - 1, static_cast<long long>(first) + area.bottom() / m_rowHeight));
+    int firstVisual = m_header->visualIndexAt(area.left());
+    int lastVisual = m_header->visualIndexAt(area.right());
+    if (firstVisual < 0) firstVisual = 0;
+    if (lastVisual < 0) lastVisual = columns - 1;
+
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    const QModelIndex current = currentIndex();
+    const QItemSelectionModel* selection = selectionModel();
+
+    // Cells as glyph runs: only over this list's own model and Qt's own
+    // delegate, whose drawing they repeat, and where that is checked (left to
+    // right, elided on the right, one device pixel a pixel).
+    const auto* list = m_glyphRuns && layoutDirection() == Qt::LeftToRight && textElideMode() == Qt::ElideRight &&
+                               devicePixelRatioF() == 1.0
+                           ? qobject_cast<const ListModel*>(model())
+                           : nullptr;
+    if (list && m_glyphsStale) {
+        m_glyphs.prepare(font());
+        m_glyphsStale = false;
+    }
+    if (list && !m_glyphs.ready()) list = nullptr;
+    std::vector<Qt::Alignment> alignments;
+    int margin = 0;
+    if (list) {
+        const std::vector<ListColumn>& listColumns = list->columns();
+        for (int column = 0; column < columns; ++column) {
+            const QAbstractItemDelegate* d = itemDelegateForIndex(model()->index(top, column, rootIndex()));
+            if (!d || d->metaObject() != &QStyledItemDelegate::staticMetaObject ||
+                column >= static_cast<int>(listColumns.size())) {
+                list = nullptr;
+                break;
+            }
+            alignments.push_back(listColumns[static_cast<size_t>(column)].alignment);
+        }
+    }
+    if (list) {
+        margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        // The pen of an unselected cell, as the style sets it.
+        QPalette::ColorGroup group = (base.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(base.state & QStyle::State_Active)) group = QPalette::Inactive;
+        painter.setPen(base.palette.color(group, QPalette::Text));
+    }
+
+    for (int row = top; row <= bottom; ++row) {
+        const int y = (row - first) * m_rowHeight;
+        for (int visual = firstVisual; visual <= lastVisual; ++visual) {
+            const int column = m_header->logicalIndex(visual);
+            if (column < 0 || m_header->isSectionHidden(column)) continue;
+            const QModelIndex index = model()->index(row, column, rootIndex());
+            const QRect rect(m_header->sectionViewportPosition(column), y, m_header->sectionSize(column), m_rowHeight);
+            const bool selected = selection && selection->isSelected(index);
+            const bool focused = index == current && hasFocus();
+            if (list && !selected && !focused) {
+                // An unselected cell draws no background of its own, and an
+                // empty one nothing at all.
+                const std::string_view bytes = list->cellBytes(row, column);
+                if (bytes.empty() ||
+                    m_glyphs.draw(painter, rect, alignments[static_cast<size_t>(column)], bytes, margin))
+                    continue;
+            }
+            QStyleOptionViewItem option = base;
+            option.rect = rect;
+            if (selected) option.state |= QStyle::State_Selected;
+            if (focused) option.state |= QStyle::State_HasFocus;
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+        }
+    }
+}
+
+void ReportView::setGlyphRuns(bool on) {
+    if (on == m_glyphRuns) return;
+    m_glyphRuns = on;
+    viewport()->update();
+}
+
+std::vector<std::pair<int, int>> ReportView::selectedRowRanges() const {
+    std::vector<std::pair<int, int>> ranges;
+    if (!selectionModel()) return ranges;
+    const int rows = rowCount();
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (!range.isValid() || range.parent() != rootIndex()) continue;
+        const int top = std::max(range.top(), 0);
+        const int bottom = std::min(range.bottom(), rows - 1);
+        if (top <= bottom) ranges.emplace_back(top, bottom);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& r : ranges) {
+        if (!merged.empty() && r.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    return merged;
+}
+
+void ReportView::copySelection() {
+    const std::vector<std::pair<int, int>> ranges = selectedRowRanges();
+    if (ranges.empty() || !model()) return;
+    QString text;
+    if (auto* list = qobject_cast<ListModel*>(model())) {
+        text = list->rowsText(ranges);
+    } else {
+        for (const auto& [first, last] : ranges) {
+            for (int row = first; row <= last; ++row) {
+                for (int column = 0; column < model()->columnCount(rootIndex()); ++column) {
+                    if (column > 0) text += QLatin1StringView(rows::kCellJoint.data(), rows::kCellJoint.size());
+                    text += model()->index(row, column, rootIndex()).data().toString();
+                }
+                text += QLatin1Char('\n');
+            }
+        }
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+void ReportView::fitColumnToContents(int column) {
+    if (column < 0 || column >= m_header->count() || !model()) return;
+    int width = m_header->sectionSizeHint(column);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int first = firstVisibleRow();
+    // The rows in view, the last one shown in part included.
+    const int last = std::min(rowCount() - 1, first + viewport()->height() / m_rowHeight);
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model()->index(row, column, rootIndex());
+        width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    m_header->resizeSection(column, width);
+}
+
+bool ReportView::event(QEvent* event) {
+    // The context-menu keys open this list's own menu, not the window's.
+    if (event->type() == QEvent::ShortcutOverride && isContextMenuKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QAbstractItemView::event(event);
+}
+
+void ReportView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    if (isContextMenuKey(event)) {
+        // Below the current row if it is in view, else at the top left.
+        QRect place = visualRect(currentIndex());
+        if (!place.isValid() || !viewport()->rect().intersects(place)) place = QRect(0, 0, 1, 1);
+        const QPoint pos(std::max(0, place.left()) + 8, std::clamp(place.bottom(), 0, viewport()->height() - 1));
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, pos, viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(viewport(), &menuEvent);
+        event->accept();
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
+}
+
+void ReportView::contextMenuEvent(QContextMenuEvent* event) {
+    // Not while a handler lets events through: the menu's own loop would
+    // hold that handler up.
+    if (InMessagePump()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QMenu menu(this);
+    QAction* copy = menu.addAction(QString::fromUtf16(u"コピー"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(!selectedRowRanges().empty());
+    if (menu.exec(event->globalPos()) == copy) copySelection();
+}
+
+bool ReportView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QAbstractItemView::viewportEvent(event);
+    // A tooltip only for a cell whose text is cut off, by its column's
+    // width or by the edge of the view.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QRect shown = visualRect(index) & viewport()->rect();
+    if (index.isValid() && shown.isValid()) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        if (fontMetrics().horizontalAdvance(text) + 2 * margin > shown.width()) {
+            QToolTip::showText(help->globalPos(), index.data(Qt::ToolTipRole).toString(), viewport(), shown);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+}

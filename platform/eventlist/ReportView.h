@@ -1,0 +1,85 @@
+#pragma once
+// The view of a report list: rows of one height under a header of columns.
+// Rows are selected whole, several at a time (click, Shift, Ctrl, Ctrl+A);
+// Ctrl+C and the context menu's "コピー" put the selected rows on the
+// clipboard.
+//
+// Qt's table view keeps a section of its row header for every row and
+// redoes them whenever rows are added, which makes a list of a million rows
+// costly to fill.  This view keeps nothing per row: the row at a point, the
+// rows to paint and the scroll range all follow from the row height, and it
+// asks the model only for the cells it paints.
+
+#include <QAbstractItemView>
+#include <utility>
+#include <vector>
+
+#include "platform/eventlist/CellGlyphs.h"
+
+class QHeaderView;
+
+class ReportView : public QAbstractItemView {
+    Q_OBJECT
+public:
+    explicit ReportView(QWidget* parent = nullptr);
+    ~ReportView() override;
+
+    QHeaderView* horizontalHeader() const { return m_header; }
+    int rowHeight() const { return m_rowHeight; }
+    // The first row shown at the top.
+    int firstVisibleRow() const;
+
+    void setModel(QAbstractItemModel* model) override;
+    // A new set of rows starts at the top left.
+    void reset() override;
+    void doItemsLayout() override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
+    // The selected rows, as ranges [first, last] in row order, overlaps merged.
+    std::vector<std::pair<int, int>> selectedRowRanges() const;
+    // Puts the selected rows on the clipboard (see ListModel::rowsText).
+    void copySelection();
+    // Fits a column to the widest of its cells in view and its title.
+    void fitColumnToContents(int column);
+    // Unselected cells are drawn as glyph runs where they can be (see
+    // CellGlyphs.h), unless this is turned off; every other cell, and every
+    // cell when it is off, is drawn by the item delegate.
+    void setGlyphRuns(bool on);
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    int rowCount() const;
+    int visibleRows() const;  // rows that fit the viewport whole, at least 1
+    int rowAt(int y) const;   // -1 below the last row
+    void updateRowHeight();
+
+    // Scroll ranges and the header's place follow the rows, the columns and
+    // the viewport's size; laying them out again is a handful of calls.
+    void relayout();
+    void disconnectModel(QAbstractItemModel* old);
+
+    QHeaderView* m_header;
+    CellGlyphs m_glyphs;
+    bool m_glyphRuns = true;
+    bool m_glyphsStale = true;  // the font changed since m_glyphs read it
+    int m_rowHeight = 16;
+    bool m_inGeometryUpdate = false;
+};

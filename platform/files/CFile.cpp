@@ -1,0 +1,421 @@
+#include "platform/files/CFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/text/Cp932.h"
+#include "platform/hooks/Seams.h"
+#include "platform/hooks/FailurePoints.h"
+
+namespace {
+
+CFile::SyncCost g_syncCost;
+
+double threadCpuSeconds() {
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// Runs flush() and adds its cost to g_syncCost.
+template <typename Flush>
+void countedSync(Flush flush) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = threadCpuSeconds();
+    flush();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g_syncCost.wallSeconds += seconds;
+    g_syncCost.cpuSeconds += threadCpuSeconds() - cpu;
+}
+
+// The folder of a path; "a/b" -> "a", "b" -> ".".
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The folder's entry for a file just renamed into it reaches the disk only
+// when the folder itself is flushed.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // Once the new name is in place there is nothing to undo: a folder that
+    // can't be flushed leaves the entry to the file system's own writeback.
+    countedSync([fd] { ::fsync(fd); });
+    ::close(fd);
+}
+
+// Closes a file on a thread of its own; nothing waits for it.
+void closeInBackground(int fd) {
+    try {
+        platform::StartThread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);  // no thread to be had
+    }
+}
+
+// An unnamed file in the temporary folder, gone when closed; -1 with errno.
+int openSpool() {
+    const std::string folder = UnicodeToPath(QDir::tempPath());
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    // No unnamed files there: a name that lives only until the unlink below.
+    std::string name = folder + "/.tarvok-XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0) ::unlink(name.c_str());
+    return named;
+}
+
+}  // namespace
+
+CFile::CFile() = default;
+
+CFile::~CFile() { Abort(); }
+
+
+CFile::SyncCost CFile::TotalSyncCost() { return g_syncCost; }
+
+void CFile::fail(CFileException error) {
+    if (!m_failed) m_error = error;
+    m_failed = true;
+}
+
+BOOL CFile::Open(LPCTSTR path, UINT flags, CFileException* error) {
+    Abort();
+    m_flags = flags;
+    m_failed = false;
+    m_error = {};
+    m_offset = 0;
+    CFileException cause;
+    BOOL opened = FALSE;
+    const auto& seams = platform::testing::TheSeams();
+    const int refused = path && seams.active && seams.openError ? seams.openError(path, flags) : 0;
+    if (!path || !*path) {
+        cause = CFileException::FromErrno(ENOENT);
+    } else if (refused != 0) {
+        cause = CFileException::FromErrno(refused);
+    } else if (!(flags & modeWrite)) {
+        opened = openForReading(path, cause);
+    } else if ((flags & modeReplaceOnClose) && (flags & modeCreate)) {
+        opened = openReplacing(path, cause);
+    } else {
+        const int create = (flags & modeCreate) ? (O_CREAT | O_TRUNC) : 0;
+        m_fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | create, 0666);
+        if (m_fd < 0) cause = CFileException::FromErrno(errno);
+        opened = m_fd >= 0;
+    }
+    if (!opened && error) *error = cause;
+    return opened;
+}
+
+BOOL CFile::openForReading(LPCTSTR path, CFileException& error) {
+    // Opening a pipe for reading waits for a writer, and a device may wait
+    // for its hardware: without O_NONBLOCK the open itself can block for
+    // good.  Only a regular file is read, so nothing ever waits.
+    m_fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_fd < 0) {
+        error = CFileException::FromErrno(errno);
+        return FALSE;
+    }
+    struct stat st {};
+    const bool known = fstat(m_fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        error = !known                ? CFileException::FromErrno(errno)
+                : S_ISDIR(st.st_mode) ? CFileException::FromErrno(EISDIR)
+                                      : CFileException{CFileException::notRegularFile};
+        ::close(m_fd);
+        m_fd = -1;
+        return FALSE;
+    }
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    return TRUE;
+}
+
+BOOL CFile::openReplacing(LPCTSTR path, CFileException& error) {
+    const auto refuse = [&](int number) {
+        error = CFileException::FromErrno(number);
+        return FALSE;
+    };
+    struct stat st {};
+    const bool exists = ::stat(path, &st) == 0;
+    // A name the file system refuses (too long, a file where a folder should
+    // be) would show only when the new file is linked in, after the whole
+    // text has been written: the lookup tells it now.
+    if (!exists && errno != ENOENT) return refuse(errno);
+    if (exists && S_ISDIR(st.st_mode)) return refuse(EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device or a pipe is written directly, never replaced; a pipe
+        // that nobody reads is refused rather than waited for.
+        m_fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (m_fd < 0) return refuse(errno);
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+        return TRUE;
+    }
+    // Renaming over a file ignores its mode: a file the user may not write
+    // is refused here, as creating over it would be.
+    if (exists && ::access(path, W_OK) != 0) return refuse(errno);
+
+    // QSaveFile writes an unnamed file (O_TMPFILE) in the target's folder,
+    // following a symbolic link to the file it names, and links it in over
+    // the target on commit.  It is unbuffered: the text reaches it in the
+    // pieces this class has buffered, or in the line batches written through it.
+    // Qt names files in Unicode: a name whose bytes are not valid in the
+    // file system's encoding would come back as another name.  The save
+    // dialog never gives one.
+    const QString name = PathToUnicode(path);
+    if (UnicodeToPath(name) != path) return refuse(EILSEQ);
+    auto replacing = std::make_unique<QSaveFile>(name);
+    replacing->setDirectWriteFallback(false);  // writing in place is done below, with room reserved first
+    errno = 0;
+    if (!replacing->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int number = errno != 0 ? errno : EIO;
+        // The folder takes no new file, but the file itself may be written.
+        if (exists && (number == EACCES || number == EPERM)) return openInPlace(path, error);
+        return refuse(number);
+    }
+    m_fd = replacing->handle();
+    if (exists) {
+        // The new file takes the old one's owner where the user may give it
+        // (root: always; others: a group of their own), then its mode, which
+        // a change of owner may have cut.
+        if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) (void)::fchown(m_fd, static_cast<uid_t>(-1), st.st_gid);
+        ::fchmod(m_fd, st.st_mode & 07777);
+    }
+    m_replacedSize = exists ? static_cast<long long>(st.st_size) : 0;
+    const QString target = QFileInfo(name).canonicalFilePath();
+    m_target = target.isEmpty() ? std::string(path) : UnicodeToPath(target);
+    m_replacing = std::move(replacing);
+    return TRUE;
+}
+
+BOOL CFile::openInPlace(LPCTSTR path, CFileException& error) {
+    // Nothing of the old text changes until Close has the whole new text
+    // and room for it: the text goes to an unnamed file in the temporary
+    // folder first.
+    m_inPlaceFd = ::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (m_inPlaceFd < 0) {
+        error = CFileException::FromErrno(errno);
+        return FALSE;
+    }
+    m_fd = openSpool();
+    if (m_fd < 0) {
+        error = CFileException::FromErrno(errno);
+        ::close(m_inPlaceFd);
+        m_inPlaceFd = -1;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+UINT CFile::Read(void* buffer, UINT count) {
+    if (m_fd < 0) return 0;
+    const auto& seams = platform::testing::TheSeams();
+    const bool seamed = seams.active && seams.read;
+    UINT done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (done < count) {
+        const size_t chunk = std::min<size_t>(count - done, size_t{1} << 30);
+        const ssize_t n = seamed ? seams.read(m_fd, p + done, chunk, m_offset) : ::read(m_fd, p + done, chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(CFileException::FromErrno(errno));
+        if (n <= 0) break;
+        done += static_cast<UINT>(n);
+        m_offset += n;
+    }
+    return done;
+}
+
+void CFile::Write(const void* buffer, UINT count) { writeRaw(static_cast<const char*>(buffer), count); }
+
+void CFile::writeRaw(const char* data, size_t count) {
+    if (m_fd < 0) {
+        fail(CFileException::FromErrno(EBADF));
+        return;
+    }
+    if (m_used + count > kBufferSize) flushBuffer();
+    if (count >= kBufferSize) {
+        writeAll(data, count);
+        return;
+    }
+    if (!m_buffer) m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    if (count > 0) std::memcpy(m_buffer.get() + m_used, data, count);
+    m_used += count;
+}
+
+void CFile::flushBuffer() {
+    writeAll(m_buffer.get(), m_used);
+    m_used = 0;
+}
+
+void CFile::writeAll(const char* data, size_t count) {
+    // write() may take fewer bytes than asked (a signal, a pipe); a file that
+    // takes none (a full disk) has failed, and nothing more goes to it.
+    while (count > 0 && !m_failed) {
+        const ssize_t n = ::write(m_fd, data, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            fail(CFileException::FromErrno(n < 0 ? errno : EIO));
+            break;
+        }
+        data += n;
+        count -= static_cast<size_t>(n);
+    }
+}
+
+BOOL CFile::GetStatus(CFileStatus& status) const {
+    struct stat st {};
+    if (m_fd < 0 || fstat(m_fd, &st) != 0) return FALSE;
+    status.m_size = st.st_size;
+    return TRUE;
+}
+
+BOOL CFile::Close() {
+    if (m_fd < 0) return FALSE;
+    if (m_used > 0) flushBuffer();
+    if (m_replacing) {
+        finishReplacing();
+    } else if (m_inPlaceFd >= 0) {
+        finishInPlace();
+    } else {
+        if (::close(m_fd) != 0) fail(CFileException::FromErrno(errno));
+        m_fd = -1;
+    }
+    return m_failed ? FALSE : TRUE;
+}
+
+void CFile::finishReplacing() {
+    // The new text is on the disk before it replaces the old one, so that
+    // after a power cut the name holds one or the other, never an empty
+    // file; the folder is flushed after the rename so that the new entry is
+    // there too.  The fsync costs about 11 ms of a 38 ms save of 39 MB
+    // (ext4; QSaveFile's own fdatasync after it then finds nothing to do).
+    if (!m_failed) {
+        countedSync([this] {
+            if (::fsync(m_fd) != 0) fail(CFileException::FromErrno(errno));
+        });
+    }
+    if (!m_failed) {
+        // The file replaced goes when its last reference does, and freeing a
+        // large file takes the file system a while: a reference held across
+        // the rename lets that happen away from the caller.  Saving the
+        // 39 MB listing of a million events over its last copy took 52 ms
+        // without this and 38 ms with it (ext4 with discard; medians of 7).
+        // A small file is freed in no time, and a thread started for it
+        // costs more than it saves: about 0.1 ms of processor time a save
+        // (perf, 380 saves of 50-row listings over their last copies).  A
+        // rename over a file of 0.25 to 1 MB took 0.3 to 0.5 ms, over one of
+        // 2 MB 1.3 ms and of 4 MB 2.0 ms (medians of 15, ext4), so from 1 MB
+        // on the thread is worth its start: the 2 MB listing of 60,001 rows.
+        const int replaced = m_replacedSize >= kFreedAwaySize
+                                 ? ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                                 : -1;
+        errno = 0;
+        if (!m_replacing->commit()) {
+            fail(CFileException::FromErrno(errno != 0 ? errno : EIO));
+            if (replaced >= 0) ::close(replaced);
+        } else {
+            syncFolder(folderOf(m_target));
+            if (replaced >= 0) closeInBackground(replaced);
+        }
+    } else {
+        m_replacing->cancelWriting();
+    }
+    m_replacing.reset();  // an uncommitted file goes with it
+    m_fd = -1;
+    m_target.clear();
+}
+
+void CFile::finishInPlace() {
+    const off_t size = ::lseek(m_fd, 0, SEEK_CUR);
+    if (size < 0) fail(CFileException::FromErrno(errno));
+    // Reserve the whole new size first: a full disk fails here, before a
+    // byte of the old text has changed.
+    if (!m_failed && size > 0) {
+        if (const int number = ::posix_fallocate(m_inPlaceFd, 0, size); number != 0)
+            fail(CFileException::FromErrno(number));
+    }
+    std::vector<char> chunk;
+    for (off_t at = 0; !m_failed && at < size;) {
+        if (chunk.empty()) chunk.resize(size_t{1} << 20);
+        const ssize_t got = ::pread(m_fd, chunk.data(), std::min<off_t>(size - at, static_cast<off_t>(chunk.size())), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            fail(CFileException::FromErrno(got < 0 ? errno : EIO));
+            break;
+        }
+        for (ssize_t put = 0; put < got && !m_failed;) {
+            const ssize_t n = ::pwrite(m_inPlaceFd, chunk.data() + put, static_cast<size_t>(got - put), at + put);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) fail(CFileException::FromErrno(n < 0 ? errno : EIO));
+            else put += n;
+        }
+        at += got;
+    }
+    if (!m_failed && ::ftruncate(m_inPlaceFd, size) != 0) fail(CFileException::FromErrno(errno));
+    if (!m_failed) {
+        countedSync([this] {
+            if (::fsync(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
+        });
+    }
+    if (::close(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
+    ::close(m_fd);
+    m_inPlaceFd = -1;
+    m_fd = -1;
+}
+
+void CFile::Abort() {
+    if (m_replacing) {
+        m_replacing->cancelWriting();
+        m_replacing.reset();
+    } else if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    if (m_inPlaceFd >= 0) ::close(m_inPlaceFd);
+    m_inPlaceFd = -1;
+    m_fd = -1;
+    m_used = 0;
+    m_target.clear();
+}
+
+void CStdioFile::WriteString(LPCTSTR text) {
+    if (text) WriteString(text, std::strlen(text));
+}
+
+void CStdioFile::WriteString(const char* text, size_t length) { writePiece(text, length); }
+
+void CStdioFile::writePiece(const char* text, size_t length) {
+    if (!(m_flags & typeText)) {
+        writeRaw(text, length);
+        return;
+    }
+    const char* p = text;
+    const char* const end = text + length;
+    while (p != end) {
+        const auto* lineFeed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!lineFeed) break;
+        writeRaw(p, static_cast<size_t>(lineFeed - p));
+        writeRaw("\r\n", 2);
+        p = lineFeed + 1;
+    }
+    writeRaw(p, static_cast<size_t>(end - p));
+}

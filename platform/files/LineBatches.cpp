@@ -1,0 +1,171 @@
+#include "platform/files/LineBatches.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/hooks/FailurePoints.h"
+
+void LineBatch::grow(size_t room) {
+    const size_t capacity = std::max({m_capacity * 2, m_used + room, size_t{1} << 16});
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_used > 0) std::memcpy(bytes.get(), m_bytes.get(), m_used);
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
+}
+
+namespace {
+
+// Threads that make batches while the caller writes them; a few are enough
+// for the file system to become the limit.
+constexpr unsigned kMaxBatchMakers = 4;
+
+// Texts of fewer batches than this are made on the calling thread.  Saving
+// 60,001 rows (8 batches, 2.1 MB) took 4.0 to 4.9 ms of processor time and
+// 6.0 to 6.6 ms of wall time on one thread, 8.8 to 13.9 ms and 6.9 to 13.5 ms
+// with the makers; 100,000 rows (13 batches, 3.8 MB) 5.6 to 7.6 ms processor
+// and 8.1 to 9.6 ms wall on one thread, 11 ms and 5.4 to 9.4 ms with them; a
+// million rows (123 batches, 39 MB) 48 to 73 ms and 55 to 79 ms on one
+// thread, 84 to 98 ms and 30 to 34 ms with them (three runs each, fsync
+// included, a loaded machine of 15 processors).
+constexpr size_t kThreadedFromBatches = 16;
+
+void WriteBatch(CFile& file, const LineBatch& batch) {
+    const std::string_view text = batch.View();
+    // A listing's batches are larger than the file's buffer, and Write
+    // hands them to the system as they are.
+    for (size_t at = 0; at < text.size() && !file.GetError().Failed();) {
+        const size_t n = std::min<size_t>(text.size() - at, size_t{1} << 30);
+        file.Write(text.data() + at, static_cast<UINT>(n));
+        at += n;
+    }
+}
+
+}  // namespace
+
+CFileException WriteLineBatches(CFile& file, bool textMode, size_t count, size_t itemsPerBatch,
+                                const MakeLineBatch& make) {
+    itemsPerBatch = std::max<size_t>(itemsPerBatch, 1);
+    const size_t batches = count / itemsPerBatch + (count % itemsPerBatch != 0);
+    CFileException failure;
+    const auto failed = [&] { return failure.Failed() || file.GetError().Failed(); };
+    // Batch i into a cleared batch; false if it couldn't be made.
+    const auto makeBatch = [&](size_t i, LineBatch& batch) {
+        batch.Clear();
+        const size_t first = i * itemsPerBatch;
+        try {
+            make(first, std::min(count, first + itemsPerBatch), batch);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    };
+    // Every batch on this thread: one maker, or no helper thread to be had.
+    const auto makeHere = [&] {
+        LineBatch batch(textMode);
+        for (size_t i = 0; i < batches && !failed(); ++i) {
+            if (!makeBatch(i, batch)) failure = CFileException::FromErrno(ENOMEM);
+            if (!failed()) WriteBatch(file, batch);
+        }
+        return failure.Failed() ? failure : file.GetError();
+    };
+
+    // A text of a few batches is made here: the threads' start and hand-over
+    // cost more than they save.  The number of processors is asked once:
+    // glibc reads it from /sys at every call, which was two thirds of the
+    // processor time of this function when saving a 50-row listing (perf,
+    // 380 saves).
+    if (batches < kThreadedFromBatches) return makeHere();
+    static const unsigned processors = std::thread::hardware_concurrency();
+    const unsigned makers = std::min<size_t>({processors, kMaxBatchMakers, batches});
+    if (makers <= 1) return makeHere();
+
+    // Batch i is made in ring[i % window]; a maker waits while its batch
+    // would be more than a window ahead of the next one to be written, so at
+    // most window batches are held at once.  The batch to be written next is
+    // now and then late (its maker was held up: a shared machine), and
+    // meanwhile the others go on only as far as the window lets them: with
+    // four batches a maker the save of a million rows took 32 ms without
+    // its fsync rather than 44 ms with two (medians of 14 runs, 26 to 52 ms
+    // and 29 to 62 ms), for about 3 MB more held at its peak; eight a
+    // maker bought nothing more.
+    struct Made {
+        LineBatch batch;
+        bool ready = false;
+        bool failed = false;
+    };
+    const size_t window = 4 * size_t{makers};
+    std::vector<Made> ring;
+    ring.reserve(window);
+    for (size_t i = 0; i < window; ++i) ring.push_back(Made{LineBatch(textMode)});
+    std::mutex mutex;
+    // Threads are woken only when what they wait for may have come: the
+    // writer when the batch it waits for is ready, makers when a place in the
+    // ring is handed back while one of them waits for it.
+    std::condition_variable batchReady;
+    std::condition_variable placeFree;
+    size_t nextToMake = 0;
+    size_t written = 0;
+    unsigned makersWaiting = 0;
+    bool writerWaiting = false;
+    bool stop = false;
+
+    const auto maker = [&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            const size_t i = nextToMake;
+            if (i >= batches || stop) return;
+            ++nextToMake;
+            ++makersWaiting;
+            placeFree.wait(lock, [&] { return stop || i < written + window; });
+            --makersWaiting;
+            if (stop) return;
+            Made& made = ring[i % window];
+            lock.unlock();
+            const bool madeFailed = !makeBatch(i, made.batch);
+            lock.lock();
+            made.failed = madeFailed;
+            made.ready = true;
+            if (writerWaiting && i == written) batchReady.notify_one();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(makers);
+    // The makers share the batches, so fewer of them only take longer.  With
+    // none at all the batches are made here.
+    for (unsigned t = 0; t < makers; ++t) {
+        try {
+            threads.push_back(platform::StartThread(maker));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (threads.empty()) return makeHere();
+
+    for (size_t i = 0; i < batches; ++i) {
+        Made& made = ring[i % window];
+        {
+            std::unique_lock lock(mutex);
+            writerWaiting = true;
+            batchReady.wait(lock, [&] { return made.ready; });
+            writerWaiting = false;
+        }
+        // A ready batch belongs to this thread until it is handed back.
+        if (made.failed) failure = CFileException::FromErrno(ENOMEM);
+        if (!failed()) WriteBatch(file, made.batch);
+        std::lock_guard lock(mutex);
+        made.ready = false;
+        written = i + 1;
+        if (failed()) stop = true;
+        if (makersWaiting > 0) placeFree.notify_all();
+        if (stop) break;
+    }
+    for (std::thread& t : threads) t.join();
+    return failure.Failed() ? failure : file.GetError();
+}

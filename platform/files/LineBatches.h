@@ -1,0 +1,59 @@
+#pragma once
+// Writing a long text made of many lines, a batch of lines at a time: for a
+// long text the batches are made on several threads at once while the
+// finished ones are written in order.  Saving the listing of a million
+// events (39 MB) took 52 to 66 ms this way and 65 to 86 ms with every batch
+// made on one thread (three runs each, the rest of it the file system's
+// writing and flushing); a short text is made on the calling thread.
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+
+#include "platform/files/CFile.h"
+#include "rows/SavedLine.h"
+
+// Lines made for a file away from it, as CStdioFile::WriteString would write
+// them: in text mode every "\n" becomes "\r\n".
+class LineBatch {
+public:
+    explicit LineBatch(bool textMode) : m_textMode(textMode) {}
+
+    // The texts one after another, in one pass.
+    void Append(std::initializer_list<std::string_view> texts) {
+        const size_t room = 2 * TotalLength(texts);  // a byte may become two
+        if (m_capacity - m_used < room) grow(room);
+        m_used = static_cast<size_t>(PutTexts(m_bytes.get() + m_used, texts, m_textMode) - m_bytes.get());
+    }
+    // A row's saved line (rows/SavedLine.h), in one pass.
+    template <class Cell>
+    void AppendSavedLine(const Cell& cell) {
+        const size_t room = 2 * rows::SavedLineLength(cell);  // a byte may become two
+        if (m_capacity - m_used < room) grow(room);
+        m_used = static_cast<size_t>(rows::PutSavedLine(m_bytes.get() + m_used, cell, m_textMode) - m_bytes.get());
+    }
+    std::string_view View() const { return {m_bytes.get(), m_used}; }
+    void Clear() { m_used = 0; }
+
+private:
+    void grow(size_t room);
+
+    bool m_textMode;
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_used = 0;
+    size_t m_capacity = 0;
+};
+
+// make(first, end, batch) appends the lines of items [first, end) to batch;
+// it runs on several threads at once, so it must only read data that nothing
+// changes meanwhile.
+using MakeLineBatch = std::function<void(size_t first, size_t end, LineBatch& batch)>;
+
+// Writes the lines of count items in order to file, made itemsPerBatch items
+// a batch.  The first failure: a batch that could not be made (no memory),
+// or the file's own; the caller then abandons the file.  With no thread to be
+// had, the batches are made on the calling thread.
+CFileException WriteLineBatches(CFile& file, bool textMode, size_t count, size_t itemsPerBatch,
+                                const MakeLineBatch& make);

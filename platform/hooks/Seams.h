@@ -1,0 +1,59 @@
+#pragma once
+// Seams for tests: file dialogs answered from a script, message boxes
+// recorded instead of shown, and faults the system would rarely give on
+// demand (a read that fails part-way, an open that is refused, a thread that
+// can't be started).  The real program never turns them on.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/types/Types.h"
+
+namespace platform::testing {
+
+struct FileDialogRequest {
+    bool open;
+    DWORD flags;
+    std::vector<std::pair<std::string, std::string>> filters;  // display text, patterns (CP932)
+};
+
+struct Seams {
+    bool active = false;
+    std::deque<std::optional<std::string>> fileAnswers;  // a path, or nullopt to cancel; empty: cancel
+    std::vector<FileDialogRequest> fileRequests;
+    std::vector<std::string> messageBoxes;  // CP932 texts
+    // The informative text under each box's text (UTF-8, as shown; empty for
+    // a box without one): messageDetails[i] belongs to messageBoxes[i].
+    // Recording a box first cuts this to the boxes recorded, so clearing
+    // messageBoxes alone keeps the two in step.
+    std::vector<std::string> messageDetails;
+
+    // Faults.  Each, when set, stands in for the system call of a file
+    // opened or read by CFile.  (Threads and large allocations that fail:
+    // platform/hooks/FailurePoints.h.)
+    // Returns an errno to refuse the open, 0 to go on.
+    std::function<int(const char* path, UINT flags)> openError;
+    // In place of read(2): fd, buffer, count, the file offset reached so far.
+    std::function<ssize_t(int fd, void* buffer, size_t count, long long offset)> read;
+};
+
+// The seams in use; tests set active and script answers.
+Seams& TheSeams();
+
+inline void UseSeams() {
+    TheSeams() = Seams{};
+    TheSeams().active = true;
+}
+inline void AnswerFileDialog(std::optional<std::string> path) { TheSeams().fileAnswers.push_back(std::move(path)); }
+
+// Records a message box with its informative text.
+void RecordMessageBox(std::string text, std::string detail);
+
+}  // namespace platform::testing
