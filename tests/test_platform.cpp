@@ -37,6 +37,8 @@
 #include "platform/eventlist/ListModel.h"
 #include "platform/win/Platform.h"
 #include "platform/eventlist/ReportView.h"
+#include "platform/tuning/QuietChange.h"
+#include "platform/tuning/UpdatesHold.h"
 #include "platform/hooks/Seams.h"
 #include "tests/TestSupport.h"
 
@@ -348,6 +350,9 @@ TEST(ReportView, ScrollBarComesAndGoesWithTheRows) {
     window.resize(200, 150);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // A Qt whose scroll areas ask for their bars' layout some other way
+    // paints the bars and the window behind them after every listing.
+    EXPECT_TRUE(view->laysOutScrollBars()) << "Qt's own layout of the scroll bars could not be taken over";
     QScrollBar* bar = view->verticalScrollBar();
     const auto fill = [&](int rows) {
         list.DeleteAllItems();
@@ -394,6 +399,109 @@ TEST(ReportView, ScrollBarComesAndGoesWithTheRows) {
     EXPECT_EQ(view->viewport()->width(), wide);
     laidOut();
     list.Detach();
+}
+
+// Lets the event loop run until what was asked for is painted.
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// Counts the paints of every widget while it lives.
+struct PaintCount : QObject {
+    std::map<QObject*, int> of;
+    PaintCount() { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++of[o];
+        return false;
+    }
+};
+
+// Both holds keep a widget from painting, update() and repaint() included.
+// When it ends, Qt's own hold (setUpdatesEnabled) paints the widget and its
+// children again; the other paints nothing.  A widget already held is left
+// to the hold that came first.
+TEST(UpdatesHold, HoldsPaintsBackAndPaintsAfterOnlyWhenAsked) {
+    QWidget window;
+    auto* child = new QWidget(&window);
+    child->setGeometry(0, 0, 50, 50);
+    window.resize(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    {
+        PaintCount paints;
+        {
+            platform::UpdatesHold hold(child, platform::UpdatesHold::NoUpdateAfter);
+            EXPECT_FALSE(child->updatesEnabled());
+            child->update();
+            child->repaint();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(paints.of[child], 0);
+        }
+        EXPECT_TRUE(child->updatesEnabled());
+        settle();
+        EXPECT_EQ(paints.of[child], 0);
+    }
+    {
+        PaintCount paints;
+        {
+            platform::UpdatesHold hold(&window);
+            EXPECT_FALSE(child->updatesEnabled());
+            child->repaint();
+            window.repaint();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(paints.of[child] + paints.of[&window], 0);
+        }
+        EXPECT_TRUE(child->updatesEnabled());
+        settle();
+        EXPECT_GE(paints.of[&window], 1);
+        EXPECT_GE(paints.of[child], 1);
+    }
+    {
+        platform::UpdatesHold first(child, platform::UpdatesHold::NoUpdateAfter);
+        { platform::UpdatesHold second(child); }
+        EXPECT_FALSE(child->updatesEnabled());
+    }
+    EXPECT_TRUE(child->updatesEnabled());
+    auto* gone = new QWidget(&window);
+    platform::UpdatesHold held(gone);
+    delete gone;
+    held.end();
+}
+
+// A control changed quietly is painted once at the next pass if its picture
+// changed, and not at all if it ended as it began, also when its change
+// changes many other controls quietly (and so grows the table of their
+// states under it).
+TEST(QuietChange, PaintsAControlOnceIfItsPictureChanged) {
+    QWidget window;
+    window.resize(400, 100);
+    std::vector<QWidget*> controls;
+    for (int i = 0; i < 65; ++i) {
+        controls.push_back(new QWidget(&window));
+        controls.back()->setGeometry(i * 6, 0, 5, 5);
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const auto enabled = [](const QWidget* w) -> platform::ShownState { return {w->isEnabled()}; };
+    QWidget* first = controls.front();
+    PaintCount paints;
+    platform::ChangeQuietly(first, [&] {
+        first->setEnabled(false);
+        for (size_t i = 1; i < controls.size(); ++i) {
+            QWidget* other = controls[i];
+            platform::ChangeQuietly(other, [&] {
+                other->setEnabled(false);
+                if (i % 2 == 0) other->setEnabled(true);  // ends as it began
+            }, enabled);
+        }
+        first->repaint();
+    }, enabled);
+    for (const auto& [w, n] : paints.of) EXPECT_EQ(n, 0);
+    settle();
+    for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(paints.of[controls[i]], i % 2 == 0 && i > 0 ? 0 : 1) << i;
 }
 
 // A focused control disabled and enabled again keeps its window's focus, as

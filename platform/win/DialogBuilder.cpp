@@ -17,6 +17,7 @@
 #include "platform/tuning/FusionStyle.h"
 #include "platform/win/Icons.h"
 #include "platform/tuning/PushButton.h"
+#include "platform/tuning/UpdatesHold.h"
 #include "platform/eventlist/ReportView.h"
 
 namespace {
@@ -50,18 +51,17 @@ private:
     template <typename Change>
     void onlyTheCurrentItem(Change change) {
         QWidget* items = viewport();
-        if (!items || testAttribute(Qt::WA_UpdatesDisabled) || items->testAttribute(Qt::WA_UpdatesDisabled) ||
-            !DrawnByFusion(*this)) {
+        if (!items || !updatesEnabled() || !items->updatesEnabled() || !DrawnByFusion(*this)) {
             change();
             return;
         }
         // Gaining the focus may make the first item current.
         const QModelIndex before = currentIndex();
-        setAttribute(Qt::WA_UpdatesDisabled, true);
-        items->setAttribute(Qt::WA_UpdatesDisabled, true);
-        change();
-        items->setAttribute(Qt::WA_UpdatesDisabled, false);
-        setAttribute(Qt::WA_UpdatesDisabled, false);
+        {
+            platform::UpdatesHold list(this, platform::UpdatesHold::NoUpdateAfter);
+            platform::UpdatesHold shown(items, platform::UpdatesHold::NoUpdateAfter);
+            change();
+        }
         items->update(visualRect(before));
         if (currentIndex() != before) items->update(visualRect(currentIndex()));
     }
