@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -13,6 +12,7 @@
 #include "platform/win/CWnd.h"
 #include "platform/text/Cp932.h"
 #include "platform/win/HelpViewer.h"
+#include "platform/win/MessageBoxDetail.h"
 #include "platform/tuning/PaintLog.h"
 #include "platform/tuning/ProcessTuning.h"
 #include "platform/types/Resources.h"
@@ -79,16 +79,8 @@ int showMessage(LPCTSTR text, const QString& detail) {
     QMessageBox box(QMessageBox::NoIcon, Cp932ToUnicode(caption.View()), Cp932ToUnicode(text ? text : ""),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    if (!detail.isEmpty()) {
-        box.setInformativeText(detail);
-        // The informative text keeps Qt's guess at markup whatever the box's
-        // format: a path is plain text, one line for the path and one for
-        // the reason, never wrapped inside a word.
-        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-            label->setTextFormat(Qt::PlainText);
-            label->setWordWrap(false);
-        }
-    }
+    // A path is plain text: one line for the path and one for the reason.
+    if (!detail.isEmpty()) SetPlainInformativeText(box, detail);
     box.exec();
     return IDOK;
 }
