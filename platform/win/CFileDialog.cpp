@@ -51,13 +51,11 @@ std::vector<QPointer<QFileDialog>>& hiddenDialogs() {
 // Taking Qt's dialog down costs the window more than the command that follows
 // it: it writes Qt's file dialog settings (a locked file, synced twice), waits
 // for its threads that read and watch the folders to stop and makes several
-// round trips to the X server.  Measured under Xvfb, 15 to 25 ms, during
-// which the window could not repaint what the dialog had covered: the open
-// and the save were painted that much later.  The dialog is hidden when
-// DoModal returns and deleted a while after the command that asked for it is
-// over, once the window has painted what the command changed and what the
-// dialog had covered.  The teardown costs the same, after the picture is up
-// to date.
+// round trips to the X server, during which the window could not repaint what
+// the dialog had covered (bench/NOTES.md).  The dialog is hidden when DoModal
+// returns and deleted a while after the command that asked for it is over,
+// once the window has painted what the command changed and what the dialog
+// had covered.  The teardown costs the same, after the picture is up to date.
 CFileDialog::~CFileDialog() {
     if (!m_pDialog) return;
     if (!QCoreApplication::instance()) {

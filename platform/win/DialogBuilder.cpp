@@ -24,8 +24,8 @@ namespace {
 
 // A progress bar that shows no text writes none out.  QProgressBar makes its
 // text (three numbers written out in its locale) for every step it takes, to
-// find whether the step moves the bar by a pixel, shown or not: that was
-// over half the processor time of a listing's steps.
+// find whether the step moves the bar by a pixel, shown or not: most of what
+// a listing's steps cost (bench/NOTES.md).
 class ProgressBar : public QProgressBar {
 public:
     using QProgressBar::QProgressBar;
@@ -106,11 +106,8 @@ protected:
         if (title.isEmpty()) return;
         // A button pressed in the group repaints the group behind it, twice
         // a click, in the button's rectangle only: the title is measured
-        // once per title and font, and drawn only where it shows.  The press
-        // and release repaints of a button in the group (the button, the
-        // group, the window) took 50 to 55 us offscreen with the title
-        // measured and drawn every time, 27 to 33 us this way (2,000 of
-        // each, three runs).
+        // once per title and font, and drawn only where it shows, which
+        // spares those repaints the title's layout (bench/NOTES.md).
         if (!m_measuredTitle || m_measuredTitle->first != title)
             m_measuredTitle.emplace(title, fm.horizontalAdvance(title));
         const QRect place(fm.averageCharWidth(), 0, m_measuredTitle->second + 4, fm.height());
