@@ -1050,10 +1050,9 @@ TEST_F(Desktop, ButtonsPaintTheLooksTheyHadAsTheStyleDrawsThem) {
     });
 }
 
-// Qt paints a released button at once, before its command runs; here the
-// release is painted once, after the command, with what the command changed
-// (and a release that clicks nothing is painted too).
-TEST_F(Desktop, AReleasedButtonIsPaintedOnceAfterItsCommand) {
+// A click paints the button down once and up once, and its command finds
+// it up; a release that clicks nothing paints it up too.
+TEST_F(Desktop, AClickPaintsTheButtonDownAndUpOnce) {
     test::WithWindow(dlg, [&] {
         activate();
         QAbstractButton* b = button(IDC_ANALYZE);  // with no file open, a command that does nothing
@@ -1068,10 +1067,10 @@ TEST_F(Desktop, AReleasedButtonIsPaintedOnceAfterItsCommand) {
         } counter;
         b->installEventFilter(&counter);
         QCoreApplication::processEvents();
-        int atCommand = -1;
+        int clicks = 0;
         bool downAtCommand = true;
         const auto connection = QObject::connect(b, &QAbstractButton::clicked, [&] {
-            atCommand = counter.paints;
+            ++clicks;
             downAtCommand = b->isDown();
         });
         const QPoint middle = b->rect().center();
@@ -1079,7 +1078,7 @@ TEST_F(Desktop, AReleasedButtonIsPaintedOnceAfterItsCommand) {
         const int pressed = counter.paints;
         EXPECT_GE(pressed, 1);  // the press is painted at once
         QTest::mouseRelease(b, Qt::LeftButton, {}, middle);
-        EXPECT_EQ(atCommand, pressed);  // no paint between the release and the command
+        EXPECT_EQ(clicks, 1);
         EXPECT_FALSE(downAtCommand);
         QCoreApplication::processEvents();
         EXPECT_EQ(counter.paints, pressed + 1);

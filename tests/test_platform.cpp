@@ -442,26 +442,27 @@ struct PaintCount : QObject {
     }
 };
 
-// Both holds keep a widget from painting, update() and repaint() included.
-// When it ends, Qt's own hold (setUpdatesEnabled) paints the widget and its
-// children again; the other paints nothing.  A widget already held is left
-// to the hold that came first.
-TEST(UpdatesHold, HoldsPaintsBackAndPaintsAfterOnlyWhenAsked) {
+// A hold keeps a widget from painting, update() and repaint() included,
+// and asks for no paint when it ends; Qt's own hold (setUpdatesEnabled)
+// paints the widget and its children again when it ends, which is why the
+// hold is not Qt's.  A widget already held is left to the hold that came
+// first.
+TEST(UpdatesHold, HoldsPaintsBackAndAsksForNoneAfter) {
     QWidget window;
     auto* child = new QWidget(&window);
     child->setGeometry(0, 0, 50, 50);
     window.resize(100, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QCoreApplication::processEvents();
+    settle();
     {
         PaintCount paints;
         {
-            platform::UpdatesHold hold(child, platform::UpdatesHold::NoUpdateAfter);
+            platform::UpdatesHold hold(child);
             EXPECT_FALSE(child->updatesEnabled());
             child->update();
             child->repaint();
-            QCoreApplication::processEvents();
+            settle();
             EXPECT_EQ(paints.of[child], 0);
         }
         EXPECT_TRUE(child->updatesEnabled());
@@ -470,21 +471,21 @@ TEST(UpdatesHold, HoldsPaintsBackAndPaintsAfterOnlyWhenAsked) {
     }
     {
         PaintCount paints;
-        {
-            platform::UpdatesHold hold(&window);
-            EXPECT_FALSE(child->updatesEnabled());
-            child->repaint();
-            window.repaint();
-            QCoreApplication::processEvents();
-            EXPECT_EQ(paints.of[child] + paints.of[&window], 0);
-        }
-        EXPECT_TRUE(child->updatesEnabled());
+        window.setUpdatesEnabled(false);
+        child->repaint();
+        settle();
+        EXPECT_EQ(paints.of[child], 0);
+        window.setUpdatesEnabled(true);
         settle();
         EXPECT_GE(paints.of[&window], 1);
         EXPECT_GE(paints.of[child], 1);
     }
     {
-        platform::UpdatesHold first(child, platform::UpdatesHold::NoUpdateAfter);
+        window.setUpdatesEnabled(false);
+        { platform::UpdatesHold hold(child); }
+        EXPECT_FALSE(child->updatesEnabled());
+        window.setUpdatesEnabled(true);
+        platform::UpdatesHold first(child);
         { platform::UpdatesHold second(child); }
         EXPECT_FALSE(child->updatesEnabled());
     }
@@ -497,36 +498,45 @@ TEST(UpdatesHold, HoldsPaintsBackAndPaintsAfterOnlyWhenAsked) {
 
 // A control changed quietly is painted once at the next pass if its picture
 // changed, and not at all if it ended as it began, also when its change
-// changes many other controls quietly (and so grows the table of their
-// states under it).
+// changes many other controls quietly and so grows the table of their
+// states under it (each group here grows it past the next size at which it
+// is laid out anew).
 TEST(QuietChange, PaintsAControlOnceIfItsPictureChanged) {
     QWidget window;
-    window.resize(400, 100);
-    std::vector<QWidget*> controls;
-    for (int i = 0; i < 65; ++i) {
-        controls.push_back(new QWidget(&window));
-        controls.back()->setGeometry(i * 6, 0, 5, 5);
+    window.resize(400, 150);
+    std::vector<std::vector<QWidget*>> groups;
+    int made = 0;
+    for (const int size : {70, 70, 140, 280, 560, 1120}) {
+        groups.emplace_back();
+        for (int i = 0; i < size; ++i, ++made) {
+            groups.back().push_back(new QWidget(&window));
+            groups.back().back()->setGeometry(made % 80 * 5, made / 80 * 5, 4, 4);
+        }
     }
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QCoreApplication::processEvents();
+    settle();
     const auto enabled = [](const QWidget* w) -> platform::ShownState { return {w->isEnabled()}; };
-    QWidget* first = controls.front();
     PaintCount paints;
-    platform::ChangeQuietly(first, [&] {
-        first->setEnabled(false);
-        for (size_t i = 1; i < controls.size(); ++i) {
-            QWidget* other = controls[i];
-            platform::ChangeQuietly(other, [&] {
-                other->setEnabled(false);
-                if (i % 2 == 0) other->setEnabled(true);  // ends as it began
-            }, enabled);
-        }
-        first->repaint();
-    }, enabled);
+    for (const std::vector<QWidget*>& controls : groups) {
+        QWidget* first = controls.front();
+        platform::ChangeQuietly(first, [&] {
+            first->setEnabled(false);
+            for (size_t i = 1; i < controls.size(); ++i) {
+                QWidget* other = controls[i];
+                platform::ChangeQuietly(other, [&] {
+                    other->setEnabled(false);
+                    if (i % 2 == 0) other->setEnabled(true);  // ends as it began
+                }, enabled);
+            }
+            first->repaint();
+        }, enabled);
+    }
     for (const auto& [w, n] : paints.of) EXPECT_EQ(n, 0);
     settle();
-    for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(paints.of[controls[i]], i % 2 == 0 && i > 0 ? 0 : 1) << i;
+    for (const std::vector<QWidget*>& controls : groups)
+        for (size_t i = 0; i < controls.size(); ++i)
+            EXPECT_EQ(paints.of[controls[i]], i % 2 == 0 && i > 0 ? 0 : 1) << controls.size() << " " << i;
 }
 
 // The paint log that bench/window-bench reads: nothing without its

@@ -67,13 +67,14 @@ ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(ne
 
 // Qt lays the scroll bars out again, later, on every change of their ranges,
 // and every such layout raises both bars, which makes Qt paint them and the
-// window behind them anew even when nothing moved: after every listing, six
-// paints for an unchanged picture.  updateGeometries lays them out itself,
-// only when a bar is to be shown or hidden.  This depends on how Qt 6 asks
-// for that layout: QAbstractScrollArea connects each bar's rangeChanged to
-// its private slot _q_showOrHideScrollBars(), which has no other interface.
-// A Qt without that slot or that connection keeps its own layout (the same
-// picture, the paints back) and this returns false, which a test checks.
+// window behind them anew even when nothing moved: paints for an unchanged
+// picture as a long listing's rows come (bench/NOTES.md).  updateGeometries
+// lays them out itself, only when a bar is to be shown or hidden.  This
+// depends on how Qt 6 asks for that layout: QAbstractScrollArea connects
+// each bar's rangeChanged to its private slot _q_showOrHideScrollBars(),
+// which has no other interface.  A Qt without that slot or that connection
+// keeps its own layout (the same picture, the paints back) and this returns
+// false, which a test checks.
 bool ReportView::takeOverScrollBarLayout() {
     if (metaObject()->indexOfSlot("_q_showOrHideScrollBars()") < 0) return false;
     bool taken = true;

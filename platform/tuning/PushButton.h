@@ -1,6 +1,5 @@
 #pragma once
-// A dialog's push button that keeps its pictures and paints its release
-// with what its command changes.
+// A dialog's push button that keeps the pictures of its looks.
 //
 // Qt paints a button anew for every press, release, greying and focus
 // change; each paint lays out and shapes the label again (the style draws
@@ -8,28 +7,17 @@
 // (CDialog), so its picture is all its own: this keeps the picture of each
 // look it has had (pressed or not, grey or not, with the focus or not, under
 // the mouse or not) and paints a look it has had before as that picture,
-// which saves the label's layout on most paints of a click (bench/NOTES.md).
+// without the label's layout (what that saves a click: bench/NOTES.md).
 // It depends on the style drawing a button the same for the same option,
 // text, size, font, palette and pixel ratio: the pictures go with every
 // change of style, font, palette, theme or locale, and a test compares them
 // with the style's own drawing in every look and after a change of style.
-//
-// Qt also paints a released button at once, before its command runs, and
-// the window paints again when the command is done: two paints for a
-// command that takes less than a frame.  Here the release is painted with
-// the rest, at the next pass of the event loop (a command that takes longer
-// lets window messages through once a frame, and the release is painted
-// then): Qt's own hold of the button's updates (UpdatesHold.h) from the
-// release until the button has told it, before its command runs.
 
 #include <QFont>
 #include <QPixmap>
 #include <QPushButton>
 #include <QString>
-#include <optional>
 #include <vector>
-
-#include "platform/tuning/UpdatesHold.h"
 
 class PushButton : public QPushButton {
     Q_OBJECT
@@ -42,8 +30,6 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     struct Look {
@@ -62,12 +48,5 @@ private:
         Look look;
         QPixmap pixmap;
     };
-    // Runs a release with the button's own repaints held back until it has
-    // told its release (before its command runs), then asks for one paint.
-    template <typename Release>
-    void holdRelease(Release release);
-    void endHold();
-
     std::vector<Picture> m_pictures;
-    std::optional<platform::UpdatesHold> m_hold;
 };

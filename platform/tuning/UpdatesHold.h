@@ -1,22 +1,22 @@
 #pragma once
-// Holding back a widget's paints while it changes.
+// Holding back a widget's paints while it changes, with no paint after.
 //
-// UpdatesHold(widget) is Qt's own hold, QWidget::setUpdatesEnabled: while it
-// lasts the widget and its children paint nothing, update() and repaint()
-// included, and when it ends Qt updates each of them whole.
+// For a change whose paint the caller asks for itself, only where the
+// picture changed (QuietChange.h; the track list's focus, DialogBuilder.cpp):
+// while the hold lasts, update() and repaint() of the widget paint nothing,
+// and its end asks for no paint.
 //
-// UpdatesHold(widget, UpdatesHold::NoUpdateAfter) holds the widget alone,
-// and asks for no paint when it ends: for a change whose paint the caller
-// asks for itself, where the picture changed.  Qt has no interface for that
-// (setUpdatesEnabled(true) updates the widget and all its children, which
-// are the very paints such a change saves: bench/NOTES.md), so this one sets
-// and clears Qt::WA_UpdatesDisabled, the flag behind setUpdatesEnabled that
-// update() and repaint() look at.  tests/test_platform.cpp checks both
-// holds against Qt: nothing painted while held, and after the hold a paint
-// from the first and none from the second.
+// Qt's interface for a hold, QWidget::setUpdatesEnabled, ends by updating
+// the widget and all its children: the very paints these changes save (a
+// short listing through the real window paints three times as often with
+// it: bench/NOTES.md).  So this sets and clears Qt::WA_UpdatesDisabled, the
+// flag behind setUpdatesEnabled that update() and repaint() look at, on the
+// widget alone (not its children).  tests/test_platform.cpp checks both
+// against Qt: nothing painted while held, no paint after this hold, a paint
+// after Qt's own (were Qt to stop that, setUpdatesEnabled would do here).
 //
-// A widget already held (by either kind, or through its parent) is left as
-// it is: the hold that came first ends it.
+// A widget whose updates are held already (by a hold, or by Qt's own through
+// its parent) is left as it is: the hold that came first ends it.
 
 #include <QPointer>
 #include <QWidget>
@@ -25,8 +25,7 @@ namespace platform {
 
 class UpdatesHold {
 public:
-    enum Then { UpdateAfter, NoUpdateAfter };
-    explicit UpdatesHold(QWidget* widget, Then then = UpdateAfter);
+    explicit UpdatesHold(QWidget* widget);
     ~UpdatesHold() { end(); }
     UpdatesHold(const UpdatesHold&) = delete;
     UpdatesHold& operator=(const UpdatesHold&) = delete;
@@ -37,7 +36,6 @@ public:
 
 private:
     QPointer<QWidget> m_widget;  // null when nothing is held
-    Then m_then;
 };
 
 }  // namespace platform
