@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,14 +9,11 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -25,27 +21,9 @@
 #include "platform/text/Cp932.h"
 #include "platform/hooks/Seams.h"
 #include "platform/hooks/FailurePoints.h"
+#include "platform/hooks/SyncToDisk.h"
 
 namespace {
-
-CFile::SyncCost g_syncCost;
-
-double threadCpuSeconds() {
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
-
-// Runs flush() and adds its cost to g_syncCost.
-template <typename Flush>
-void countedSync(Flush flush) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = threadCpuSeconds();
-    flush();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    g_syncCost.wallSeconds += seconds;
-    g_syncCost.cpuSeconds += threadCpuSeconds() - cpu;
-}
 
 // The folder of a path; "a/b" -> "a", "b" -> ".".
 std::string folderOf(const std::string& path) {
@@ -61,7 +39,7 @@ void syncFolder(const std::string& folder) {
     if (fd < 0) return;
     // Once the new name is in place there is nothing to undo: a folder that
     // can't be flushed leaves the entry to the file system's own writeback.
-    countedSync([fd] { ::fsync(fd); });
+    (void)platform::SyncToDisk(fd);
     ::close(fd);
 }
 
@@ -91,9 +69,6 @@ int openSpool() {
 CFile::CFile() = default;
 
 CFile::~CFile() { Abort(); }
-
-
-CFile::SyncCost CFile::TotalSyncCost() { return g_syncCost; }
 
 void CFile::fail(CFileException error) {
     if (!m_failed) m_error = error;
@@ -309,11 +284,7 @@ void CFile::finishReplacing() {
     // file; the folder is flushed after the rename so that the new entry is
     // there too.  The fsync costs about 11 ms of a 38 ms save of 39 MB
     // (ext4; QSaveFile's own fdatasync after it then finds nothing to do).
-    if (!m_failed) {
-        countedSync([this] {
-            if (::fsync(m_fd) != 0) fail(CFileException::FromErrno(errno));
-        });
-    }
+    if (!m_failed && platform::SyncToDisk(m_fd) != 0) fail(CFileException::FromErrno(errno));
     if (!m_failed) {
         // The file replaced goes when its last reference does, and freeing a
         // large file takes the file system a while: a reference held across
@@ -372,11 +343,7 @@ void CFile::finishInPlace() {
         at += got;
     }
     if (!m_failed && ::ftruncate(m_inPlaceFd, size) != 0) fail(CFileException::FromErrno(errno));
-    if (!m_failed) {
-        countedSync([this] {
-            if (::fsync(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
-        });
-    }
+    if (!m_failed && platform::SyncToDisk(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
     if (::close(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
     ::close(m_fd);
     m_inPlaceFd = -1;
