@@ -203,7 +203,8 @@ TEST(DurableSave, TheSaveCommandTellsOfAFailedFlush) {
     test::TempDir dir;
     CTarvokDlg dlg;
     dlg.OnInitDialog();
-    platform::testing::AnswerFileDialog(dir.write("song.mid", test::Smf(0, 480, {test::Hex("00 90 3C 64  00 FF 2F 00")})));
+    const std::vector<BYTE> song = test::Smf(0, 480, {test::Hex("00 90 3C 64  00 FF 2F 00")});
+    platform::testing::AnswerFileDialog(dir.write("song.mid", song));
     dlg.OnBrowse();
     dlg.m_listTrack.SetCurSel(0);
     dlg.OnAnalyze();
