@@ -228,6 +228,9 @@ void CFile::writeRaw(const char* data, size_t count) {
         return;
     }
     if (m_used + count > kBufferSize) flushBuffer();
+    // A piece as large as the buffer goes to the system as it is: a copy
+    // through the buffer would add one of the whole text to the thread that
+    // writes a listing's line batches (bench/NOTES.md, "Saving").
     if (count >= kBufferSize) {
         writeAll(data, count);
         return;
@@ -282,21 +285,17 @@ void CFile::finishReplacing() {
     // The new text is on the disk before it replaces the old one, so that
     // after a power cut the name holds one or the other, never an empty
     // file; the folder is flushed after the rename so that the new entry is
-    // there too.  The fsync costs about 11 ms of a 38 ms save of 39 MB
-    // (ext4; QSaveFile's own fdatasync after it then finds nothing to do).
+    // there too.  QSaveFile's commit flushes the file as well (fdatasync)
+    // but goes on when that fails: this flush is the one whose failure is
+    // told, and it leaves Qt's next to nothing to do.
     if (!m_failed && platform::SyncToDisk(m_fd) != 0) fail(CFileException::FromErrno(errno));
     if (!m_failed) {
-        // The file replaced goes when its last reference does, and freeing a
-        // large file takes the file system a while: a reference held across
-        // the rename lets that happen away from the caller.  Saving the
-        // 39 MB listing of a million events over its last copy took 52 ms
-        // without this and 38 ms with it (ext4 with discard; medians of 7).
-        // A small file is freed in no time, and a thread started for it
-        // costs more than it saves: about 0.1 ms of processor time a save
-        // (perf, 380 saves of 50-row listings over their last copies).  A
-        // rename over a file of 0.25 to 1 MB took 0.3 to 0.5 ms, over one of
-        // 2 MB 1.3 ms and of 4 MB 2.0 ms (medians of 15, ext4), so from 1 MB
-        // on the thread is worth its start: the 2 MB listing of 60,001 rows.
+        // The file replaced is freed when its last reference goes, and
+        // freeing a large file takes the file system a while: a reference
+        // held across the rename and closed on a thread of its own takes
+        // that out of the save.  It buys about a sixth of the save of a
+        // million rows over its last copy; below kFreedAwaySize the thread
+        // costs about the time it saves (bench/NOTES.md, "Saving").
         const int replaced = m_replacedSize >= kFreedAwaySize
                                  ? ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
                                  : -1;
