@@ -10,6 +10,7 @@
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
 #include "platform/hooks/FailurePoints.h"
+#include "platform/types/Texts.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void CTarvokDlg::OnAnalyze() {
         ListTrack(start, end);
     } catch (const std::bad_alloc&) {
         // The rows listed so far stay, and can be saved.
-        AfxMessageBox("メモリの確保に失敗");
+        AfxMessageBox(kOutOfMemoryText);
     }
 
     m_listEvent.Flush();

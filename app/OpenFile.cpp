@@ -9,6 +9,7 @@
 #include <new>
 
 #include "app/TarvokDlg.h"
+#include "platform/types/Texts.h"
 #include "smf/SmfFile.h"
 
 BYTE* (*CTarvokDlg::s_pfnAllocateBuffer)(size_t size) = [](size_t size) -> BYTE* {
@@ -65,7 +66,7 @@ int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
     // the new one has been read whole.
     std::unique_ptr<BYTE[]> buffer(s_pfnAllocateBuffer(size + 1));
     if (!buffer) {
-        AfxFileMessageBox("メモリの確保に失敗", path, CFileException::FromErrno(ENOMEM).GetReason());
+        AfxFileMessageBox(kOutOfMemoryText, path, CFileException::FromErrno(ENOMEM).GetReason());
         return 0;
     }
     const UINT read = file.Read(buffer.get(), static_cast<UINT>(size));
