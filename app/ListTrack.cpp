@@ -1,7 +1,6 @@
 // Listing a track: one row per event, from the track's first event to the end
 // of its chunk, while the progress bar moves and the window stays alive.
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -43,21 +42,17 @@ void CTarvokDlg::OnAnalyze() {
     // would tear the first one apart.
     if (m_bListing) return;
     const int selected = m_listTrack.GetCurSel();
-    if (selected < 0 || static_cast<size_t>(selected) + 1 >= m_anTrackLen.size() || !m_pData) return;
+    if (selected < 0 || static_cast<size_t>(selected) >= m_layout.trackChunks.size() || !m_pData) return;
 
     m_progress.SetRange(0, 100);
     m_progress.SetPos(0);
     m_listEvent.DeleteAllItems();
 
-    // The track's data start past the header chunk and past the 8-byte chunk
-    // header of every track up to and including this one.  The lengths in the
-    // table are already cut to the file, but a file that declares more tracks
-    // than it holds puts the missing ones at or past its end.
-    long long start = 0;
-    for (int i = 0; i <= selected; ++i) start += static_cast<long long>(m_anTrackLen[static_cast<size_t>(i)]) + 8;
-    const long long dataEnd = m_nDataSize;
-    if (start >= dataEnd) return;
-    const long long end = std::min(start + m_anTrackLen[static_cast<size_t>(selected) + 1], dataEnd);
+    // The table's chunks are already cut to the file; a track that starts at
+    // or past its end (a file that declares more tracks than it holds) has
+    // nothing to list.
+    const smf::TrackChunk& chunk = m_layout.trackChunks[static_cast<size_t>(selected)];
+    if (!m_layout.HasBytes(chunk)) return;
 
     m_bListing = TRUE;
     CWnd* browse = GetDlgItem(IDC_BROWSE);
@@ -66,7 +61,7 @@ void CTarvokDlg::OnAnalyze() {
     if (analyze) analyze->EnableWindow(FALSE);
 
     try {
-        ListTrack(start, end);
+        ListTrack(chunk.start, chunk.end);
     } catch (const std::bad_alloc&) {
         // The rows listed so far stay, and can be saved.
         AfxMessageBox(kOutOfMemoryText);
@@ -90,7 +85,7 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
     listing::TrackToList track;
     track.buffer = m_spData;
     track.bytes = {m_pData, m_nDataSize, start, end};
-    track.division = m_nDivision;
+    track.division = m_layout.division;
     track.columns = m_listEvent.Store().columnCount();
     track.from = {static_cast<int>(start), 0, {m_byStatus, m_nLastKind}, m_strEventName.View()};
     track.shape = shape;

@@ -6,11 +6,11 @@
 // SaveRows.cpp (saving the rows).
 
 #include <memory>
-#include <vector>
 
 #include "platform/win/Platform.h"
 #include "res/Resource.h"
 #include "smf/EventDecoder.h"
+#include "smf/SmfFile.h"
 
 class CTarvokDlg : public CDialog {
 public:
@@ -23,11 +23,9 @@ public:
     int m_nLastKind = smf::kUnknownKind;  // kind of the last decoded event (smf/EventDecoder.h)
     CString m_strEventName;      // name text of the last decoded event
     CString m_strEventValue;     // value text of the last decoded event
-    // Track table: entry 0 is the size of the header chunk (8 + its length
-    // field), entry i the length of the i-th chunk after it, for every
-    // declared track.
-    std::vector<int> m_anTrackLen;
-    int m_nPos = 0;              // the read cursor, an offset into m_pData
+    int m_nPos = 0;              // the listing's cursor, an offset into m_pData
+    // The loaded file's header values and its track table.
+    smf::FileLayout m_layout;
     // The bytes of the Standard MIDI File in m_pData: the whole file, or the
     // data chunk of a RIFF MIDI file.
     int m_nDataSize = 0;
@@ -38,9 +36,6 @@ public:
     // hold it until they end, so opening another file or closing the window
     // never frees bytes that are still being read.
     std::shared_ptr<const BYTE[]> m_spData;
-    int m_nDivision = 0;
-    int m_nTracks = 0;
-    int m_nFormat = 0;
     CString m_szPath;            // the file last opened, in the file system's encoding
 
     // --- Controls -----------------------------------------------------------
@@ -58,8 +53,8 @@ public:
     // Opens a file as OnBrowse does with the one picked in its dialog.
     void OpenMidiFile(const CString& path);
     int LoadMidiFile(LPCTSTR path);
-    BOOL ReadHeader(int* pos);
-    int ReadChunkLength(int* pos);
+    // The header boxes and the track list show m_layout.
+    void ShowLayout();
 
     // --- Readers, formatters and decoders (Decode.cpp) ----------------------
     int ReadVarLen(int* pos);

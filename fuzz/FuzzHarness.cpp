@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -200,7 +201,8 @@ private:
         const smf::DataSpan span = smf::LocateSmfData(m_data, m_size);
         if (span.size < static_cast<std::size_t>(smf::kHeaderBytes) || std::memcmp(m_data + span.offset, "MThd", 4) != 0) {
             if (messages != std::vector<std::string>{m_env.notMidi}) fail("a file without a header was not refused");
-            if (m_dlg.m_pData != nullptr || m_dlg.m_listTrack.GetCount() != 0 || !m_dlg.m_anTrackLen.empty())
+            if (m_dlg.m_pData != nullptr || m_dlg.m_listTrack.GetCount() != 0 || m_dlg.m_layout.tracks != 0 ||
+                !m_dlg.m_layout.trackChunks.empty())
                 fail("a refused file left something loaded");
             return false;
         }
@@ -229,32 +231,38 @@ private:
 #endif
 
         const BYTE* file = m_data + span.offset;
-        if (m_dlg.m_nFormat != static_cast<int>(Be16(file + 8)) || m_dlg.m_nTracks != static_cast<int>(Be16(file + 10)) ||
-            m_dlg.m_nDivision != static_cast<int>(Be16(file + 12)))
+        const smf::FileLayout& layout = m_dlg.m_layout;
+        if (layout.format != static_cast<int>(Be16(file + 8)) || layout.tracks != static_cast<int>(Be16(file + 10)) ||
+            layout.division != static_cast<int>(Be16(file + 12)))
             fail("header values misread");
-        m_report.tracks = m_dlg.m_nTracks;
-        if (m_dlg.m_listTrack.GetCount() != m_dlg.m_nTracks) fail("track list does not hold every declared track");
-        if (m_dlg.m_listTrack.GetCurSel() != (m_dlg.m_nTracks > 0 ? 0 : -1)) fail("wrong track selected after open");
+        m_report.tracks = layout.tracks;
+        if (m_dlg.m_listTrack.GetCount() != layout.tracks) fail("track list does not hold every declared track");
+        if (m_dlg.m_listTrack.GetCurSel() != (layout.tracks > 0 ? 0 : -1)) fail("wrong track selected after open");
 
-        // The track table: the header chunk's size, then each chunk's length
-        // cut to the bytes left after its 8-byte chunk header.
-        const auto& table = m_dlg.m_anTrackLen;
-        if (table.size() != static_cast<std::size_t>(m_dlg.m_nTracks) + 1) {
+        // The track table, walked again here: the chunks start past the
+        // header chunk (of at least 6 bytes), and each chunk's data is cut to
+        // the bytes left after its 8-byte chunk header; a chunk whose header
+        // is not there whole has no bytes and no type.
+        if (layout.trackChunks.size() != static_cast<std::size_t>(layout.tracks) || layout.dataSize != size) {
             fail("track table size");
             return false;
         }
         const long long header = std::max(Be32(file + 4), 6UL) + 8;
-        if (table[0] != std::min<long long>(header, size)) fail("chunks do not start past the header chunk");
-        long long pos = table[0];
-        for (std::size_t i = 1; i < table.size(); ++i) {
+        if (layout.chunksStart != std::min<long long>(header, size)) fail("chunks do not start past the header chunk");
+        long long pos = std::min<long long>(header, size);
+        for (std::size_t i = 0; i < layout.trackChunks.size(); ++i) {
+            const smf::TrackChunk& chunk = layout.trackChunks[i];
             const long long data = pos + 8;
-            const long long expected = data <= size ? std::min<long long>(Be32(file + pos + 4), size - data) : 0;
-            if (table[i] != expected) {
-                fail("track table entry " + std::to_string(i) + " is " + std::to_string(table[i]) + ", not " +
-                     std::to_string(expected));
+            const bool whole = data <= size;
+            const long long end = whole ? data + std::min<long long>(Be32(file + pos + 4), size - data) : data;
+            std::array<char, 4> type{};
+            if (whole) std::memcpy(type.data(), file + pos, 4);
+            if (chunk.start != data || chunk.end != end || chunk.type != type) {
+                fail("track table entry " + std::to_string(i + 1) + " is " + std::to_string(chunk.start) + " to " +
+                     std::to_string(chunk.end) + ", not " + std::to_string(data) + " to " + std::to_string(end));
                 return false;
             }
-            pos = data + table[i];
+            pos = end;
         }
         return true;
     }
@@ -263,17 +271,15 @@ private:
     // of the data (a header may declare 65535 of them) all take the same
     // early way out of the listing, so only the first of them is listed.
     void listEveryTrack() {
-        const auto& table = m_dlg.m_anTrackLen;
-        long long start = 0;
+        const smf::FileLayout& layout = m_dlg.m_layout;
         bool pastEndListed = false;
-        for (int track = 0; track < m_dlg.m_nTracks; ++track) {
-            start += table[static_cast<std::size_t>(track)] + 8;
-            const long long end = std::min<long long>(start + table[static_cast<std::size_t>(track) + 1], m_dlg.m_nDataSize);
-            if (start >= m_dlg.m_nDataSize) {
+        for (int track = 0; track < layout.tracks; ++track) {
+            const smf::TrackChunk& chunk = layout.trackChunks[static_cast<std::size_t>(track)];
+            if (!layout.HasBytes(chunk)) {
                 if (pastEndListed) continue;
                 pastEndListed = true;
             }
-            listTrack(track, start, end);
+            listTrack(track, chunk.start, chunk.end);
             if (!m_report.failure.empty()) return;
         }
     }
@@ -332,7 +338,7 @@ private:
             if (pos <= before) return failAt(track, row, "the cursor did not move forward");
             if (pos > m_dlg.m_nDataSize) return failAt(track, row, "the cursor left the data");
             if (!IsEventKind(kind) || kind != m_dlg.m_nLastKind) return failAt(track, row, "bad kind " + std::to_string(kind));
-            const std::string cells[4] = {PositionText(static_cast<int>(absTime), m_dlg.m_nDivision), std::to_string(delta),
+            const std::string cells[4] = {PositionText(static_cast<int>(absTime), m_dlg.m_layout.division), std::to_string(delta),
                                           m_dlg.m_strEventName.Bytes(), m_dlg.m_strEventValue.Bytes()};
             for (int c = 0; c < 4; ++c) {
                 if (m_dlg.m_listEvent.ItemTextView(row, c) != cells[c])
