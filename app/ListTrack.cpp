@@ -76,30 +76,40 @@ void CTarvokDlg::OnAnalyze() {
 
 // The rows come a page at a time (listing::TrackPages), made on this thread
 // for most tracks and by other threads for long ones; this thread takes the
-// pages in order into the list, moves the bar as the rows would one by one,
-// and leaves the analysis state as the page's last row left it.  Between
-// pages it lets window messages through once a frame, and stops when they
-// closed the window, loaded another file or emptied the list.
+// pages in order into the list and moves the bar as the rows would one by
+// one.  Between pages it lets window messages through once a frame, and
+// stops when they closed the window, loaded another file or emptied the
+// list.  The listing starts from the state the last one left, and leaves
+// the state after the last page it put into the list.
 void CTarvokDlg::ListTrack(long long start, long long end) {
     const listing::ListingShape& shape = listing::TheListingShape();
+    m_rowState.pos = static_cast<int>(start);
+    m_rowState.absTime = 0;
     listing::TrackToList track;
     track.buffer = m_spData;
     track.bytes = {m_pData, m_nDataSize, start, end};
     track.division = m_layout.division;
     track.columns = m_listEvent.Store().columnCount();
-    track.from = {static_cast<int>(start), 0, {m_byStatus, m_nLastKind}, m_strEventName.View()};
+    track.from = m_rowState;
     track.shape = shape;
-    m_nPos = static_cast<int>(start);
-    m_nAbsTime = 0;
     const bool asksForMemory = end - start >= shape.memoryAskedFrom;
     if (asksForMemory) CheckMemoryLeft();
-    listing::TrackPages pages(track, end - start >= shape.threadedFrom ? listing::ListingWorkers() : 0);
+    listing::TrackPages pages(std::move(track), end - start >= shape.threadedFrom ? listing::ListingWorkers() : 0);
 
     const BOOL modal = ContinueModal();
     const BYTE* const data = m_pData;
     int row = 0;
     int pagesTaken = 0;
     int percent = 0;
+    // The last page put into the list: the state after it is what this
+    // listing leaves, however it ends (a failure leaves the one before it).
+    struct LastPage {
+        smf::RowState& state;
+        std::unique_ptr<listing::ListedPage> page;
+        ~LastPage() {
+            if (page) state = std::move(page->after);
+        }
+    } listed{m_rowState, nullptr};
     // The window is kept alive at the pace of a screen frame: window messages
     // are let through between pages once a frame has passed since the
     // listing started or they last were.  Letting them through after every
@@ -126,13 +136,8 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
                 (p.progress.empty() || p.progress.front().first != 0))
                 m_progress.SetPos(percent);
             for (const auto& step : p.progress) m_progress.SetPos(percent = step.second);
-            m_nPos = p.after.pos;
-            m_nAbsTime = p.after.absTime;
-            m_byStatus = p.after.decoder.status;
-            m_nLastKind = p.after.decoder.lastKind;
-            m_strEventName.Bytes().assign(p.after.eventName);
-            m_strEventValue.Bytes().swap(p.eventValue);
-            if (p.last) break;
+            listed.page = std::move(page);
+            if (listed.page->last) break;
         } else if (pages.done()) {
             break;
         }

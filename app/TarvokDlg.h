@@ -1,16 +1,17 @@
 #pragma once
-// The main window and everything it knows: the loaded file, the decoder's
-// results and the controls.  Its members are defined by what they do:
-// TarvokDlg.cpp (the window itself), OpenFile.cpp (opening a file),
-// Decode.cpp (decoding at the cursor), ListTrack.cpp (listing a track) and
-// SaveRows.cpp (saving the rows).
+// The main window and everything it knows: the loaded file, its layout, the
+// state the last listing left and the controls.  Its members are defined by
+// what they do: TarvokDlg.cpp (the window itself), OpenFile.cpp (opening a
+// file), ListTrack.cpp (listing a track) and SaveRows.cpp (saving the rows).
+// The file format, the decoder and the rows of a track are the core's
+// (smf/), the pages of a listing the listing's (listing/).
 
 #include <memory>
 
 #include "platform/win/Platform.h"
 #include "res/Resource.h"
-#include "smf/EventDecoder.h"
 #include "smf/SmfFile.h"
+#include "smf/TrackRows.h"
 
 class CTarvokDlg : public CDialog {
 public:
@@ -18,19 +19,16 @@ public:
     ~CTarvokDlg() override;
 
     // --- Analysis state -----------------------------------------------------
-    int m_nAbsTime = 0;          // ticks from the start of the track being listed
-    BYTE m_byStatus = 0;         // last explicit status byte, for running status
-    int m_nLastKind = smf::kUnknownKind;  // kind of the last decoded event (smf/EventDecoder.h)
-    CString m_strEventName;      // name text of the last decoded event
-    CString m_strEventValue;     // value text of the last decoded event
-    int m_nPos = 0;              // the listing's cursor, an offset into m_pData
+    // What the last listing left: where it stopped, its ticks, the running
+    // status, the last kind and the last event's name.  The next listing
+    // starts from its running status, kind and name, across files too.
+    smf::RowState m_rowState;
     // The loaded file's header values and its track table.
     smf::FileLayout m_layout;
     // The bytes of the Standard MIDI File in m_pData: the whole file, or the
     // data chunk of a RIFF MIDI file.
     int m_nDataSize = 0;
     const BYTE* m_pData = nullptr;  // m_spData's bytes, from the Standard MIDI File's first byte
-    LV_ITEM m_lvItem;
     LV_COLUMN m_lvColumn;
     // The loaded file, shared with whatever reads it: a listing's threads
     // hold it until they end, so opening another file or closing the window
@@ -55,17 +53,6 @@ public:
     int LoadMidiFile(LPCTSTR path);
     // The header boxes and the track list show m_layout.
     void ShowLayout();
-
-    // --- Readers, formatters and decoders (Decode.cpp) ----------------------
-    int ReadVarLen(int* pos);
-    void FormatMetaText(int* pos);
-    void FormatMetaHex(int count, int* pos);
-    void FormatMetaNumber(int count, int* pos);
-    void FormatMessageBytes(int count, int* pos);
-    int DecodeMessage(int* pos);
-    int DecodeEvent(int* pos);
-    int DecodeMeta(int* pos);
-    int DecodeExclusive(int* pos);
 
     // --- Listing and saving (ListTrack.cpp, SaveRows.cpp) -------------------
     void OnAnalyze();

@@ -21,7 +21,10 @@
 #include "listing/TrackPages.h"
 #include "platform/text/Cp932.h"
 #include "platform/hooks/Seams.h"
+#include "smf/ByteReader.h"
+#include "smf/EventDecoder.h"
 #include "smf/SmfFile.h"
+#include "smf/TrackRows.h"
 
 // Bytes of the buffer past the loaded data (the spare byte, and for a RIFF
 // file the wrapper's bytes that moved out of the way) are poisoned while the
@@ -285,11 +288,8 @@ private:
     }
 
     void listTrack(int track, long long start, long long end) {
-        const int kindBefore = m_dlg.m_nLastKind;
-        const BYTE statusBefore = m_dlg.m_byStatus;
-        // A data byte under running status keeps the texts of the event before.
-        const std::string nameBefore = m_dlg.m_strEventName.Bytes();
-        const std::string valueBefore = m_dlg.m_strEventValue.Bytes();
+        // The state the listing starts from, carried from the track before.
+        const smf::RowState before = m_dlg.m_rowState;
         m_dlg.m_listTrack.SetCurSel(track);
         m_dlg.OnAnalyze();
         const int rows = m_dlg.m_listEvent.GetItemCount();
@@ -304,9 +304,11 @@ private:
         }
         if (m_dlg.m_bListing || m_dlg.m_progress.GetPos() != 0) failAt(track, rows, "listing did not finish cleanly");
 
+        const smf::RowState& after = m_dlg.m_rowState;
         if (start >= m_dlg.m_nDataSize) {
             if (rows != 0) failAt(track, 0, "a track past the end of the data listed rows");
-            if (m_dlg.m_nLastKind != kindBefore || m_dlg.m_byStatus != statusBefore)
+            if (after.decoder.lastKind != before.decoder.lastKind || after.decoder.status != before.decoder.status ||
+                after.eventName != before.eventName)
                 failAt(track, 0, "a track without bytes changed the running status");
             return;
         }
@@ -315,15 +317,13 @@ private:
             return;
         }
 
-        // Walk the track again with the decoders, from the state the listing
+        // Walk the track again with the decoder, from the state the listing
         // started with: every row must move the cursor forward, stay inside
         // the data, and give the cells the listing shows.
-        const int kindAfter = m_dlg.m_nLastKind;
-        const BYTE statusAfter = m_dlg.m_byStatus;
-        m_dlg.m_nLastKind = kindBefore;
-        m_dlg.m_byStatus = statusBefore;
-        m_dlg.m_strEventName.Bytes() = nameBefore;
-        m_dlg.m_strEventValue.Bytes() = valueBefore;
+        smf::DecoderState state = before.decoder;
+        // A data byte under running status keeps the name of the event before.
+        std::string name = before.eventName, value;
+        smf::StringTexts texts{name, value};
         int pos = static_cast<int>(start);
         unsigned absTime = 0;
         for (int row = 0;; ++row) {
@@ -331,15 +331,17 @@ private:
                 failAt(track, row, "listing stopped before the end of the track");
                 return;
             }
-            const int before = pos;
-            const int delta = m_dlg.ReadVarLen(&pos);
+            const int rowStart = pos;
+            smf::ByteReader reader(m_dlg.m_pData, m_dlg.m_nDataSize, pos);
+            const int delta = static_cast<int>(reader.VarLen());
             absTime += static_cast<unsigned>(delta);
-            const int kind = m_dlg.DecodeEvent(&pos);
-            if (pos <= before) return failAt(track, row, "the cursor did not move forward");
+            const int kind = smf::DecodeEventAt(reader, state, texts);
+            pos = reader.Pos();
+            if (pos <= rowStart) return failAt(track, row, "the cursor did not move forward");
             if (pos > m_dlg.m_nDataSize) return failAt(track, row, "the cursor left the data");
-            if (!IsEventKind(kind) || kind != m_dlg.m_nLastKind) return failAt(track, row, "bad kind " + std::to_string(kind));
-            const std::string cells[4] = {PositionText(static_cast<int>(absTime), m_dlg.m_layout.division), std::to_string(delta),
-                                          m_dlg.m_strEventName.Bytes(), m_dlg.m_strEventValue.Bytes()};
+            if (!IsEventKind(kind) || kind != state.lastKind) return failAt(track, row, "bad kind " + std::to_string(kind));
+            const std::string cells[4] = {PositionText(static_cast<int>(absTime), m_dlg.m_layout.division),
+                                          std::to_string(delta), name, value};
             for (int c = 0; c < 4; ++c) {
                 if (m_dlg.m_listEvent.ItemTextView(row, c) != cells[c])
                     return failAt(track, row,
@@ -351,41 +353,39 @@ private:
                 break;
             }
         }
-        if (m_dlg.m_nLastKind != kindAfter || m_dlg.m_byStatus != statusAfter)
-            failAt(track, rows, "the listing left another running status than its events give");
+        if (after.pos != pos || after.absTime != static_cast<int>(absTime) || after.decoder.lastKind != state.lastKind ||
+            after.decoder.status != state.status || after.eventName != name)
+            failAt(track, rows, "the listing left another state than its events give");
         if (m_report.saves < kSavesPerFile) save(track, rows);
-        if (track < kThreadedListingsPerFile) listOnThreads(track, rows, kindBefore, statusBefore, nameBefore);
+        if (track < kThreadedListingsPerFile) listOnThreads(track, rows, before);
     }
 
     // The same track listed again by the listing's threads, from the same
     // running status: the same rows, and the same state left behind.
-    void listOnThreads(int track, int rows, int kindBefore, BYTE statusBefore, const std::string& nameBefore) {
+    void listOnThreads(int track, int rows, const smf::RowState& before) {
         std::vector<std::string> cells;
         cells.reserve(static_cast<std::size_t>(rows) * 4);
         for (int row = 0; row < rows; ++row)
             for (int c = 0; c < 4; ++c) cells.emplace_back(m_dlg.m_listEvent.ItemTextView(row, c));
-        const int pos = m_dlg.m_nPos, absTime = m_dlg.m_nAbsTime, kind = m_dlg.m_nLastKind;
-        const BYTE status = m_dlg.m_byStatus;
-        const std::string name = m_dlg.m_strEventName.Bytes(), value = m_dlg.m_strEventValue.Bytes();
+        const smf::RowState listed = m_dlg.m_rowState;
 
-        m_dlg.m_nLastKind = kindBefore;
-        m_dlg.m_byStatus = statusBefore;
-        m_dlg.m_strEventName.Bytes() = nameBefore;
+        m_dlg.m_rowState = before;
         // Pages of a few rows and stretches of two pages, so that inputs of
         // a few hundred bytes cross many hand-offs between the threads.
         listing::ListingShape& shape = listing::TheListingShape();
-        const listing::ListingShape before = shape;
+        const listing::ListingShape shapeBefore = shape;
         shape = {0, kThreadedPageRows, kThreadedPagesPerStretch};
         m_dlg.OnAnalyze();
-        shape = before;
+        shape = shapeBefore;
 
         if (m_dlg.m_listEvent.GetItemCount() != rows) return failAt(track, rows, "the threads listed another number of rows");
         for (int row = 0; row < rows; ++row)
             for (int c = 0; c < 4; ++c)
                 if (m_dlg.m_listEvent.ItemTextView(row, c) != cells[static_cast<std::size_t>(row) * 4 + c])
                     return failAt(track, row, "the threads listed cell " + std::to_string(c) + " otherwise");
-        if (m_dlg.m_nPos != pos || m_dlg.m_nAbsTime != absTime || m_dlg.m_nLastKind != kind || m_dlg.m_byStatus != status ||
-            m_dlg.m_strEventName.Bytes() != name || m_dlg.m_strEventValue.Bytes() != value)
+        const smf::RowState& after = m_dlg.m_rowState;
+        if (after.pos != listed.pos || after.absTime != listed.absTime || after.decoder.lastKind != listed.decoder.lastKind ||
+            after.decoder.status != listed.decoder.status || after.eventName != listed.eventName)
             failAt(track, rows, "the threads left another state behind");
         if (m_dlg.m_bListing || m_dlg.m_progress.GetPos() != 0) failAt(track, rows, "threaded listing did not finish cleanly");
     }

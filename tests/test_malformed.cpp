@@ -222,12 +222,12 @@ TEST_F(Malformed, TracksWithoutBytesListNothing) {
     open(Cat({Header(1, 3, 480), ChunkHead(3, Hex("00 90 3C")), ChunkHead(0)}));
     EXPECT_EQ(list(1), (std::vector<Row>{R("1,0", "0", kNoteOn, "903C4D")}));
     EXPECT_EQ(list(3), std::vector<Row>{});
-    EXPECT_EQ(dlg.m_nLastKind, 0x90);
+    EXPECT_EQ(dlg.m_rowState.decoder.lastKind, 0x90);
     // No track at all: the list is left alone and nothing is decoded.
     open(Cat({Header(0, 0, 480), ChunkHead(4, kEnd)}));
     dlg.OnAnalyze();
     EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
-    EXPECT_EQ(dlg.m_nLastKind, 0x90);
+    EXPECT_EQ(dlg.m_rowState.decoder.lastKind, 0x90);
 }
 
 // ---------------------------------------------------------------------------

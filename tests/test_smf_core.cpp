@@ -241,11 +241,10 @@ struct Listed {
     std::vector<std::string> cells;  // four a row
     std::vector<std::pair<int, int>> bar;  // row, percentage
     smf::RowState after;
-    std::string name, value;
     int rows = 0;
 };
 
-constexpr smf::RowState kStart{0, 0, {0x92, 0x90}, "name before"};
+const smf::RowState kStart{0, 0, {0x92, 0x90}, "name before"};
 
 smf::TrackBytes Bytes(const std::vector<std::uint8_t>& track) {
     return {track.data(), static_cast<int>(track.size()), 0, static_cast<long long>(track.size())};
@@ -261,8 +260,6 @@ void Take(Listed& listed, smf::TrackRows<smf::ViewTexts>& rows, int limit) {
         },
         [&](int i, int percent) { listed.bar.emplace_back(first + i, percent); });
     listed.after = rows.State();
-    listed.name = listed.after.eventName;
-    listed.value = rows.Value();
 }
 
 // All rows in one go.
@@ -319,8 +316,7 @@ TEST(TrackRows, RowsMadeInStretchesAreTheRowsMadeInOneGo) {
         EXPECT_EQ(cut.after.absTime, whole.after.absTime);
         EXPECT_EQ(cut.after.decoder.status, whole.after.decoder.status);
         EXPECT_EQ(cut.after.decoder.lastKind, whole.after.decoder.lastKind);
-        EXPECT_EQ(cut.name, whole.name);
-        EXPECT_EQ(cut.value, whole.value);
+        EXPECT_EQ(cut.after.eventName, whole.after.eventName);
     }
 }
 
@@ -358,13 +354,42 @@ TEST(TrackRows, EndsAtTheChunksEndOrWhereTheCursorStops) {
 }
 
 // A track that starts under running status goes on from the state the
-// listing before left: its first row has that name and that status.
+// listing before left: its first rows have that name and that status, and
+// so does the state after them, made from a name the rows keep themselves
+// (the state they started from is gone by then: the sanitizer build sees a
+// read of it).
 TEST(TrackRows, FirstRowContinuesTheStateItStartsFrom) {
-    const std::vector<std::uint8_t> track = {0x00, 0x40, 0x7F, 0x00, 0xFF, 0x2F, 0x00};
-    const Listed listed = InOneGo(Bytes(track), 480);
-    ASSERT_EQ(listed.rows, 2);
-    EXPECT_EQ(listed.cells[2], "name before");
-    EXPECT_EQ(listed.cells[3], "92407F");
+    const std::vector<std::uint8_t> track = Hex("00 40 7F  00 41 7F  00 FF 2F 00");
+    for (const bool cells : {true, false}) {
+        SCOPED_TRACE(cells ? "with cells" : "without");
+        const std::string name = "name before, longer than a short string keeps in place";
+        auto from = std::make_unique<smf::RowState>(smf::RowState{0, 0, {0x92, 0x90}, name});
+        std::optional<smf::TrackRows<smf::ViewTexts>> withCells;
+        std::optional<smf::TrackRows<smf::NameTexts>> names;
+        if (cells) {
+            withCells.emplace(Bytes(track), 480, *from, true);
+        } else {
+            names.emplace(Bytes(track), 480, *from, true);
+        }
+        from->eventName.assign(name.size(), 'x');
+        from.reset();
+        Listed listed;
+        if (cells) {
+            Take(listed, *withCells, 2);
+            ASSERT_EQ(listed.rows, 2);
+            EXPECT_EQ(listed.cells[2], name);
+            EXPECT_EQ(listed.cells[3], "92407F");
+            EXPECT_EQ(listed.cells[6], name);
+            EXPECT_EQ(listed.cells[7], "92417F");
+        } else {
+            ASSERT_EQ(names->Make(2), 2);
+            listed.after = names->State();
+        }
+        EXPECT_EQ(listed.after.pos, 6);
+        EXPECT_EQ(listed.after.decoder.status, 0x92);
+        EXPECT_EQ(listed.after.decoder.lastKind, 0x90);
+        EXPECT_EQ(listed.after.eventName, name);
+    }
 }
 
 }  // namespace
