@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
         std::vector<int> tracks;
         const bool saveEach = which == "each";
         if (which == "all" || saveEach)
-            for (int i = 0; i < dlg.m_nTracks; ++i) tracks.push_back(i);
+            for (int i = 0; i < dlg.m_layout.tracks; ++i) tracks.push_back(i);
         else
             tracks.push_back(std::atoi(which.c_str()) - 1);
         auto* bar = qobject_cast<QProgressBar*>(dlg.m_progress.GetSafeWidget());
