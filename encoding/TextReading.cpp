@@ -106,6 +106,13 @@ Reading AutoReadingOf(std::string_view text) {
 
 void AppendUtf8(std::string& out, std::string_view bytes, Reading reading) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    // Most texts are ASCII but for a NUL, which is marked: those go over whole.
+    std::size_t ascii = 0;
+    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) - 1u < 0x7Fu) ++ascii;
+    out.append(bytes.data(), ascii);
+    if (ascii == bytes.size()) return;
+    if (reading == Reading::Auto) reading = AutoReadingOf(bytes);
+    bytes.remove_prefix(ascii);
     Read(
         bytes, reading, [&out](char32_t c) { AppendUtf8Char(out, c); },
         [&out](unsigned char b) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "encoding/TextReading.h"
+#include "rows/ShownLine.h"
 
 namespace {
 
@@ -114,6 +115,37 @@ TEST(TextReading, ReadingCallsBackInOrderAndMarksEveryByteItCantPlace) {
         EXPECT_EQ(seen.back(), U'z') << NameOf(reading);
         EXPECT_GT(marks, 0) << NameOf(reading);  // no reading places FF and 80 both
     }
+}
+
+// The line of a row as it is shown: the program's own texts in code page
+// 932, the value of a text event under the reading chosen for the file's
+// texts, line feeds as the line's end.
+TEST(ShownLine, OnlyTheValueOfATextEventIsReadAsTheFileTextsAre) {
+    struct Case {
+        std::string_view name, value;
+        Reading texts;
+        std::string_view lineEnd;
+        const char* line;
+    };
+    // Names as the tables have them, in code page 932.
+    const std::string_view lyric = "FF05LnTx:\x89\xcc\x8e\x8c";  // FF05LnTx:歌詞
+    const std::string_view noteOn = "9nntve:\xc9\xb0\xc4on";     // 9nntve:ﾉｰﾄon
+    const Case cases[] = {
+        {lyric, "Se\xf1or", Reading::Cp932, "\n", "1,0  0  FF05LnTx:歌詞  Se‹F1›or\n"},
+        {lyric, "Se\xf1or", Reading::Latin1, "\n", "1,0  0  FF05LnTx:歌詞  Señor\n"},
+        {lyric, "Caf\xc3\xa9", Reading::Auto, "\r\n", "1,0  0  FF05LnTx:歌詞  Café\r\n"},
+        {lyric, "one\ntwo", Reading::Utf8, "\r\n", "1,0  0  FF05LnTx:歌詞  one\r\ntwo\r\n"},
+        {noteOn, "903C64", Reading::Latin1, "\n", "1,0  0  9nntve:ﾉｰﾄon  903C64\n"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        const std::string_view cells[] = {"1,0", "0", c.name, c.value};
+        rows::AppendShownLine(line, [&cells](int column) { return cells[column]; }, c.texts, c.lineEnd);
+        EXPECT_EQ(line, c.line) << testing::PrintToString(std::string(c.value));
+    }
+    EXPECT_TRUE(smf::IsTextEventName(lyric));
+    EXPECT_FALSE(smf::IsTextEventName(noteOn));
+    EXPECT_FALSE(smf::IsTextEventName("FF7FLnDt:"));
 }
 
 }  // namespace
