@@ -1,7 +1,6 @@
 // Listing a track: one row per event, from the track's first event to the end
 // of its chunk, while the progress bar moves and the window stays alive.
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
 #include "platform/hooks/FailurePoints.h"
+#include "platform/types/Texts.h"
 
 namespace {
 
@@ -42,21 +42,17 @@ void CTarvokDlg::OnAnalyze() {
     // would tear the first one apart.
     if (m_bListing) return;
     const int selected = m_listTrack.GetCurSel();
-    if (selected < 0 || static_cast<size_t>(selected) + 1 >= m_anTrackLen.size() || !m_pData) return;
+    if (selected < 0 || static_cast<size_t>(selected) >= m_layout.trackChunks.size() || !m_pData) return;
 
     m_progress.SetRange(0, 100);
     m_progress.SetPos(0);
     m_listEvent.DeleteAllItems();
 
-    // The track's data start past the header chunk and past the 8-byte chunk
-    // header of every track up to and including this one.  The lengths in the
-    // table are already cut to the file, but a file that declares more tracks
-    // than it holds puts the missing ones at or past its end.
-    long long start = 0;
-    for (int i = 0; i <= selected; ++i) start += static_cast<long long>(m_anTrackLen[static_cast<size_t>(i)]) + 8;
-    const long long dataEnd = m_nDataSize;
-    if (start >= dataEnd) return;
-    const long long end = std::min(start + m_anTrackLen[static_cast<size_t>(selected) + 1], dataEnd);
+    // The table's chunks are already cut to the file; a track that starts at
+    // or past its end (a file that declares more tracks than it holds) has
+    // nothing to list.
+    const smf::TrackChunk& chunk = m_layout.trackChunks[static_cast<size_t>(selected)];
+    if (!m_layout.HasBytes(chunk)) return;
 
     m_bListing = TRUE;
     CWnd* browse = GetDlgItem(IDC_BROWSE);
@@ -65,10 +61,10 @@ void CTarvokDlg::OnAnalyze() {
     if (analyze) analyze->EnableWindow(FALSE);
 
     try {
-        ListTrack(start, end);
+        ListTrack(chunk.start, chunk.end);
     } catch (const std::bad_alloc&) {
         // The rows listed so far stay, and can be saved.
-        AfxMessageBox("メモリの確保に失敗");
+        AfxMessageBox(kOutOfMemoryText);
     }
 
     m_listEvent.Flush();
@@ -80,30 +76,40 @@ void CTarvokDlg::OnAnalyze() {
 
 // The rows come a page at a time (listing::TrackPages), made on this thread
 // for most tracks and by other threads for long ones; this thread takes the
-// pages in order into the list, moves the bar as the rows would one by one,
-// and leaves the analysis state as the page's last row left it.  Between
-// pages it lets window messages through once a frame, and stops when they
-// closed the window, loaded another file or emptied the list.
+// pages in order into the list and moves the bar as the rows would one by
+// one.  Between pages it lets window messages through once a frame, and
+// stops when they closed the window, loaded another file or emptied the
+// list.  The listing starts from the state the last one left, and leaves
+// the state after the last page it put into the list.
 void CTarvokDlg::ListTrack(long long start, long long end) {
     const listing::ListingShape& shape = listing::TheListingShape();
+    m_rowState.pos = static_cast<int>(start);
+    m_rowState.absTime = 0;
     listing::TrackToList track;
     track.buffer = m_spData;
     track.bytes = {m_pData, m_nDataSize, start, end};
-    track.division = m_nDivision;
+    track.division = m_layout.division;
     track.columns = m_listEvent.Store().columnCount();
-    track.from = {static_cast<int>(start), 0, {m_byStatus, m_nLastKind}, m_strEventName.View()};
+    track.from = m_rowState;
     track.shape = shape;
-    m_nPos = static_cast<int>(start);
-    m_nAbsTime = 0;
     const bool asksForMemory = end - start >= shape.memoryAskedFrom;
     if (asksForMemory) CheckMemoryLeft();
-    listing::TrackPages pages(track, end - start >= shape.threadedFrom ? listing::ListingWorkers() : 0);
+    listing::TrackPages pages(std::move(track), end - start >= shape.threadedFrom ? listing::ListingWorkers() : 0);
 
     const BOOL modal = ContinueModal();
     const BYTE* const data = m_pData;
     int row = 0;
     int pagesTaken = 0;
     int percent = 0;
+    // The last page put into the list: the state after it is what this
+    // listing leaves, however it ends (a failure leaves the one before it).
+    struct LastPage {
+        smf::RowState& state;
+        std::unique_ptr<listing::ListedPage> page;
+        ~LastPage() {
+            if (page) state = std::move(page->after);
+        }
+    } listed{m_rowState, nullptr};
     // The window is kept alive at the pace of a screen frame: window messages
     // are let through between pages once a frame has passed since the
     // listing started or they last were.  Letting them through after every
@@ -130,13 +136,8 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
                 (p.progress.empty() || p.progress.front().first != 0))
                 m_progress.SetPos(percent);
             for (const auto& step : p.progress) m_progress.SetPos(percent = step.second);
-            m_nPos = p.after.pos;
-            m_nAbsTime = p.after.absTime;
-            m_byStatus = p.after.decoder.status;
-            m_nLastKind = p.after.decoder.lastKind;
-            m_strEventName.Bytes().assign(p.after.eventName);
-            m_strEventValue.Bytes().swap(p.eventValue);
-            if (p.last) break;
+            listed.page = std::move(page);
+            if (listed.page->last) break;
         } else if (pages.done()) {
             break;
         }

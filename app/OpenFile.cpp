@@ -1,7 +1,6 @@
-// Opening a file: the open command, loading the file whole, reading the
-// header and walking the chunk headers into the track table.
+// Opening a file: the open command, loading the file whole, and showing its
+// header and its tracks, as the core reads them (smf::ReadFileLayout).
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <new>
 
 #include "app/TarvokDlg.h"
+#include "platform/types/Texts.h"
 #include "smf/SmfFile.h"
 
 BYTE* (*CTarvokDlg::s_pfnAllocateBuffer)(size_t size) = [](size_t size) -> BYTE* {
@@ -33,15 +33,8 @@ void CTarvokDlg::OpenMidiFile(const CString& path) {
     m_listEvent.DeleteAllItems();
     m_listTrack.ResetContent();
     m_nDataSize = size;
-    m_nPos = 0;
-    ReadHeader(&m_nPos);
-
-    m_anTrackLen.assign(static_cast<size_t>(m_nTracks) + 1, 0);
-    m_anTrackLen[0] = m_nPos;
-    for (int i = 1; i <= m_nTracks; ++i) {
-        m_anTrackLen[static_cast<size_t>(i)] = ReadChunkLength(&m_nPos);
-        m_nPos += m_anTrackLen[static_cast<size_t>(i)];
-    }
+    m_layout = smf::ReadFileLayout(m_pData, static_cast<size_t>(size));
+    ShowLayout();
     m_listTrack.SetCurSel(0);
 }
 
@@ -65,7 +58,7 @@ int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
     // the new one has been read whole.
     std::unique_ptr<BYTE[]> buffer(s_pfnAllocateBuffer(size + 1));
     if (!buffer) {
-        AfxFileMessageBox("メモリの確保に失敗", path, CFileException::FromErrno(ENOMEM).GetReason());
+        AfxFileMessageBox(kOutOfMemoryText, path, CFileException::FromErrno(ENOMEM).GetReason());
         return 0;
     }
     const UINT read = file.Read(buffer.get(), static_cast<UINT>(size));
@@ -95,42 +88,18 @@ int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
     return static_cast<int>(span.size);
 }
 
-BOOL CTarvokDlg::ReadHeader(int* pos) {
+void CTarvokDlg::ShowLayout() {
     CString text;
-    m_nFormat = static_cast<int>(smf::ReadBe16(m_pData + 8));
-    text.Format("%d", m_nFormat);
+    text.Format("%d", m_layout.format);
     m_editFormat.SetWindowText(text);
-    m_nTracks = static_cast<int>(smf::ReadBe16(m_pData + 10));
-    text.Format("%d", m_nTracks);
+    text.Format("%d", m_layout.tracks);
     m_editTracks.SetWindowText(text);
-    m_nDivision = static_cast<int>(smf::ReadBe16(m_pData + 12));
-    text.Format("%d", m_nDivision);
+    text.Format("%d", m_layout.division);
     m_editDivision.SetWindowText(text);
-
-    // The chunks follow the header chunk, whose length field is normally 6.
-    // Some writers put a longer header; a shorter one can't hold the three
-    // values, which are read from their fixed places anyway.
-    const unsigned long long headerLength = std::max<DWORD>(smf::ReadBe32(m_pData + 4), 6);
-    *pos = static_cast<int>(std::min<unsigned long long>(8 + headerLength, static_cast<unsigned>(m_nDataSize)));
-
-    for (int i = 1; i <= m_nTracks; ++i) {
+    // The list reads "1", "2", ... in file order: item k (from 0) is the
+    // (k + 1)-th chunk after the header.
+    for (int i = 1; i <= m_layout.tracks; ++i) {
         text.Format("%d", i);
         m_listTrack.AddString(text);
     }
-    return TRUE;
-}
-
-int CTarvokDlg::ReadChunkLength(int* pos) {
-    // Chunk lengths in the wild are often wrong, and a broken file may declare
-    // more tracks than it holds: the length is cut to the bytes that are left,
-    // so the walk never leaves the file and never goes back.  A missing chunk
-    // header still counts its 8 bytes, which puts the track past the end.
-    const long long start = *pos;
-    const long long data = start + 8;
-    long long length = 0;
-    if (data <= m_nDataSize) {
-        length = std::min<long long>(smf::ReadBe32(m_pData + start + 4), m_nDataSize - data);
-    }
-    *pos = static_cast<int>(data);
-    return static_cast<int>(length);
 }

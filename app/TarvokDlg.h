@@ -1,16 +1,17 @@
 #pragma once
-// The main window and everything it knows: the loaded file, the decoder's
-// results and the controls.  Its members are defined by what they do:
-// TarvokDlg.cpp (the window itself), OpenFile.cpp (opening a file),
-// Decode.cpp (decoding at the cursor), ListTrack.cpp (listing a track) and
-// SaveRows.cpp (saving the rows).
+// The main window and everything it knows: the loaded file, its layout, the
+// state the last listing left and the controls.  Its members are defined by
+// what they do: TarvokDlg.cpp (the window itself), OpenFile.cpp (opening a
+// file), ListTrack.cpp (listing a track) and SaveRows.cpp (saving the rows).
+// The file format, the decoder and the rows of a track are the core's
+// (smf/), the pages of a listing the listing's (listing/).
 
 #include <memory>
-#include <vector>
 
 #include "platform/win/Platform.h"
 #include "res/Resource.h"
-#include "smf/EventDecoder.h"
+#include "smf/SmfFile.h"
+#include "smf/TrackRows.h"
 
 class CTarvokDlg : public CDialog {
 public:
@@ -18,29 +19,21 @@ public:
     ~CTarvokDlg() override;
 
     // --- Analysis state -----------------------------------------------------
-    int m_nAbsTime = 0;          // ticks from the start of the track being listed
-    BYTE m_byStatus = 0;         // last explicit status byte, for running status
-    int m_nLastKind = smf::kUnknownKind;  // kind of the last decoded event (smf/EventDecoder.h)
-    CString m_strEventName;      // name text of the last decoded event
-    CString m_strEventValue;     // value text of the last decoded event
-    // Track table: entry 0 is the size of the header chunk (8 + its length
-    // field), entry i the length of the i-th chunk after it, for every
-    // declared track.
-    std::vector<int> m_anTrackLen;
-    int m_nPos = 0;              // the read cursor, an offset into m_pData
+    // What the last listing left: where it stopped, its ticks, the running
+    // status, the last kind and the last event's name.  The next listing
+    // starts from its running status, kind and name, across files too.
+    smf::RowState m_rowState;
+    // The loaded file's header values and its track table.
+    smf::FileLayout m_layout;
     // The bytes of the Standard MIDI File in m_pData: the whole file, or the
     // data chunk of a RIFF MIDI file.
     int m_nDataSize = 0;
     const BYTE* m_pData = nullptr;  // m_spData's bytes, from the Standard MIDI File's first byte
-    LV_ITEM m_lvItem;
     LV_COLUMN m_lvColumn;
     // The loaded file, shared with whatever reads it: a listing's threads
     // hold it until they end, so opening another file or closing the window
     // never frees bytes that are still being read.
     std::shared_ptr<const BYTE[]> m_spData;
-    int m_nDivision = 0;
-    int m_nTracks = 0;
-    int m_nFormat = 0;
     CString m_szPath;            // the file last opened, in the file system's encoding
 
     // --- Controls -----------------------------------------------------------
@@ -58,19 +51,8 @@ public:
     // Opens a file as OnBrowse does with the one picked in its dialog.
     void OpenMidiFile(const CString& path);
     int LoadMidiFile(LPCTSTR path);
-    BOOL ReadHeader(int* pos);
-    int ReadChunkLength(int* pos);
-
-    // --- Readers, formatters and decoders (Decode.cpp) ----------------------
-    int ReadVarLen(int* pos);
-    void FormatMetaText(int* pos);
-    void FormatMetaHex(int count, int* pos);
-    void FormatMetaNumber(int count, int* pos);
-    void FormatMessageBytes(int count, int* pos);
-    int DecodeMessage(int* pos);
-    int DecodeEvent(int* pos);
-    int DecodeMeta(int* pos);
-    int DecodeExclusive(int* pos);
+    // The header boxes and the track list show m_layout.
+    void ShowLayout();
 
     // --- Listing and saving (ListTrack.cpp, SaveRows.cpp) -------------------
     void OnAnalyze();

@@ -1,130 +1,129 @@
-// Decoding and cell formatting alone, over the generated track of a million
-// mixed events: no window, no list view, no pumping.
+// Making a track's rows alone, over the generated track of a million mixed
+// events, the way the program makes them: no window, no list view, no
+// pumping.  Each benchmark is one piece of the listing's path, from the
+// walk that marks stretches on threads to the pages the window takes into
+// the list's row store.
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <memory>
 
-#include "app/TarvokDlg.h"
 #include "bench/SmfGenerator.h"
-#include "smf/RowCells.h"
+#include "listing/TrackPages.h"
 #include "rows/ListStore.h"
-#include "platform/types/Resources.h"
-#include "res/Resource.h"
+#include "smf/SmfFile.h"
+#include "smf/TrackRows.h"
 
 namespace {
 
-const bench::GeneratedSmf& Track() {
-    static const bench::GeneratedSmf g = bench::MixedTrack(1'000'000);
-    return g;
-}
-
-// A window object that is never shown, holding the generated file.
-struct Decoder {
-    CTarvokDlg dlg;
-    int start = 14 + 8;
-    int end;
-    Decoder() {
-        const auto& g = Track();
-        dlg.m_pData = g.bytes.data();
-        dlg.m_nDataSize = static_cast<int>(g.bytes.size());
-        dlg.m_nDivision = 480;
-        dlg.m_nTracks = 1;
-        end = dlg.m_nDataSize;
-    }
-    void rewind() {
-        dlg.m_nPos = start;
-        dlg.m_nAbsTime = 0;
+// The generated file, and its one track as the open command finds it.
+struct Track {
+    bench::GeneratedSmf file = bench::MixedTrack(1'000'000);
+    smf::FileLayout layout = smf::ReadFileLayout(file.bytes.data(), file.bytes.size());
+    smf::TrackBytes bytes{file.bytes.data(), static_cast<int>(file.bytes.size()), layout.trackChunks.at(0).start,
+                          layout.trackChunks.at(0).end};
+    int division = layout.division;
+    // The state a listing of the track starts from, nothing decoded before.
+    smf::RowState From() const {
+        smf::RowState from;
+        from.pos = static_cast<int>(bytes.start);
+        return from;
     }
 };
+
+const Track& TheTrack() {
+    static const Track track;
+    return track;
+}
 
 void Report(benchmark::State& state, long events) {
     state.counters["events"] = benchmark::Counter(static_cast<double>(events) / state.iterations());
     state.counters["events/s"] = benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);
 }
 
-// ReadVarLen and DecodeEvent for every event.
-void BM_Decode(benchmark::State& state) {
-    Decoder d;
+// The walk without texts that marks where the stretches of a listing on
+// threads start.
+void BM_Walk(benchmark::State& state) {
+    const Track& t = TheTrack();
     long events = 0;
     for (auto _ : state) {
-        d.rewind();
-        while (d.dlg.m_nPos < d.end) {
-            d.dlg.m_nAbsTime += d.dlg.ReadVarLen(&d.dlg.m_nPos);
-            d.dlg.DecodeEvent(&d.dlg.m_nPos);
-            benchmark::DoNotOptimize(d.dlg.m_strEventValue.GetString());
-            ++events;
-        }
+        smf::TrackRows<smf::NameTexts> rows(t.bytes, t.division, t.From(), true);
+        events += rows.Make(INT_MAX);
+        benchmark::DoNotOptimize(rows.State().pos);
     }
     Report(state, events);
 }
-BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond);
 
-// The position and delta texts, made by the listing's own cell writers.
-inline size_t FormatCells(smf::NumberCell& pos, smf::NumberCell& delta, int absTime, int deltaTime,
-                          int division) {
-    smf::WriteNumberCell(delta, deltaTime);
-    return smf::WritePositionCell(pos, absTime, division);
-}
-
-// Decoding plus the four cell texts of every row.
+// Decoding and the four cells of every row, as a worker makes them, with
+// nowhere to put them.
 void BM_DecodeFormat(benchmark::State& state) {
-    Decoder d;
+    const Track& t = TheTrack();
     long events = 0;
-    smf::NumberCell pos, delta;
     for (auto _ : state) {
-        d.rewind();
-        while (d.dlg.m_nPos < d.end) {
-            const int dt = d.dlg.ReadVarLen(&d.dlg.m_nPos);
-            d.dlg.m_nAbsTime = static_cast<int>(static_cast<unsigned>(d.dlg.m_nAbsTime) + static_cast<unsigned>(dt));
-            FormatCells(pos, delta, d.dlg.m_nAbsTime, dt, d.dlg.m_nDivision);
-            d.dlg.DecodeEvent(&d.dlg.m_nPos);
-            benchmark::DoNotOptimize(pos);
-            benchmark::DoNotOptimize(delta);
-            benchmark::DoNotOptimize(d.dlg.m_strEventName.GetString());
-            benchmark::DoNotOptimize(d.dlg.m_strEventValue.GetString());
-            ++events;
-        }
+        smf::TrackRows<smf::ViewTexts> rows(t.bytes, t.division, t.From(), true);
+        events += rows.Make(
+            INT_MAX,
+            [](const smf::Row& row) {
+                benchmark::DoNotOptimize(row.position.data());
+                benchmark::DoNotOptimize(row.delta.data());
+                benchmark::DoNotOptimize(row.name.data());
+                benchmark::DoNotOptimize(row.value.data());
+            },
+            [](int, int percent) { benchmark::DoNotOptimize(percent); });
     }
     Report(state, events);
 }
 BENCHMARK(BM_DecodeFormat)->Unit(benchmark::kMillisecond);
 
-// Decoding, formatting and storing the rows in the list's row store.
-void BM_DecodeFormatStore(benchmark::State& state) {
-    Decoder d;
+// The listing's pages (listing::TrackPages) taken into the list's row store,
+// as the window takes them: on this thread (workers 0, a track too short for
+// threads) or on threads (as many workers as the listing starts).
+void ListIntoStore(benchmark::State& state, unsigned workers) {
+    const Track& t = TheTrack();
+    const std::shared_ptr<const std::uint8_t[]> buffer(t.file.bytes.data(), [](const std::uint8_t*) {});
     long events = 0;
-    smf::NumberCell pos, delta;
     ListStore store;
     store.setColumnCount(4);
     for (auto _ : state) {
-        d.rewind();
         store.clear();
-        while (d.dlg.m_nPos < d.end) {
-            const int dt = d.dlg.ReadVarLen(&d.dlg.m_nPos);
-            d.dlg.m_nAbsTime = static_cast<int>(static_cast<unsigned>(d.dlg.m_nAbsTime) + static_cast<unsigned>(dt));
-            const size_t n = FormatCells(pos, delta, d.dlg.m_nAbsTime, dt, d.dlg.m_nDivision);
-            d.dlg.DecodeEvent(&d.dlg.m_nPos);
-            // As the listing does: the row goes in whole, after its event.
-            store.appendRow({std::string_view(pos, n), delta, d.dlg.m_strEventName.View(), d.dlg.m_strEventValue.View()});
-            ++events;
+        listing::TrackToList track;
+        track.buffer = buffer;
+        track.bytes = t.bytes;
+        track.division = t.division;
+        track.columns = store.columnCount();
+        track.from = t.From();
+        listing::TrackPages pages(std::move(track), workers);
+        while (true) {
+            const std::unique_ptr<listing::ListedPage> page = pages.next(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+            if (!page) {
+                if (pages.done()) break;
+                continue;
+            }
+            listing::ListedPage& p = *page;
+            if (!store.appendPage(p.rows)) {
+                for (int r = 0; r < p.rows.rowCount(); ++r)
+                    store.appendRow({p.rows.cell(r, 0), p.rows.cell(r, 1), p.rows.cell(r, 2), p.rows.cell(r, 3)});
+            }
+            if (p.last) break;
         }
-        benchmark::DoNotOptimize(store.rowCount());
+        events += store.rowCount();
     }
     state.counters["store_bytes/row"] =
         benchmark::Counter(static_cast<double>(store.memoryUse()) / std::max(1, store.rowCount()));
     Report(state, events);
 }
+
+void BM_DecodeFormatStore(benchmark::State& state) { ListIntoStore(state, 0); }
 BENCHMARK(BM_DecodeFormatStore)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeFormatStoreOnThreads(benchmark::State& state) { ListIntoStore(state, listing::ListingWorkers()); }
+BENCHMARK(BM_DecodeFormatStoreOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AfxSetResourceTable(&TarvokResources());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

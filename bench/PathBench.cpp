@@ -44,7 +44,7 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
-#include "platform/files/CFile.h"
+#include "platform/hooks/SyncToDisk.h"
 #include "platform/hooks/FailurePoints.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/tuning/ProcessTuning.h"
@@ -125,8 +125,8 @@ void putUsage(const char* phase, const Usage& from) {
 
 // What the saves spent flushing their files and folders to disk (fsync),
 // part of save_s and of save_user_s + save_sys_s: wall and processor time.
-void putSync(const CFile::SyncCost& from) {
-    const CFile::SyncCost to = CFile::TotalSyncCost();
+void putSync(const platform::SyncCost& from) {
+    const platform::SyncCost to = platform::TotalSyncCost();
     put("save_sync_s", to.wallSeconds - from.wallSeconds);
     put("save_sync_cpu_s", to.cpuSeconds - from.cpuSeconds);
 }
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
         std::vector<int> tracks;
         const bool saveEach = which == "each";
         if (which == "all" || saveEach)
-            for (int i = 0; i < dlg.m_nTracks; ++i) tracks.push_back(i);
+            for (int i = 0; i < dlg.m_layout.tracks; ++i) tracks.push_back(i);
         else
             tracks.push_back(std::atoi(which.c_str()) - 1);
         auto* bar = qobject_cast<QProgressBar*>(dlg.m_progress.GetSafeWidget());
@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
         };
         int progressMax = 0, progressMaxJump = 0, progressFinal = -1;
         bool monotonic = true;
-        const CFile::SyncCost syncBefore = CFile::TotalSyncCost();
+        const platform::SyncCost syncBefore = platform::TotalSyncCost();
         usage = usageNow();
         // With TARVOK_BENCH_DELEGATE_CELLS=1 the item delegate draws every
         // cell: what the glyph runs buy.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,10 @@
 #include "listing/TrackPages.h"
 #include "platform/text/Cp932.h"
 #include "platform/hooks/Seams.h"
+#include "smf/ByteReader.h"
+#include "smf/EventDecoder.h"
 #include "smf/SmfFile.h"
+#include "smf/TrackRows.h"
 
 // Bytes of the buffer past the loaded data (the spare byte, and for a RIFF
 // file the wrapper's bytes that moved out of the way) are poisoned while the
@@ -200,7 +204,8 @@ private:
         const smf::DataSpan span = smf::LocateSmfData(m_data, m_size);
         if (span.size < static_cast<std::size_t>(smf::kHeaderBytes) || std::memcmp(m_data + span.offset, "MThd", 4) != 0) {
             if (messages != std::vector<std::string>{m_env.notMidi}) fail("a file without a header was not refused");
-            if (m_dlg.m_pData != nullptr || m_dlg.m_listTrack.GetCount() != 0 || !m_dlg.m_anTrackLen.empty())
+            if (m_dlg.m_pData != nullptr || m_dlg.m_listTrack.GetCount() != 0 || m_dlg.m_layout.tracks != 0 ||
+                !m_dlg.m_layout.trackChunks.empty())
                 fail("a refused file left something loaded");
             return false;
         }
@@ -229,32 +234,38 @@ private:
 #endif
 
         const BYTE* file = m_data + span.offset;
-        if (m_dlg.m_nFormat != static_cast<int>(Be16(file + 8)) || m_dlg.m_nTracks != static_cast<int>(Be16(file + 10)) ||
-            m_dlg.m_nDivision != static_cast<int>(Be16(file + 12)))
+        const smf::FileLayout& layout = m_dlg.m_layout;
+        if (layout.format != static_cast<int>(Be16(file + 8)) || layout.tracks != static_cast<int>(Be16(file + 10)) ||
+            layout.division != static_cast<int>(Be16(file + 12)))
             fail("header values misread");
-        m_report.tracks = m_dlg.m_nTracks;
-        if (m_dlg.m_listTrack.GetCount() != m_dlg.m_nTracks) fail("track list does not hold every declared track");
-        if (m_dlg.m_listTrack.GetCurSel() != (m_dlg.m_nTracks > 0 ? 0 : -1)) fail("wrong track selected after open");
+        m_report.tracks = layout.tracks;
+        if (m_dlg.m_listTrack.GetCount() != layout.tracks) fail("track list does not hold every declared track");
+        if (m_dlg.m_listTrack.GetCurSel() != (layout.tracks > 0 ? 0 : -1)) fail("wrong track selected after open");
 
-        // The track table: the header chunk's size, then each chunk's length
-        // cut to the bytes left after its 8-byte chunk header.
-        const auto& table = m_dlg.m_anTrackLen;
-        if (table.size() != static_cast<std::size_t>(m_dlg.m_nTracks) + 1) {
+        // The track table, walked again here: the chunks start past the
+        // header chunk (of at least 6 bytes), and each chunk's data is cut to
+        // the bytes left after its 8-byte chunk header; a chunk whose header
+        // is not there whole has no bytes and no type.
+        if (layout.trackChunks.size() != static_cast<std::size_t>(layout.tracks) || layout.dataSize != size) {
             fail("track table size");
             return false;
         }
         const long long header = std::max(Be32(file + 4), 6UL) + 8;
-        if (table[0] != std::min<long long>(header, size)) fail("chunks do not start past the header chunk");
-        long long pos = table[0];
-        for (std::size_t i = 1; i < table.size(); ++i) {
+        if (layout.chunksStart != std::min<long long>(header, size)) fail("chunks do not start past the header chunk");
+        long long pos = std::min<long long>(header, size);
+        for (std::size_t i = 0; i < layout.trackChunks.size(); ++i) {
+            const smf::TrackChunk& chunk = layout.trackChunks[i];
             const long long data = pos + 8;
-            const long long expected = data <= size ? std::min<long long>(Be32(file + pos + 4), size - data) : 0;
-            if (table[i] != expected) {
-                fail("track table entry " + std::to_string(i) + " is " + std::to_string(table[i]) + ", not " +
-                     std::to_string(expected));
+            const bool whole = data <= size;
+            const long long end = whole ? data + std::min<long long>(Be32(file + pos + 4), size - data) : data;
+            std::array<char, 4> type{};
+            if (whole) std::memcpy(type.data(), file + pos, 4);
+            if (chunk.start != data || chunk.end != end || chunk.type != type) {
+                fail("track table entry " + std::to_string(i + 1) + " is " + std::to_string(chunk.start) + " to " +
+                     std::to_string(chunk.end) + ", not " + std::to_string(data) + " to " + std::to_string(end));
                 return false;
             }
-            pos = data + table[i];
+            pos = end;
         }
         return true;
     }
@@ -263,27 +274,22 @@ private:
     // of the data (a header may declare 65535 of them) all take the same
     // early way out of the listing, so only the first of them is listed.
     void listEveryTrack() {
-        const auto& table = m_dlg.m_anTrackLen;
-        long long start = 0;
+        const smf::FileLayout& layout = m_dlg.m_layout;
         bool pastEndListed = false;
-        for (int track = 0; track < m_dlg.m_nTracks; ++track) {
-            start += table[static_cast<std::size_t>(track)] + 8;
-            const long long end = std::min<long long>(start + table[static_cast<std::size_t>(track) + 1], m_dlg.m_nDataSize);
-            if (start >= m_dlg.m_nDataSize) {
+        for (int track = 0; track < layout.tracks; ++track) {
+            const smf::TrackChunk& chunk = layout.trackChunks[static_cast<std::size_t>(track)];
+            if (!layout.HasBytes(chunk)) {
                 if (pastEndListed) continue;
                 pastEndListed = true;
             }
-            listTrack(track, start, end);
+            listTrack(track, chunk.start, chunk.end);
             if (!m_report.failure.empty()) return;
         }
     }
 
     void listTrack(int track, long long start, long long end) {
-        const int kindBefore = m_dlg.m_nLastKind;
-        const BYTE statusBefore = m_dlg.m_byStatus;
-        // A data byte under running status keeps the texts of the event before.
-        const std::string nameBefore = m_dlg.m_strEventName.Bytes();
-        const std::string valueBefore = m_dlg.m_strEventValue.Bytes();
+        // The state the listing starts from, carried from the track before.
+        const smf::RowState before = m_dlg.m_rowState;
         m_dlg.m_listTrack.SetCurSel(track);
         m_dlg.OnAnalyze();
         const int rows = m_dlg.m_listEvent.GetItemCount();
@@ -298,9 +304,11 @@ private:
         }
         if (m_dlg.m_bListing || m_dlg.m_progress.GetPos() != 0) failAt(track, rows, "listing did not finish cleanly");
 
+        const smf::RowState& after = m_dlg.m_rowState;
         if (start >= m_dlg.m_nDataSize) {
             if (rows != 0) failAt(track, 0, "a track past the end of the data listed rows");
-            if (m_dlg.m_nLastKind != kindBefore || m_dlg.m_byStatus != statusBefore)
+            if (after.decoder.lastKind != before.decoder.lastKind || after.decoder.status != before.decoder.status ||
+                after.eventName != before.eventName)
                 failAt(track, 0, "a track without bytes changed the running status");
             return;
         }
@@ -309,15 +317,13 @@ private:
             return;
         }
 
-        // Walk the track again with the decoders, from the state the listing
+        // Walk the track again with the decoder, from the state the listing
         // started with: every row must move the cursor forward, stay inside
         // the data, and give the cells the listing shows.
-        const int kindAfter = m_dlg.m_nLastKind;
-        const BYTE statusAfter = m_dlg.m_byStatus;
-        m_dlg.m_nLastKind = kindBefore;
-        m_dlg.m_byStatus = statusBefore;
-        m_dlg.m_strEventName.Bytes() = nameBefore;
-        m_dlg.m_strEventValue.Bytes() = valueBefore;
+        smf::DecoderState state = before.decoder;
+        // A data byte under running status keeps the name of the event before.
+        std::string name = before.eventName, value;
+        smf::StringTexts texts{name, value};
         int pos = static_cast<int>(start);
         unsigned absTime = 0;
         for (int row = 0;; ++row) {
@@ -325,15 +331,17 @@ private:
                 failAt(track, row, "listing stopped before the end of the track");
                 return;
             }
-            const int before = pos;
-            const int delta = m_dlg.ReadVarLen(&pos);
+            const int rowStart = pos;
+            smf::ByteReader reader(m_dlg.m_pData, m_dlg.m_nDataSize, pos);
+            const int delta = static_cast<int>(reader.VarLen());
             absTime += static_cast<unsigned>(delta);
-            const int kind = m_dlg.DecodeEvent(&pos);
-            if (pos <= before) return failAt(track, row, "the cursor did not move forward");
+            const int kind = smf::DecodeEventAt(reader, state, texts);
+            pos = reader.Pos();
+            if (pos <= rowStart) return failAt(track, row, "the cursor did not move forward");
             if (pos > m_dlg.m_nDataSize) return failAt(track, row, "the cursor left the data");
-            if (!IsEventKind(kind) || kind != m_dlg.m_nLastKind) return failAt(track, row, "bad kind " + std::to_string(kind));
-            const std::string cells[4] = {PositionText(static_cast<int>(absTime), m_dlg.m_nDivision), std::to_string(delta),
-                                          m_dlg.m_strEventName.Bytes(), m_dlg.m_strEventValue.Bytes()};
+            if (!IsEventKind(kind) || kind != state.lastKind) return failAt(track, row, "bad kind " + std::to_string(kind));
+            const std::string cells[4] = {PositionText(static_cast<int>(absTime), m_dlg.m_layout.division),
+                                          std::to_string(delta), name, value};
             for (int c = 0; c < 4; ++c) {
                 if (m_dlg.m_listEvent.ItemTextView(row, c) != cells[c])
                     return failAt(track, row,
@@ -345,41 +353,39 @@ private:
                 break;
             }
         }
-        if (m_dlg.m_nLastKind != kindAfter || m_dlg.m_byStatus != statusAfter)
-            failAt(track, rows, "the listing left another running status than its events give");
+        if (after.pos != pos || after.absTime != static_cast<int>(absTime) || after.decoder.lastKind != state.lastKind ||
+            after.decoder.status != state.status || after.eventName != name)
+            failAt(track, rows, "the listing left another state than its events give");
         if (m_report.saves < kSavesPerFile) save(track, rows);
-        if (track < kThreadedListingsPerFile) listOnThreads(track, rows, kindBefore, statusBefore, nameBefore);
+        if (track < kThreadedListingsPerFile) listOnThreads(track, rows, before);
     }
 
     // The same track listed again by the listing's threads, from the same
     // running status: the same rows, and the same state left behind.
-    void listOnThreads(int track, int rows, int kindBefore, BYTE statusBefore, const std::string& nameBefore) {
+    void listOnThreads(int track, int rows, const smf::RowState& before) {
         std::vector<std::string> cells;
         cells.reserve(static_cast<std::size_t>(rows) * 4);
         for (int row = 0; row < rows; ++row)
             for (int c = 0; c < 4; ++c) cells.emplace_back(m_dlg.m_listEvent.ItemTextView(row, c));
-        const int pos = m_dlg.m_nPos, absTime = m_dlg.m_nAbsTime, kind = m_dlg.m_nLastKind;
-        const BYTE status = m_dlg.m_byStatus;
-        const std::string name = m_dlg.m_strEventName.Bytes(), value = m_dlg.m_strEventValue.Bytes();
+        const smf::RowState listed = m_dlg.m_rowState;
 
-        m_dlg.m_nLastKind = kindBefore;
-        m_dlg.m_byStatus = statusBefore;
-        m_dlg.m_strEventName.Bytes() = nameBefore;
+        m_dlg.m_rowState = before;
         // Pages of a few rows and stretches of two pages, so that inputs of
         // a few hundred bytes cross many hand-offs between the threads.
         listing::ListingShape& shape = listing::TheListingShape();
-        const listing::ListingShape before = shape;
+        const listing::ListingShape shapeBefore = shape;
         shape = {0, kThreadedPageRows, kThreadedPagesPerStretch};
         m_dlg.OnAnalyze();
-        shape = before;
+        shape = shapeBefore;
 
         if (m_dlg.m_listEvent.GetItemCount() != rows) return failAt(track, rows, "the threads listed another number of rows");
         for (int row = 0; row < rows; ++row)
             for (int c = 0; c < 4; ++c)
                 if (m_dlg.m_listEvent.ItemTextView(row, c) != cells[static_cast<std::size_t>(row) * 4 + c])
                     return failAt(track, row, "the threads listed cell " + std::to_string(c) + " otherwise");
-        if (m_dlg.m_nPos != pos || m_dlg.m_nAbsTime != absTime || m_dlg.m_nLastKind != kind || m_dlg.m_byStatus != status ||
-            m_dlg.m_strEventName.Bytes() != name || m_dlg.m_strEventValue.Bytes() != value)
+        const smf::RowState& after = m_dlg.m_rowState;
+        if (after.pos != listed.pos || after.absTime != listed.absTime || after.decoder.lastKind != listed.decoder.lastKind ||
+            after.decoder.status != listed.decoder.status || after.eventName != listed.eventName)
             failAt(track, rows, "the threads left another state behind");
         if (m_dlg.m_bListing || m_dlg.m_progress.GetPos() != 0) failAt(track, rows, "threaded listing did not finish cleanly");
     }

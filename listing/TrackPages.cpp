@@ -20,21 +20,7 @@ unsigned ListingWorkers() {
     return cores < 4 ? 1 : std::min(cores - 2, 4u);
 }
 
-namespace {
-
-// The same track with the name it starts with kept by the listing itself:
-// the caller's text may change while the pages are made.
-smf::RowState StartingFrom(const smf::RowState& from, const std::string& name) {
-    smf::RowState state = from;
-    state.eventName = name;
-    return state;
-}
-
-}  // namespace
-
-TrackPages::TrackPages(const TrackToList& track, unsigned workers)
-    : m_track(track), m_firstName(track.from.eventName) {
-    const smf::RowState from = StartingFrom(m_track.from, m_firstName);
+TrackPages::TrackPages(TrackToList track, unsigned workers) : m_track(std::move(track)) {
     if (workers > 0) {
         m_threads.reserve(workers + 1);  // no thread is left behind by a vector that can't grow
         try {
@@ -51,7 +37,7 @@ TrackPages::TrackPages(const TrackToList& track, unsigned workers)
             std::lock_guard lock(m_mutex);
             m_stopping = false;
         }
-        m_inlineRows.emplace(m_track.bytes, m_track.division, from, true);
+        m_inlineRows.emplace(m_track.bytes, m_track.division, m_track.from, true);
         m_inlineWriter.emplace(m_track.columns, m_track.shape.pageRows);
     }
 }
@@ -87,22 +73,20 @@ std::unique_ptr<ListedPage> TrackPages::makePage(Rows& rows, ListStore::PageWrit
         [&page, &writer](int, int percent) { page->progress.emplace_back(writer.rowCount() - 1, percent); });
     page->rows = writer.take();
     page->after = rows.State();
-    page->eventValue = rows.Value();
     page->last = rows.Ended();
     return page;
 }
 
 void TrackPages::walk() {
     try {
-        smf::TrackRows<smf::NameTexts> names(m_track.bytes, m_track.division, StartingFrom(m_track.from, m_firstName),
-                                            true);
+        smf::TrackRows<smf::NameTexts> names(m_track.bytes, m_track.division, m_track.from, true);
         while (true) {
-            const smf::RowState from = names.State();
+            smf::RowState from = names.State();
             const int rows = names.Make(stretchRows());
             {
                 std::lock_guard lock(m_mutex);
                 if (m_stopping) return;
-                m_stretches.push_back({rows, from, {}});
+                m_stretches.push_back({rows, std::move(from), {}});
                 m_walked = names.Ended();
             }
             if (names.Ended()) {

@@ -66,7 +66,8 @@ ListingShape& TheListingShape();
 // one that walks the track; 0 lists on the caller's thread.
 unsigned ListingWorkers();
 
-// The track to list and how the listing starts.
+// The track to list and how the listing starts.  The pages keep a copy of
+// their own: the caller's may change or go once they are made.
 struct TrackToList {
     // The loaded file, held as long as any thread reads it.
     std::shared_ptr<const std::uint8_t[]> buffer;
@@ -83,9 +84,10 @@ struct ListedPage {
     // The values the progress bar takes after rows of this page: the row
     // within the page and the percentage, in order.
     std::vector<std::pair<int, int>> progress;
-    // After the page's last row: the state, and the last event's value.
+    // The state after the page's last row: what the listing hands back when
+    // this is the last page it puts into the list (the track's last, or the
+    // last before it stopped).
     smf::RowState after;
-    std::string eventValue;
     bool last = false;  // the track's last row is this page's last
 };
 
@@ -94,7 +96,7 @@ public:
     // Makes the track's pages with workers threads besides the walking one;
     // with 0 workers, or when threads can't be started, on the caller's
     // thread in next().
-    TrackPages(const TrackToList& track, unsigned workers);
+    TrackPages(TrackToList track, unsigned workers);
     ~TrackPages();  // stops
     TrackPages(const TrackPages&) = delete;
     TrackPages& operator=(const TrackPages&) = delete;
@@ -115,7 +117,7 @@ public:
 private:
     struct Stretch {
         int rows = 0;        // rows in the stretch
-        smf::RowState from;  // its name a decoder table's, or m_firstName
+        smf::RowState from;
         std::vector<std::unique_ptr<ListedPage>> pages;  // made so far, in order
     };
     using Rows = smf::TrackRows<smf::ViewTexts>;
@@ -134,7 +136,6 @@ private:
     int stretchRows() const { return m_track.shape.pageRows * m_track.shape.pagesPerStretch; }
 
     const TrackToList m_track;
-    const std::string m_firstName;  // the track's eventName, kept while the pages are made
     // Without threads: the rows made so far, on the caller's thread.
     std::optional<Rows> m_inlineRows;
     std::optional<ListStore::PageWriter> m_inlineWriter;

@@ -82,10 +82,8 @@ char* ExpandLineFeeds(char* begin, char* end);
 // Inline, so that a caller's fixed list of texts (a listing line) unrolls.
 // In text mode a last text of "\n" alone (the end of a line) is written as
 // CR LF at once, and the line is searched for other line feeds only when a
-// text held one.  Saving a million rows spent a quarter of its processor time
-// in a search of every line (memchr; perf); without it the save took 60 ms
-// of processor time rather than 68 ms, and 34 ms rather than 42 ms without
-// its fsync (medians of 15 runs, four threads).
+// text held one, as the copy notes: a search of every line (memchr) would add
+// about a tenth to the processor time of a save (bench/NOTES.md, "Saving").
 inline char* PutTexts(char* to, std::initializer_list<std::string_view> texts, bool textMode) {
     char* end = to;
     if (!textMode) {

@@ -100,4 +100,13 @@ std::span<const MessageRow> ChannelMessages() { return kChannel; }
 std::span<const MessageRow> SystemMessages() { return kSystem; }
 std::span<const MetaRow> MetaEvents() { return kMeta; }
 
+bool IsTextEventName(std::string_view name) {
+    // Every text event's name starts "FF0"; most rows are messages, whose
+    // names start otherwise.
+    if (name.size() < 4 || name[0] != 'F' || name[1] != 'F' || name[2] != '0') return false;
+    for (const MetaRow& row : kMeta)
+        if (row.value == MetaValue::Text && row.name == name) return true;
+    return false;
+}
+
 }  // namespace smf

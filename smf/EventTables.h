@@ -64,6 +64,12 @@ inline const MessageRow* FindMessage(std::uint8_t status) {
 inline const MessageRow* FindRunningStatus(int kind) {
     return kind >= 0x80 && kind <= 0xFF ? kMessageByRunningKind[static_cast<size_t>(kind - 0x80)] : nullptr;
 }
+// Whether a row of this name shows a text of the file as its value: the
+// meta events whose data are text (names, lyrics, markers, ...).  A row
+// continued under a name keeps its value too, so the name tells for every
+// row.
+bool IsTextEventName(std::string_view name);
+
 // The row for a meta type, or null for an unknown type.
 inline const MetaRow* FindMeta(std::uint8_t type) { return kMetaByType[type]; }
 

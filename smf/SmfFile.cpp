@@ -25,4 +25,31 @@ DataSpan LocateSmfData(const std::uint8_t* bytes, size_t size) {
     return {size, 0};
 }
 
+FileLayout ReadFileLayout(const std::uint8_t* data, size_t size) {
+    FileLayout layout;
+    layout.dataSize = static_cast<long long>(size);
+    if (size < static_cast<size_t>(kHeaderBytes)) return layout;
+    layout.format = static_cast<int>(ReadBe16(data + 8));
+    layout.tracks = static_cast<int>(ReadBe16(data + 10));
+    layout.division = static_cast<int>(ReadBe16(data + 12));
+    const long long headerLength = std::max<std::uint32_t>(ReadBe32(data + 4), 6);
+    layout.chunksStart = std::min(8 + headerLength, layout.dataSize);
+
+    // Chunk lengths in the wild are often wrong, and a broken file may
+    // declare more tracks than it holds: each length is cut to the bytes
+    // that are left after its chunk header.
+    layout.trackChunks.resize(static_cast<size_t>(layout.tracks));
+    long long pos = layout.chunksStart;
+    for (TrackChunk& chunk : layout.trackChunks) {
+        chunk.start = pos + 8;
+        chunk.end = chunk.start;
+        if (chunk.start <= layout.dataSize) {
+            std::memcpy(chunk.type.data(), data + pos, chunk.type.size());
+            chunk.end += std::min<long long>(ReadBe32(data + pos + 4), layout.dataSize - chunk.start);
+        }
+        pos = chunk.end;
+    }
+    return layout;
+}
+
 }  // namespace smf

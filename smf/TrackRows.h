@@ -26,12 +26,18 @@ struct TrackBytes {
     long long end = 0;
 };
 
-// What a listing carries from one row to the next.
+// What a listing carries from one row to the next: the state it starts
+// from, the state each stretch of rows starts from, and the state it ends
+// with.  Running status, the last kind and the name carry on from one
+// listing to the next, also across files.
 struct RowState {
     int pos = 0;      // the cursor
     int absTime = 0;  // the ticks from the start of the track
     DecoderState decoder;
-    std::string_view eventName;  // shown again by an event under running status
+    // The last event's name, shown again by an event under running status.
+    // Its own text: a state outlives the rows it came from and the caller
+    // that handed it over.
+    std::string eventName;
 };
 
 // The four cells of a row, valid until the next row is made.
@@ -90,10 +96,16 @@ class TrackRows {
     static constexpr bool kCells = std::is_same_v<Texts, ViewTexts>;
 
 public:
+    // The rows keep their own copy of the name they start with: from may go
+    // once they are made.
     TrackRows(const TrackBytes& track, int division, const RowState& from, bool first)
-        : m_track(track), m_positions(division), m_at(from), m_progress(track, from.pos, first) {
-        m_texts.name = from.eventName;
+        : m_track(track), m_positions(division), m_at{from.pos, from.absTime, from.decoder}, m_fromName(from.eventName),
+          m_progress(track, from.pos, first) {
+        m_texts.name = m_fromName;
     }
+    // The name in view may be the rows' own.
+    TrackRows(const TrackRows&) = delete;
+    TrackRows& operator=(const TrackRows&) = delete;
 
     // Makes up to limit more rows and returns how many it made: fewer only
     // when the track ended.  For every row, onRow(const Row&) (with cells
@@ -129,24 +141,22 @@ public:
 
     bool Ended() const { return m_ended; }
     // After the last row made.
-    RowState State() const {
-        RowState state = m_at;
-        state.eventName = m_texts.name;
-        return state;
-    }
-    // The last row's value text.
-    const std::string& Value() const
-        requires kCells
-    {
-        return m_texts.value;
-    }
+    RowState State() const { return {m_at.pos, m_at.absTime, m_at.decoder, std::string(m_texts.name)}; }
     int Percent() const { return m_progress.Percent(); }
 
 private:
+    // Where the rows are; the name is in m_texts.
+    struct Cursor {
+        int pos;
+        int absTime;
+        DecoderState decoder;
+    };
+
     TrackBytes m_track;
     PositionCells m_positions;
     NumberCells m_deltas;
-    RowState m_at;
+    Cursor m_at;
+    const std::string m_fromName;
     Texts m_texts;
     ProgressSteps m_progress;
     bool m_ended = false;

@@ -15,32 +15,6 @@ std::string Sjis(std::string_view utf8) {
     return UnicodeToCp932(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
-std::vector<BYTE> Hex(std::string_view dump) {
-    std::vector<BYTE> out;
-    int nibble = -1;
-    bool comment = false;
-    for (char c : dump) {
-        if (c == '\n') comment = false;
-        if (comment) continue;
-        if (c == '#') {
-            comment = true;
-            continue;
-        }
-        int v = -1;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        if (v < 0) continue;
-        if (nibble < 0) {
-            nibble = v;
-        } else {
-            out.push_back(static_cast<BYTE>(nibble * 16 + v));
-            nibble = -1;
-        }
-    }
-    return out;
-}
-
 std::vector<BYTE> Chunk(std::string_view type, const std::vector<BYTE>& data) {
     std::vector<BYTE> out(type.begin(), type.end());
     const auto n = static_cast<DWORD>(data.size());
@@ -59,6 +33,12 @@ std::vector<BYTE> Smf(int format, int division, const std::vector<std::vector<BY
         out.insert(out.end(), c.begin(), c.end());
     }
     return out;
+}
+
+Spans SpansOf(const smf::FileLayout& layout) {
+    Spans spans;
+    for (const smf::TrackChunk& chunk : layout.trackChunks) spans.emplace_back(chunk.start, chunk.end);
+    return spans;
 }
 
 TempDir::TempDir() {

@@ -5,9 +5,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/types/Types.h"
+#include "smf/SmfFile.h"
+#include "tests/TrackFixtures.h"  // Hex
 
 class CDialog;
 
@@ -17,14 +20,14 @@ namespace test {
 // program's compiled-in texts are checked against an independent encoding.
 std::string Sjis(std::string_view utf8);
 
-// Bytes from a hex dump: "4d 54 68 64  # MThd" -> 4D 54 68 64.  Anything
-// after '#' on a line is a comment; blanks are ignored.
-std::vector<BYTE> Hex(std::string_view dump);
-
 // A Standard MIDI File: header (format, division) and the given track chunks.
 std::vector<BYTE> Smf(int format, int division, const std::vector<std::vector<BYTE>>& tracks);
 // A chunk: 4-byte type, big-endian length, data.
 std::vector<BYTE> Chunk(std::string_view type, const std::vector<BYTE>& data);
+
+// Where each track's data start and end, as a file's layout has them.
+using Spans = std::vector<std::pair<long long, long long>>;
+Spans SpansOf(const smf::FileLayout& layout);
 
 // A fresh temporary folder, removed with the object.
 class TempDir {

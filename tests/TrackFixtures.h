@@ -1,11 +1,41 @@
 #pragma once
-// Track data for the tests of long listings, in plain C++.
+// Bytes for the tests, in plain C++: hex dumps, and the track data of long
+// listings.
 
 #include <cstdint>
 #include <random>
+#include <string_view>
 #include <vector>
 
 namespace test {
+
+// Bytes from a hex dump: "4d 54 68 64  # MThd" -> 4D 54 68 64.  Anything
+// after '#' on a line is a comment; blanks are ignored.
+inline std::vector<std::uint8_t> Hex(std::string_view dump) {
+    std::vector<std::uint8_t> out;
+    int nibble = -1;
+    bool comment = false;
+    for (const char c : dump) {
+        if (c == '\n') comment = false;
+        if (comment) continue;
+        if (c == '#') {
+            comment = true;
+            continue;
+        }
+        int v = -1;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        if (v < 0) continue;
+        if (nibble < 0) {
+            nibble = v;
+        } else {
+            out.push_back(static_cast<std::uint8_t>(nibble * 16 + v));
+            nibble = -1;
+        }
+    }
+    return out;
+}
 
 // A well-formed track of count events and its end-of-track event, from a
 // fixed seed, as real songs have them: delta times of every length (many 0,

@@ -1,9 +1,11 @@
-// Readers, formatters and event decoders: what each event of a track becomes
-// (name text, value text, kind code) and where it leaves the cursor.
+// Readers, formatters and event decoders of the core (smf/EventDecoder.h):
+// what each event of a track becomes (name text, value text, kind code) and
+// where it leaves the cursor.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <set>
@@ -12,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/TarvokDlg.h"
 #include "smf/ByteReader.h"
 #include "smf/EventDecoder.h"
 #include "smf/EventTables.h"
@@ -26,24 +27,71 @@ namespace {
 
 constexpr int kNone = -1;  // "no kind before": nothing decoded yet
 
-// A window object over a buffer of exactly the given bytes, so that the
-// address sanitizer catches any read past them.
+// The decoder over a buffer of exactly the given bytes, so that the address
+// sanitizer catches any read past them, with the running-status state and
+// the two texts it decodes into.  Each call reads from *pos, as a listing's
+// cursor, and moves it on.
 class Decoder {
 public:
     explicit Decoder(std::span<const BYTE> bytes = {}) { Load(bytes); }
 
     void Load(std::span<const BYTE> bytes) {
-        std::shared_ptr<BYTE[]> data(new BYTE[bytes.size()]);
-        std::copy(bytes.begin(), bytes.end(), data.get());
-        dlg.m_spData = data;
-        dlg.m_pData = data.get();
-        dlg.m_nDataSize = static_cast<int>(bytes.size());
+        m_data = std::make_unique<BYTE[]>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), m_data.get());
+        m_size = static_cast<int>(bytes.size());
+    }
+    int Size() const { return m_size; }
+    smf::ByteReader At(int pos) const { return {m_data.get(), m_size, pos}; }
+
+    int VarLen(int* pos) {
+        return Run(pos, [](smf::ByteReader& r) { return static_cast<int>(r.VarLen()); });
+    }
+    void FormatMetaTextAt(int* pos) {
+        Run(pos, [this](smf::ByteReader& r) { return smf::FormatMetaTextAt(r, Texts()), 0; });
+    }
+    void FormatMetaHexAt(std::uint32_t count, int* pos) {
+        Run(pos, [&](smf::ByteReader& r) { return smf::FormatMetaHexAt(r, count, Texts()), 0; });
+    }
+    void FormatMetaNumberAt(std::uint32_t count, int* pos) {
+        Run(pos, [&](smf::ByteReader& r) { return smf::FormatMetaNumberAt(r, count, Texts()), 0; });
+    }
+    void FormatMessageBytesAt(std::uint32_t count, int* pos) {
+        Run(pos, [&](smf::ByteReader& r) { return smf::FormatMessageBytesAt(r, state, count, Texts()), 0; });
+    }
+    int DecodeMessageAt(int* pos) {
+        return Run(pos, [this](smf::ByteReader& r) { return smf::DecodeMessageAt(r, state, Texts()); });
+    }
+    int DecodeMetaAt(int* pos) {
+        return Run(pos, [this](smf::ByteReader& r) { return smf::DecodeMetaAt(r, Texts()); });
+    }
+    int DecodeExclusiveAt(int* pos) {
+        return Run(pos, [this](smf::ByteReader& r) { return smf::DecodeExclusiveAt(r, Texts()); });
+    }
+    int DecodeEventAt(int* pos) {
+        return Run(pos, [this](smf::ByteReader& r) {
+            smf::StringTexts texts = Texts();
+            return smf::DecodeEventAt(r, state, texts);
+        });
     }
 
-    std::string Name() const { return dlg.m_strEventName.Bytes(); }
-    std::string Value() const { return dlg.m_strEventValue.Bytes(); }
+    const std::string& Name() const { return name; }
+    const std::string& Value() const { return value; }
 
-    CTarvokDlg dlg;
+    smf::DecoderState state;
+    std::string name, value;
+
+private:
+    smf::StringTexts Texts() { return {name, value}; }
+    template <class Decode>
+    int Run(int* pos, Decode decode) {
+        smf::ByteReader reader = At(*pos);
+        const int result = decode(reader);
+        *pos = reader.Pos();
+        return result;
+    }
+
+    std::unique_ptr<BYTE[]> m_data;
+    int m_size = 0;
 };
 
 std::vector<BYTE> operator+(std::vector<BYTE> a, const std::vector<BYTE>& b) {
@@ -58,7 +106,7 @@ std::string Text(const std::vector<BYTE>& bytes) { return {bytes.begin(), bytes.
 // ---------------------------------------------------------------------------
 // Variable-length quantities
 
-TEST(ReadVarLen, ValuesAndCursor) {
+TEST(VarLen, ValuesAndCursor) {
     struct Case {
         const char* bytes;
         int value;
@@ -85,16 +133,16 @@ TEST(ReadVarLen, ValuesAndCursor) {
     for (const Case& c : cases) {
         Decoder d(Hex(c.bytes));
         int pos = 0;
-        EXPECT_EQ(d.dlg.ReadVarLen(&pos), c.value) << c.bytes;
+        EXPECT_EQ(d.VarLen(&pos), c.value) << c.bytes;
         EXPECT_EQ(pos, c.moved) << c.bytes;
     }
 }
 
-TEST(ReadVarLen, CursorAtOrPastTheEndStays) {
+TEST(VarLen, CursorAtOrPastTheEndStays) {
     Decoder d(Hex("81 48"));
     for (int start : {2, 3, 100}) {
         int pos = start;
-        EXPECT_EQ(d.dlg.ReadVarLen(&pos), 0);
+        EXPECT_EQ(d.VarLen(&pos), 0);
         EXPECT_EQ(pos, start);
     }
 }
@@ -109,7 +157,7 @@ TEST(Formatters, ValueTextAndCursor) {
         const char* label;
         std::vector<BYTE> bytes;
         Fn fn;
-        int count;
+        std::uint32_t count;
         std::string value;
         int moved;
     };
@@ -140,13 +188,13 @@ TEST(Formatters, ValueTextAndCursor) {
     };
     for (const Case& c : cases) {
         Decoder d(c.bytes);
-        d.dlg.m_strEventValue = "previous";
+        d.value = "previous";
         int pos = 0;
         switch (c.fn) {
-        case MetaText: d.dlg.FormatMetaText(&pos); break;
-        case MetaHex: d.dlg.FormatMetaHex(c.count, &pos); break;
-        case MetaNumber: d.dlg.FormatMetaNumber(c.count, &pos); break;
-        case MessageBytes: d.dlg.FormatMessageBytes(c.count, &pos); break;
+        case MetaText: d.FormatMetaTextAt(&pos); break;
+        case MetaHex: d.FormatMetaHexAt(c.count, &pos); break;
+        case MetaNumber: d.FormatMetaNumberAt(c.count, &pos); break;
+        case MessageBytes: d.FormatMessageBytesAt(c.count, &pos); break;
         }
         EXPECT_EQ(d.Value(), c.value) << c.label;
         EXPECT_EQ(pos, c.moved) << c.label;
@@ -156,8 +204,8 @@ TEST(Formatters, ValueTextAndCursor) {
 TEST(Formatters, MessageBytesKeepTheStatusByte) {
     Decoder d(Hex("93 3c 64"));
     int pos = 0;
-    d.dlg.FormatMessageBytes(2, &pos);
-    EXPECT_EQ(d.dlg.m_byStatus, 0x93);
+    d.FormatMessageBytesAt(2, &pos);
+    EXPECT_EQ(d.state.status, 0x93);
 }
 
 // ---------------------------------------------------------------------------
@@ -168,8 +216,8 @@ constexpr const char* kKept = "previous";  // the name text before the event
 struct MessageCase {
     const char* label;
     const char* bytes;
-    int lastKind;     // m_nLastKind before
-    int statusBefore;  // m_byStatus before
+    int lastKind;     // state.lastKind before
+    int statusBefore;  // state.status before
     const char* name;  // UTF-8, or kKept
     const char* value;
     int kind;
@@ -191,7 +239,7 @@ const MessageCase kMessageCases[] = {
     {"MTC quarter frame", "f1 20", kNone, 0x00, "F1cf:MTCｸｵｰﾀｰﾌﾚｰﾑ", "F120", 0xF1, 2, 0xF1},
     {"song position", "f2 01 02", kNone, 0x00, "F2DlDm:ｿﾝｸﾞﾎﾟｼﾞｼｮﾝﾎﾟｲﾝﾀ", "F20102", 0xF2, 3, 0xF2},
     {"song select", "f3 05", kNone, 0x00, "F3no:ｿﾝｸﾞｾﾚｸﾄ", "F305", 0xF3, 2, 0xF3},
-    // Real-time messages leave m_byStatus alone.
+    // Real-time messages leave the status alone.
     {"tune request", "f6", 0x90, 0x93, "F6:ﾁｭｰﾝﾚｸｴｽﾄ", "F6", 0xF6, 1, 0x93},
     {"timing clock", "f8", 0x90, 0x93, "F8:ﾀｲﾐﾝｸﾞｸﾛｯｸ", "F8", 0xF8, 1, 0x93},
     {"start", "fa", 0x90, 0x93, "FA:ｽﾀｰﾄ", "FA", 0xFA, 1, 0x93},
@@ -225,19 +273,19 @@ const MessageCase kMessageCases[] = {
     {"at the end of the data", "", 0x90, 0x93, "Unknown Midi-Event", "", -1, 0, 0x93},
 };
 
-TEST(DecodeMessage, Cases) {
+TEST(DecodeMessageAt, Cases) {
     for (const MessageCase& c : kMessageCases) {
         Decoder d(Hex(c.bytes));
-        d.dlg.m_nLastKind = c.lastKind;
-        d.dlg.m_byStatus = static_cast<BYTE>(c.statusBefore);
-        d.dlg.m_strEventName = kKept;
-        d.dlg.m_strEventValue = "previous value";
+        d.state.lastKind = c.lastKind;
+        d.state.status = static_cast<BYTE>(c.statusBefore);
+        d.name = kKept;
+        d.value = "previous value";
         int pos = 0;
-        EXPECT_EQ(d.dlg.DecodeMessage(&pos), c.kind) << c.label;
+        EXPECT_EQ(d.DecodeMessageAt(&pos), c.kind) << c.label;
         EXPECT_EQ(d.Name(), Sjis(c.name)) << c.label;
         EXPECT_EQ(d.Value(), c.value) << c.label;
         EXPECT_EQ(pos, c.moved) << c.label;
-        EXPECT_EQ(d.dlg.m_byStatus, c.statusAfter) << c.label;
+        EXPECT_EQ(d.state.status, c.statusAfter) << c.label;
     }
 }
 
@@ -295,26 +343,26 @@ std::vector<EventCase> EventCases() {
         {"text of 2^31", Hex("ff 01 88 80 80 80 00 41"), "FF01LnTx:ﾃｷｽﾄ", "A", 0x01, 8},
         {"unknown of 2^31", Hex("ff 21 88 80 80 80 00 41"), "Unknown Meta-Event", "21", -1, 8},
         {"FF at the end", Hex("ff"), "Unknown Meta-Event", "", -1, 1},
-        // Everything else goes to DecodeMessage.
+        // Everything else goes to the message decoder.
         {"note on", Hex("90 3c 64"), "9nntve:ﾉｰﾄon", "903C64", 0x90, 3},
         {"nothing there", {}, "Unknown Midi-Event", "", -1, 0},
     };
 }
 
-TEST(DecodeEvent, Cases) {
+TEST(DecodeEventAt, Cases) {
     for (const EventCase& c : EventCases()) {
         Decoder d(c.bytes);
-        d.dlg.m_strEventName = kKept;
-        d.dlg.m_strEventValue = "previous value";
-        d.dlg.m_byStatus = 0x93;
+        d.name = kKept;
+        d.value = "previous value";
+        d.state.status = 0x93;
         int pos = 0;
-        EXPECT_EQ(d.dlg.DecodeEvent(&pos), c.kind) << c.label;
-        EXPECT_EQ(d.dlg.m_nLastKind, c.kind) << c.label;
+        EXPECT_EQ(d.DecodeEventAt(&pos), c.kind) << c.label;
+        EXPECT_EQ(d.state.lastKind, c.kind) << c.label;
         EXPECT_EQ(d.Name(), Sjis(c.name)) << c.label;
         EXPECT_EQ(d.Value(), c.value) << c.label;
         EXPECT_EQ(pos, c.moved) << c.label;
         if (c.kind != 0x90) {
-            EXPECT_EQ(d.dlg.m_byStatus, 0x93) << c.label;
+            EXPECT_EQ(d.state.status, 0x93) << c.label;
         }
     }
 }
@@ -334,14 +382,14 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
     return os << "{" << r.delta << ", " << r.name << ", " << r.value << ", " << r.kind << "}";
 }
 
-// Lists the events from start to end as the track listing does.
-std::vector<Row> List(Decoder& d, int start, int end) {
+// Lists the events from start to end as the track listing does; pos ends
+// where the listing's cursor does.
+std::vector<Row> List(Decoder& d, int start, int end, int& pos) {
     std::vector<Row> rows;
-    int& pos = d.dlg.m_nPos;
     pos = start;
     do {
-        const int delta = d.dlg.ReadVarLen(&pos);
-        const int kind = d.dlg.DecodeEvent(&pos);
+        const int delta = d.VarLen(&pos);
+        const int kind = d.DecodeEventAt(&pos);
         rows.push_back({delta, d.Name(), d.Value(), kind});
         // Every pass reads at least one byte, so a track of n bytes gives at
         // most n rows (one for an empty track).
@@ -358,7 +406,7 @@ std::vector<Row> Expect(std::vector<Row> rows) {
     return rows;
 }
 
-TEST(DecodeEvent, RunningStatusInSequence) {
+TEST(DecodeEventAt, RunningStatusInSequence) {
     struct Case {
         const char* label;
         const char* track;
@@ -418,8 +466,9 @@ TEST(DecodeEvent, RunningStatusInSequence) {
     for (const Case& c : cases) {
         const std::vector<BYTE> bytes = Hex(c.track);
         Decoder d(bytes);
-        EXPECT_EQ(List(d, 0, static_cast<int>(bytes.size())), Expect(c.rows)) << c.label;
-        EXPECT_EQ(d.dlg.m_nPos, static_cast<int>(bytes.size())) << c.label;
+        int end = 0;
+        EXPECT_EQ(List(d, 0, static_cast<int>(bytes.size()), end), Expect(c.rows)) << c.label;
+        EXPECT_EQ(end, static_cast<int>(bytes.size())) << c.label;
     }
 }
 
@@ -473,7 +522,7 @@ TEST(EventTables, EveryRowDecodesToItsKind) {
     const auto decode = [&](const std::vector<BYTE>& bytes, int kind, std::string_view name, const char* what) {
         d.Load(bytes);
         int pos = 0;
-        EXPECT_EQ(d.dlg.DecodeEvent(&pos), kind) << what << " " << kind;
+        EXPECT_EQ(d.DecodeEventAt(&pos), kind) << what << " " << kind;
         EXPECT_EQ(d.Name(), name) << what << " " << kind;
         EXPECT_EQ(pos, static_cast<int>(bytes.size())) << what << " " << kind;
     };
@@ -507,7 +556,7 @@ TEST(EventTables, EveryRowDecodesToItsKind) {
 // Every kind of event cut at every byte: what is there is shown, the cursor
 // ends at the end of the data, and nothing outside the data is read.
 
-TEST(DecodeEvent, CutAtEveryByte) {
+TEST(DecodeEventAt, CutAtEveryByte) {
     struct Case {
         const char* label;
         const char* bytes;
@@ -536,20 +585,20 @@ TEST(DecodeEvent, CutAtEveryByte) {
     for (const Case& c : cases) {
         const std::vector<BYTE> whole = Hex(c.bytes);
         Decoder d(whole);
-        d.dlg.m_nLastKind = c.lastKind;
-        d.dlg.m_strEventName = kKept;
+        d.state.lastKind = c.lastKind;
+        d.name = kKept;
         int pos = 0;
-        const int fullKind = d.dlg.DecodeEvent(&pos);
+        const int fullKind = d.DecodeEventAt(&pos);
         const std::string fullName = d.Name(), fullValue = d.Value();
         ASSERT_EQ(pos, static_cast<int>(whole.size())) << c.label;
 
         for (size_t cut = 0; cut < whole.size(); ++cut) {
             const std::string at = std::string(c.label) + ", cut at " + std::to_string(cut);
             d.Load(std::span(whole).first(cut));
-            d.dlg.m_nLastKind = c.lastKind;
-            d.dlg.m_strEventName = kKept;
+            d.state.lastKind = c.lastKind;
+            d.name = kKept;
             pos = 0;
-            const int kind = d.dlg.DecodeEvent(&pos);
+            const int kind = d.DecodeEventAt(&pos);
             EXPECT_EQ(pos, static_cast<int>(cut)) << at;
             if (cut == 0) {
                 EXPECT_EQ(d.Name(), "Unknown Midi-Event") << at;
@@ -574,7 +623,7 @@ TEST(DecodeEvent, CutAtEveryByte) {
 // data (unless it stood past it), and every read stays in the buffer (the
 // sanitizer build checks that).
 
-TEST(DecodeEvent, RandomBytes) {
+TEST(DecodeEventAt, RandomBytes) {
     std::mt19937 random(20240601);
     std::set<std::string> names{"", "previous"};
     for (auto rows : {smf::ChannelMessages(), smf::SystemMessages()}) {
@@ -596,17 +645,17 @@ TEST(DecodeEvent, RandomBytes) {
         for (BYTE& b : bytes) b = static_cast<BYTE>(random() % 3 == 0 ? 0xF0 | (random() & 0x0F) : random());
         d.Load(bytes);
         const int size = static_cast<int>(bytes.size());
-        d.dlg.m_nLastKind = lastKinds[random() % std::size(lastKinds)];
-        d.dlg.m_byStatus = static_cast<BYTE>(random());
-        d.dlg.m_strEventName = "previous";
+        d.state.lastKind = lastKinds[random() % std::size(lastKinds)];
+        d.state.status = static_cast<BYTE>(random());
+        d.name = "previous";
 
         // The listing's walk from every start.
         for (int start = 0; start <= size + 1; ++start) {
             int pos = start, passes = 0;
             do {
                 const int before = pos;
-                d.dlg.ReadVarLen(&pos);
-                const int kind = d.dlg.DecodeEvent(&pos);
+                d.VarLen(&pos);
+                const int kind = d.DecodeEventAt(&pos);
                 ASSERT_GE(pos, before);
                 ASSERT_LE(pos, std::max(size, start));
                 ASSERT_TRUE(kinds.count(kind)) << kind;
@@ -614,35 +663,35 @@ TEST(DecodeEvent, RandomBytes) {
                 ASSERT_LE(++passes, size + 1) << "no progress";
             } while (pos < size);
         }
-        // Every member on its own, from every start.
+        // Every step of the decoder on its own, from every start.
         for (int start = 0; start <= size + 1; ++start) {
-            const int count = static_cast<int>(random() % 10) - 2;
+            const auto count = static_cast<std::uint32_t>(random() % 10);
             const auto call = [&](auto member) {
                 int pos = start;
                 member(&pos);
                 ASSERT_GE(pos, start);
                 ASSERT_LE(pos, std::max(size, start));
             };
-            call([&](int* p) { d.dlg.ReadVarLen(p); });
-            call([&](int* p) { d.dlg.FormatMetaText(p); });
-            call([&](int* p) { d.dlg.FormatMetaHex(count, p); });
-            call([&](int* p) { d.dlg.FormatMetaNumber(count, p); });
-            call([&](int* p) { d.dlg.FormatMessageBytes(count, p); });
-            call([&](int* p) { d.dlg.DecodeMessage(p); });
-            call([&](int* p) { d.dlg.DecodeMeta(p); });
-            call([&](int* p) { d.dlg.DecodeExclusive(p); });
+            call([&](int* p) { d.VarLen(p); });
+            call([&](int* p) { d.FormatMetaTextAt(p); });
+            call([&](int* p) { d.FormatMetaHexAt(count, p); });
+            call([&](int* p) { d.FormatMetaNumberAt(count, p); });
+            call([&](int* p) { d.FormatMessageBytesAt(count, p); });
+            call([&](int* p) { d.DecodeMessageAt(p); });
+            call([&](int* p) { d.DecodeMetaAt(p); });
+            call([&](int* p) { d.DecodeExclusiveAt(p); });
         }
     }
 }
 
 // ---------------------------------------------------------------------------
-// The decoder away from the window: smf::DecodeEventAt with each kind of
-// texts walks a track as the window's DecodeEvent does, event by event.
+// The three forms of texts: smf::DecodeEventAt with each of them walks a
+// track alike, event by event.
 
-// The window and the four kinds of texts side by side over bytes, from the
-// same state and the same texts before: every event gives the same kind,
-// cursor and state, and the same texts where texts are made.  View names
-// point into the decoder's tables.
+// The three forms side by side over bytes, from the same state and the same
+// texts before: every event gives the same kind, cursor and state, and the
+// same texts where texts are made.  View names point into the decoder's
+// tables, never into a text of their own.
 void WalkSideBySide(const std::vector<BYTE>& bytes, smf::DecoderState start, const std::string& label) {
     std::set<const char*> tableNames{kKept};
     for (auto rows : {smf::ChannelMessages(), smf::SystemMessages()}) {
@@ -653,21 +702,17 @@ void WalkSideBySide(const std::vector<BYTE>& bytes, smf::DecoderState start, con
         tableNames.insert(n.data());
     }
 
-    Decoder d(bytes);
-    d.dlg.m_byStatus = start.status;
-    d.dlg.m_nLastKind = start.lastKind;
-    d.dlg.m_strEventName = kKept;
-    d.dlg.m_strEventValue = "previous value";
+    const Decoder d(bytes);
     std::string name = kKept, value = "previous value";
     smf::StringTexts strings{name, value};
     smf::ViewTexts views{kKept, "previous value"};
     smf::NameTexts names{kKept};
     smf::DecoderState stringState = start, viewState = start, nameState = start;
-    int pos = 0, stringPos = 0, viewPos = 0, namePos = 0;
+    int stringPos = 0, viewPos = 0, namePos = 0;
 
     // The listing's step: a delta time, then the event.
     const auto step = [&](int& at, smf::DecoderState& state, auto& texts) {
-        smf::ByteReader reader(d.dlg.m_pData, d.dlg.m_nDataSize, at);
+        smf::ByteReader reader = d.At(at);
         reader.VarLen();
         const int kind = smf::DecodeEventAt(reader, state, texts);
         at = reader.Pos();
@@ -677,36 +722,29 @@ void WalkSideBySide(const std::vector<BYTE>& bytes, smf::DecoderState start, con
     const int size = static_cast<int>(bytes.size());
     int events = 0;
     do {
-        const std::string at = label + ", event at " + std::to_string(pos);
-        d.dlg.ReadVarLen(&pos);
-        const int kind = d.dlg.DecodeEvent(&pos);
-        const auto state = fields({d.dlg.m_byStatus, d.dlg.m_nLastKind});
-
-        EXPECT_EQ(step(stringPos, stringState, strings), kind) << at;
+        const std::string at = label + ", event at " + std::to_string(stringPos);
+        const int kind = step(stringPos, stringState, strings);
+        EXPECT_EQ(stringState.lastKind, kind) << at;
         EXPECT_EQ(step(viewPos, viewState, views), kind) << at;
         EXPECT_EQ(step(namePos, nameState, names), kind) << at;
-        EXPECT_EQ(fields(stringState), state) << at;
-        EXPECT_EQ(fields(viewState), state) << at;
-        EXPECT_EQ(fields(nameState), state) << at;
-        EXPECT_EQ(name, d.Name()) << at;
-        EXPECT_EQ(value, d.Value()) << at;
-        EXPECT_EQ(std::string(views.name), d.Name()) << at;
-        EXPECT_EQ(views.value, d.Value()) << at;
+        EXPECT_EQ(fields(viewState), fields(stringState)) << at;
+        EXPECT_EQ(fields(nameState), fields(stringState)) << at;
+        EXPECT_EQ(std::string(views.name), name) << at;
+        EXPECT_EQ(views.value, value) << at;
         EXPECT_TRUE(tableNames.count(views.name.data())) << at << ": the name is not the table's text";
         EXPECT_EQ(names.name.data(), views.name.data()) << at;
         // Apart, the walks would not meet again.
-        ASSERT_EQ(stringPos, pos) << at;
-        ASSERT_EQ(viewPos, pos) << at;
-        ASSERT_EQ(namePos, pos) << at;
+        ASSERT_EQ(viewPos, stringPos) << at;
+        ASSERT_EQ(namePos, stringPos) << at;
         ASSERT_LE(++events, size + 1) << label << ": no progress";
-    } while (pos < size);
+    } while (stringPos < size);
 }
 
 // The states a walk starts from: nothing before, and after messages that a
 // data byte continues.
 constexpr smf::DecoderState kStartStates[] = {{0x00, smf::kUnknownKind}, {0x93, 0x90}, {0xC5, 0xC0}, {0xF1, 0xF1}};
 
-TEST(DecodeEventAt, TracksWalkAsTheWindowWalksThem) {
+TEST(DecodeEventAt, EveryFormOfTextsWalksATrackAlike) {
     struct Case {
         const char* label;
         std::vector<BYTE> bytes;
@@ -767,7 +805,7 @@ TEST(DecodeEventAt, TracksWalkAsTheWindowWalksThem) {
     }
 }
 
-TEST(DecodeEventAt, RandomBytesWalkAsTheWindowWalksThem) {
+TEST(DecodeEventAt, EveryFormOfTextsWalksRandomBytesAlike) {
     std::mt19937 random(20240917);
     for (int round = 0; round < 1000; ++round) {
         std::vector<BYTE> bytes(random() % 64);
@@ -778,23 +816,8 @@ TEST(DecodeEventAt, RandomBytesWalkAsTheWindowWalksThem) {
 }
 
 // ---------------------------------------------------------------------------
-// Public test files: every chunk after the header, listed whole.
-
-struct Track {
-    int start, end;
-};
-
-std::vector<Track> Tracks(std::span<const BYTE> smf) {
-    std::vector<Track> tracks;
-    size_t pos = 8 + smf::ReadBe32(smf.data() + 4);
-    while (pos + 8 <= smf.size()) {
-        const size_t start = pos + 8;
-        const size_t end = std::min<size_t>(start + smf::ReadBe32(smf.data() + pos + 4), smf.size());
-        tracks.push_back({static_cast<int>(start), static_cast<int>(end)});
-        pos = end;
-    }
-    return tracks;
-}
+// Public test files: every track the header declares, listed whole from
+// where the open command finds it.
 
 class Corpus : public ::testing::Test {
 protected:
@@ -811,10 +834,11 @@ protected:
         m_lastEnd = m_trackEnd = 0;
         if (span.size < static_cast<size_t>(smf::kHeaderBytes)) return tracks;
         m_decoder.Load(std::span(file).subspan(span.offset, span.size));
-        for (const Track& t : Tracks(std::span(file).subspan(span.offset, span.size))) {
-            tracks.push_back(List(m_decoder, t.start, t.end));
-            m_lastEnd = m_decoder.dlg.m_nPos;
-            m_trackEnd = t.end;
+        const smf::FileLayout layout = smf::ReadFileLayout(file.data() + span.offset, span.size);
+        for (const smf::TrackChunk& t : layout.trackChunks) {
+            if (!layout.HasBytes(t)) continue;
+            tracks.push_back(List(m_decoder, static_cast<int>(t.start), static_cast<int>(t.end), m_lastEnd));
+            m_trackEnd = static_cast<int>(t.end);
         }
         return tracks;
     }
@@ -886,7 +910,7 @@ TEST_F(Corpus, EveryFileListsToTheEndOfEveryChunk) {
         // The cursor of the last chunk ends exactly at its end or, for an
         // event the chunk cuts, at most at the end of the data.
         EXPECT_GE(m_lastEnd, m_trackEnd) << name;
-        EXPECT_LE(m_lastEnd, m_decoder.dlg.m_nDataSize) << name;
+        EXPECT_LE(m_lastEnd, m_decoder.Size()) << name;
     }
 }
 

@@ -284,7 +284,7 @@ TEST_F(Listing, EventCutByTheFileEndIsTheLastRow) {
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0][0], "1,0");
         EXPECT_EQ(rows[0][1], "0");
-        EXPECT_EQ(dlg.m_nPos, static_cast<int>(file.size()));
+        EXPECT_EQ(dlg.m_rowState.pos, static_cast<int>(file.size()));
     }
 }
 
@@ -367,7 +367,7 @@ TEST_F(Listing, ListsEveryTrackOfTheCorpus) {
             ++tracks;
             EXPECT_EQ(dlg.m_progress.GetPos(), 0);
             if (!rows.empty()) {
-                EXPECT_LE(dlg.m_nPos, dlg.m_nDataSize);
+                EXPECT_LE(dlg.m_rowState.pos, dlg.m_nDataSize);
             }
             // Text mode: every line feed goes out as CR LF, also one inside a
             // meta text.
@@ -674,7 +674,7 @@ TEST_F(ListingInWindow, ProgressTakesEveryPercentageAtItsRow) {
 // status, the last event's texts) are those of the listing on the window's
 // thread, for tracks of every sort of event, whole or cut short, with rows
 // in part and whole pages and stretches, starting in running status from
-// the listing before.  Long well-formed tracks (real delta times, running
+// the listing before.  (The last event's value is the last row's.)  Long well-formed tracks (real delta times, running
 // status across the hand-offs, meta and exclusive events beside them) cross
 // many stretches, at the listing's own sizes and at small ones.
 TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheWindowsThreadDoes) {
@@ -682,24 +682,22 @@ TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheWindowsThreadDoes) {
         std::vector<Row> rows;
         std::vector<int> bar;
         int pos, absTime, status, lastKind;
-        std::string name, value;
+        std::string name;
     };
     const auto listWith = [&](const listing::ListingShape& shape) {
         listing::TheListingShape() = shape;
-        dlg.m_byStatus = 0x92;
-        dlg.m_nLastKind = 0x90;
-        dlg.m_strEventName = "name before";
+        dlg.m_rowState.decoder = {0x92, 0x90};
+        dlg.m_rowState.eventName = "name before";
         Listed listed{};
         auto* bar = qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS));
         const auto connection = QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { listed.bar.push_back(v); });
         listed.rows = list(1);
         QObject::disconnect(connection);
-        listed.pos = dlg.m_nPos;
-        listed.absTime = dlg.m_nAbsTime;
-        listed.status = dlg.m_byStatus;
-        listed.lastKind = dlg.m_nLastKind;
-        listed.name = dlg.m_strEventName.View();
-        listed.value = dlg.m_strEventValue.View();
+        listed.pos = dlg.m_rowState.pos;
+        listed.absTime = dlg.m_rowState.absTime;
+        listed.status = dlg.m_rowState.decoder.status;
+        listed.lastKind = dlg.m_rowState.decoder.lastKind;
+        listed.name = dlg.m_rowState.eventName;
         return listed;
     };
     const int page = ListStore::kPageRows;
@@ -744,7 +742,6 @@ TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheWindowsThreadDoes) {
             EXPECT_EQ(onThreads.status, byRow.status);
             EXPECT_EQ(onThreads.lastKind, byRow.lastKind);
             EXPECT_EQ(onThreads.name, byRow.name);
-            EXPECT_EQ(onThreads.value, byRow.value);
             EXPECT_EQ(qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS))->model()->rowCount(),
                       static_cast<int>(byRow.rows.size()));
         });

@@ -44,7 +44,7 @@ struct Shown {
     std::vector<std::string> trackList;
     int selected;
     int rows;
-    std::vector<int> table;
+    test::Spans spans;
     const BYTE* data;
     int size;
     bool operator==(const Shown&) const = default;
@@ -58,7 +58,7 @@ Shown shown(CTarvokDlg& dlg) {
             {},
             dlg.m_listTrack.GetCurSel(),
             dlg.m_listEvent.GetItemCount(),
-            dlg.m_anTrackLen,
+            test::SpansOf(dlg.m_layout),
             dlg.m_pData,
             dlg.m_nDataSize};
     for (int i = 0; i < dlg.m_listTrack.GetCount(); ++i) s.trackList.push_back(dlg.m_listTrack.GetText(i).GetString());
@@ -83,14 +83,6 @@ std::vector<BYTE> threeTracks() {
     return test::Smf(1, 480, {std::vector<BYTE>(19), std::vector<BYTE>(300), std::vector<BYTE>(5000)});
 }
 
-// Where the listing finds a track's data: past the header chunk and past the
-// chunk header of every track before it and of its own.
-int trackStart(const CTarvokDlg& dlg, int index) {
-    int pos = 0;
-    for (int i = 0; i <= index; ++i) pos += dlg.m_anTrackLen[static_cast<size_t>(i)] + 8;
-    return pos;
-}
-
 TEST_F(Loading, ShowsHeaderAndBuildsTrackTable) {
     CTarvokDlg dlg;
     test::WithWindow(dlg, [&] {
@@ -101,11 +93,11 @@ TEST_F(Loading, ShowsHeaderAndBuildsTrackTable) {
         EXPECT_EQ(dlg.m_editFormat.GetWindowText().GetString(), std::string("1"));
         EXPECT_EQ(dlg.m_editTracks.GetWindowText().GetString(), std::string("3"));
         EXPECT_EQ(dlg.m_editDivision.GetWindowText().GetString(), std::string("480"));
-        EXPECT_EQ(dlg.m_anTrackLen, (std::vector<int>{14, 19, 300, 5000}));
-        EXPECT_EQ(trackStart(dlg, 1), 49);
-        EXPECT_EQ(dlg.m_nFormat, 1);
-        EXPECT_EQ(dlg.m_nTracks, 3);
-        EXPECT_EQ(dlg.m_nDivision, 480);
+        // The data of the second track start at 14 + 8 + 19 + 8 = 49.
+        EXPECT_EQ(test::SpansOf(dlg.m_layout), (test::Spans{{22, 41}, {49, 349}, {357, 5357}}));
+        EXPECT_EQ(dlg.m_layout.format, 1);
+        EXPECT_EQ(dlg.m_layout.tracks, 3);
+        EXPECT_EQ(dlg.m_layout.division, 480);
         // The list box shows the numbers, right-aligned, with "1" selected.
         auto* list = qobject_cast<QListWidget*>(dlg.m_listTrack.GetSafeWidget());
         ASSERT_TRUE(list);
@@ -238,7 +230,7 @@ TEST_F(Loading, HeaderAndChunkWalkCases) {
         const char* name;
         std::vector<BYTE> bytes;
         std::string format, tracks, division;
-        std::vector<int> table;
+        test::Spans spans;
         int selected;
     };
     const auto withTrack = [&](std::vector<BYTE> header) {
@@ -263,15 +255,15 @@ TEST_F(Loading, HeaderAndChunkWalkCases) {
     riffCut.resize(riffCut.size() - 2);  // the data chunk's last two bytes are missing
 
     const std::vector<Case> cases = {
-        {"0 tracks", test::Smf(0, 96, {}), "0", "0", "96", {14}, LB_ERR},
-        {"header length 10", longHeader, "0", "1", "96", {18, 4}, 0},
-        {"header length 2 counts as 6", shortHeader, "0", "1", "96", {14, 4}, 0},
-        {"chunk cut short", cut, "0", "1", "96", {14, 100}, 0},
-        {"length of 2^31 or more", huge, "0", "2", "96", {14, 16, 0}, 0},
+        {"0 tracks", test::Smf(0, 96, {}), "0", "0", "96", {}, LB_ERR},
+        {"header length 10", longHeader, "0", "1", "96", {{26, 30}}, 0},
+        {"header length 2 counts as 6", shortHeader, "0", "1", "96", {{22, 26}}, 0},
+        {"chunk cut short", cut, "0", "1", "96", {{22, 122}}, 0},
+        {"length of 2^31 or more", huge, "0", "2", "96", {{22, 38}, {46, 46}}, 0},
         {"more tracks than chunks", tooMany, "1", "200", "96", {}, 0},
-        {"time-code division raw", test::Smf(0, 0xE728, {track}), "0", "1", "59176", {14, 4}, 0},
-        {"RIFF wrapper", riff, "1", "2", "480", {14, 4, 4}, 0},
-        {"RIFF data chunk cut", riffCut, "1", "2", "480", {14, 4, 2}, 0},
+        {"time-code division raw", test::Smf(0, 0xE728, {track}), "0", "1", "59176", {{22, 26}}, 0},
+        {"RIFF wrapper", riff, "1", "2", "480", {{22, 26}, {34, 38}}, 0},
+        {"RIFF data chunk cut", riffCut, "1", "2", "480", {{22, 26}, {34, 36}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,18 +272,17 @@ TEST_F(Loading, HeaderAndChunkWalkCases) {
         EXPECT_EQ(dlg.m_editFormat.GetWindowText().GetString(), c.format);
         EXPECT_EQ(dlg.m_editTracks.GetWindowText().GetString(), c.tracks);
         EXPECT_EQ(dlg.m_editDivision.GetWindowText().GetString(), c.division);
-        if (!c.table.empty()) {
-            EXPECT_EQ(dlg.m_anTrackLen, c.table);
+        if (!c.spans.empty() || c.tracks == "0") {
+            EXPECT_EQ(test::SpansOf(dlg.m_layout), c.spans);
         }
         EXPECT_EQ(dlg.m_listTrack.GetCurSel(), c.selected);
-        EXPECT_EQ(dlg.m_listTrack.GetCount(), dlg.m_nTracks);
+        EXPECT_EQ(dlg.m_listTrack.GetCount(), dlg.m_layout.tracks);
         // Every track of the table lies inside the data or starts past its end.
-        ASSERT_EQ(dlg.m_anTrackLen.size(), static_cast<size_t>(dlg.m_nTracks) + 1);
-        for (int t = 0; t < dlg.m_nTracks; ++t) {
-            const int start = trackStart(dlg, t);
-            EXPECT_GE(dlg.m_anTrackLen[static_cast<size_t>(t) + 1], 0);
+        ASSERT_EQ(dlg.m_layout.trackChunks.size(), static_cast<size_t>(dlg.m_layout.tracks));
+        for (const auto& [start, end] : test::SpansOf(dlg.m_layout)) {
+            EXPECT_GE(end, start);
             if (start <= dlg.m_nDataSize) {
-                EXPECT_LE(start + dlg.m_anTrackLen[static_cast<size_t>(t) + 1], dlg.m_nDataSize);
+                EXPECT_LE(end, dlg.m_nDataSize);
             }
         }
     }
@@ -302,12 +293,13 @@ TEST_F(Loading, TracksDeclaredBeyondTheFileStartPastTheEnd) {
     std::vector<BYTE> bytes = test::Smf(1, 96, {Hex("00 ff 2f 00")});
     bytes[11] = 200;
     open(dlg, bytes);
-    ASSERT_EQ(dlg.m_anTrackLen.size(), 201u);
-    EXPECT_EQ(dlg.m_anTrackLen[1], 4);
+    const test::Spans spans = test::SpansOf(dlg.m_layout);
+    ASSERT_EQ(spans.size(), 200u);
+    EXPECT_EQ(spans[0], (std::pair<long long, long long>{22, 26}));
     EXPECT_EQ(dlg.m_listTrack.GetText(199), CString("200"));
-    for (int t = 1; t < 200; ++t) {
-        EXPECT_EQ(dlg.m_anTrackLen[static_cast<size_t>(t) + 1], 0);
-        EXPECT_GE(trackStart(dlg, t), dlg.m_nDataSize);
+    for (size_t t = 1; t < 200; ++t) {
+        EXPECT_EQ(spans[t].second, spans[t].first);
+        EXPECT_GE(spans[t].first, dlg.m_nDataSize);
     }
 }
 
@@ -331,7 +323,7 @@ TEST_F(Loading, PathsAreNeverCut) {
             dlg.OnBrowse();
             EXPECT_TRUE(TheSeams().messageBoxes.empty());
             EXPECT_EQ(dlg.m_szPath.GetString(), path);
-            EXPECT_EQ(dlg.m_nTracks, 3);
+            EXPECT_EQ(dlg.m_layout.tracks, 3);
             auto* edit = qobject_cast<QLineEdit*>(dlg.m_editPath.GetSafeWidget());
             ASSERT_TRUE(edit);
             EXPECT_EQ(edit->text(), QString::fromUtf8(path.c_str()));
@@ -354,7 +346,7 @@ TEST_F(Loading, CorpusFilesOpen) {
             EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{Sjis("MIDIファイルではありません")});
             continue;
         }
-        EXPECT_EQ(dlg.m_nTracks, bytes[10] * 256 + bytes[11]);
+        EXPECT_EQ(dlg.m_layout.tracks, bytes[10] * 256 + bytes[11]);
         EXPECT_EQ(dlg.m_nDataSize, static_cast<int>(bytes.size()));
     }
     CTarvokDlg dlg;
@@ -362,8 +354,8 @@ TEST_F(Loading, CorpusFilesOpen) {
     if (!std::filesystem::exists(two)) return;
     AnswerFileDialog(two.string());
     dlg.OnBrowse();
-    EXPECT_EQ(dlg.m_nFormat, 1);
-    EXPECT_EQ(dlg.m_nTracks, 2);
+    EXPECT_EQ(dlg.m_layout.format, 1);
+    EXPECT_EQ(dlg.m_layout.tracks, 2);
 }
 
 // The open dialog's first filter matches MIDI files whatever the case of

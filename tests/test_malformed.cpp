@@ -99,7 +99,7 @@ protected:
 struct Shown {
     std::string path, format, tracks, division;
     int trackCount, selected, rows;
-    std::vector<int> table;
+    test::Spans spans;
     const BYTE* data;
     int size;
     bool operator==(const Shown&) const = default;
@@ -112,7 +112,7 @@ Shown ShownBy(CTarvokDlg& dlg) {
             dlg.m_listTrack.GetCount(),
             dlg.m_listTrack.GetCurSel(),
             dlg.m_listEvent.GetItemCount(),
-            dlg.m_anTrackLen,
+            test::SpansOf(dlg.m_layout),
             dlg.m_pData,
             dlg.m_nDataSize};
 }
@@ -125,7 +125,10 @@ struct Opening {
     Bytes bytes;
     bool refused = false;  // "MIDIファイルではありません", and nothing changes
     int format = 0, tracks = 0, division = 0;
-    std::vector<int> table = {};  // its first entries; every entry after them is 0
+    // Where the tracks' data start and end, the first of them; every track
+    // after them is missing: it starts 8 bytes (its chunk header) past the
+    // end of the one before, and has no bytes.
+    test::Spans spans = {};
     int size = -1;                // bytes of MIDI data loaded; -1: the whole file
 };
 
@@ -140,40 +143,40 @@ std::vector<Opening> OpeningCases() {
         Refused("RIFF MIDI file without a data chunk", Hex("52494646 10000000 524D4944 4C495354 04000000 61626364")),
         Refused("RIFF data chunk shorter than a header", Riff(Hex("4D 54 68 64 00 00 00 06 00"), 9)),
         {"header length 0xFFFFFFFF: the chunks would start past the end", Cat({Header(1, 2, 480, 0xFFFFFFFF), one}),
-         false, 1, 2, 480, {26, 0, 0}},
-        {"header length 0 counts as 6", Cat({Header(0, 1, 96, 0), one}), false, 0, 1, 96, {14, 4}},
+         false, 1, 2, 480, {{34, 34}}},
+        {"header length 0 counts as 6", Cat({Header(0, 1, 96, 0), one}), false, 0, 1, 96, {{22, 26}}},
         {"header length 8: the chunks start past its 2 extra bytes", Cat({Header(0, 1, 96, 8), Hex("00 00"), one}),
-         false, 0, 1, 96, {16, 4}},
-        {"0 tracks declared, one present", Cat({Header(0, 0, 480), one}), false, 0, 0, 480, {14}},
-        {"64 tracks declared, one present", Cat({Header(1, 64, 480), one}), false, 1, 64, 480, {14, 4}},
-        {"1000 tracks declared, one present", Cat({Header(1, 1000, 480), one}), false, 1, 1000, 480, {14, 4}},
-        {"65535 tracks declared, one present", Cat({Header(1, 65535, 480), one}), false, 1, 65535, 480, {14, 4}},
-        {"65535 tracks declared, none present", Header(1, 65535, 480), false, 1, 65535, 480, {14, 0}},
-        {"chunk length past the end", Cat({Header(0, 1, 480), ChunkHead(100, kEnd)}), false, 0, 1, 480, {14, 4}},
-        {"chunk length 0x80000000", Cat({Header(0, 1, 480), ChunkHead(0x80000000, kEnd)}), false, 0, 1, 480, {14, 4}},
-        {"chunk length 0xFFFFFFF0", Cat({Header(0, 1, 480), ChunkHead(0xFFFFFFF0, kEnd)}), false, 0, 1, 480, {14, 4}},
+         false, 0, 1, 96, {{24, 28}}},
+        {"0 tracks declared, one present", Cat({Header(0, 0, 480), one}), false, 0, 0, 480, {}},
+        {"64 tracks declared, one present", Cat({Header(1, 64, 480), one}), false, 1, 64, 480, {{22, 26}}},
+        {"1000 tracks declared, one present", Cat({Header(1, 1000, 480), one}), false, 1, 1000, 480, {{22, 26}}},
+        {"65535 tracks declared, one present", Cat({Header(1, 65535, 480), one}), false, 1, 65535, 480, {{22, 26}}},
+        {"65535 tracks declared, none present", Header(1, 65535, 480), false, 1, 65535, 480, {{22, 22}}},
+        {"chunk length past the end", Cat({Header(0, 1, 480), ChunkHead(100, kEnd)}), false, 0, 1, 480, {{22, 26}}},
+        {"chunk length 0x80000000", Cat({Header(0, 1, 480), ChunkHead(0x80000000, kEnd)}), false, 0, 1, 480, {{22, 26}}},
+        {"chunk length 0xFFFFFFF0", Cat({Header(0, 1, 480), ChunkHead(0xFFFFFFF0, kEnd)}), false, 0, 1, 480, {{22, 26}}},
         // 22 + 0xFFFFFFF8 wraps to 14 in 32 bits: the walk would go back to
         // the header.  Cut to the 16 bytes left, the second chunk starts at
         // the end.
         {"offset plus length that wraps", Cat({Header(1, 2, 480), ChunkHead(0xFFFFFFF8, kEnd), one}), false, 1, 2, 480,
-         {14, 16, 0}},
+         {{22, 38}}},
         {"chunk header cut in its length", Cat({Header(1, 2, 480), one, Hex("4D 54 72 6B 00 00")}), false, 1, 2, 480,
-         {14, 4, 0}},
-        {"RIFF file whose data chunk is cut", Riff(Cat({Header(0, 1, 480), one}), 100), false, 0, 1, 480, {14, 4}, 26},
+         {{22, 26}}},
+        {"RIFF file whose data chunk is cut", Riff(Cat({Header(0, 1, 480), one}), 100), false, 0, 1, 480, {{22, 26}}, 26},
         {"RIFF file with a chunk before its data", Cat({Hex("52494646 00000000 524D4944 4C495354 03000000 616263 00"),
                                                         Hex("64617461 1A000000"), Header(0, 1, 480), one}),
-         false, 0, 1, 480, {14, 4}, 26},
+         false, 0, 1, 480, {{22, 26}}, 26},
         Refused("RIFF of another form", Hex("52494646 10000000 524D4958 01E0 00000000 00000000")),
         Refused("a text file", {'M', 'T', 'h', 'e', ' ', 't', 'e', 'x', 't', ' ', 'f', 'i', 'l', 'e', '\n'}),
         Refused("MThd one byte late", Cat({Hex("00"), Header(0, 1, 480), ChunkHead(4, kEnd)})),
         Refused("RIFF MIDI data not starting with MThd", Riff(Cat({Hex("4D 54 72 6B"), Be32(6), Hex("0000 0001 01E0")}), 14)),
-        {"division 0", Cat({Header(0, 1, 0), one}), false, 0, 1, 0, {14, 4}},
-        {"division E7 28 is a plain count", Cat({Header(0, 1, 0xE728), one}), false, 0, 1, 59176, {14, 4}},
+        {"division 0", Cat({Header(0, 1, 0), one}), false, 0, 1, 0, {{22, 26}}},
+        {"division E7 28 is a plain count", Cat({Header(0, 1, 0xE728), one}), false, 0, 1, 59176, {{22, 26}}},
     };
     // The header cut at every byte: refused up to 13 bytes, read at 14.
     const Bytes header = Header(1, 1, 480);
     for (size_t n = 0; n < header.size(); ++n) cases.push_back(Refused("header cut short", Bytes(header.begin(), header.begin() + long(n))));
-    cases.push_back({"header alone", header, false, 1, 1, 480, {14, 0}});
+    cases.push_back({"header alone", header, false, 1, 1, 480, {{22, 22}}});
     return cases;
 }
 
@@ -199,9 +202,12 @@ TEST_F(Malformed, OpeningTable) {
             EXPECT_EQ(dlg.m_editTracks.GetWindowText().GetString(), std::to_string(c.tracks));
             EXPECT_EQ(dlg.m_editDivision.GetWindowText().GetString(), std::to_string(c.division));
             EXPECT_EQ(dlg.m_nDataSize, c.size < 0 ? int(c.bytes.size()) : c.size);
-            std::vector<int> table = c.table;
-            table.resize(size_t(c.tracks) + 1, 0);
-            EXPECT_EQ(dlg.m_anTrackLen, table);
+            test::Spans spans = c.spans;
+            while (spans.size() < size_t(c.tracks)) {
+                const long long start = (spans.empty() ? 14 : spans.back().second) + 8;
+                spans.emplace_back(start, start);
+            }
+            EXPECT_EQ(test::SpansOf(dlg.m_layout), spans);
             EXPECT_EQ(dlg.m_listTrack.GetCount(), c.tracks);
             EXPECT_EQ(dlg.m_listTrack.GetCurSel(), c.tracks > 0 ? 0 : -1);
             EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
@@ -216,12 +222,12 @@ TEST_F(Malformed, TracksWithoutBytesListNothing) {
     open(Cat({Header(1, 3, 480), ChunkHead(3, Hex("00 90 3C")), ChunkHead(0)}));
     EXPECT_EQ(list(1), (std::vector<Row>{R("1,0", "0", kNoteOn, "903C4D")}));
     EXPECT_EQ(list(3), std::vector<Row>{});
-    EXPECT_EQ(dlg.m_nLastKind, 0x90);
+    EXPECT_EQ(dlg.m_rowState.decoder.lastKind, 0x90);
     // No track at all: the list is left alone and nothing is decoded.
     open(Cat({Header(0, 0, 480), ChunkHead(4, kEnd)}));
     dlg.OnAnalyze();
     EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
-    EXPECT_EQ(dlg.m_nLastKind, 0x90);
+    EXPECT_EQ(dlg.m_rowState.decoder.lastKind, 0x90);
 }
 
 // ---------------------------------------------------------------------------

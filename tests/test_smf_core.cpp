@@ -1,20 +1,155 @@
-// The core: row cells and the rows of a track, in plain C++ (no Qt, no
-// window).  The decoders' own tables are tested through the window's members
-// in test_decode.cpp; here, what the listings build on.
+// The core: the file's layout, row cells and the rows of a track, in plain
+// C++ (no Qt, no window).  The decoders' own cases are in test_decode.cpp;
+// here, what opening a file and the listings build on.
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "smf/EventDecoder.h"
 #include "smf/RowCells.h"
+#include "smf/SmfFile.h"
 #include "smf/TrackRows.h"
 #include "tests/TrackFixtures.h"
 
 namespace {
+
+using test::Hex;
+
+// ---------------------------------------------------------------------------
+// The file's layout: the header's values and the table of track chunks
+
+struct Chunk {
+    std::string type;  // "" for four zero bytes
+    long long start, end;
+    bool hasBytes;
+    bool operator==(const Chunk&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Chunk& c) {
+    return os << "{\"" << c.type << "\", " << c.start << ", " << c.end << (c.hasBytes ? ", bytes}" : ", none}");
+}
+
+std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The chunks of a layout, as the table of a test case writes them.
+std::vector<Chunk> ChunksOf(const smf::FileLayout& layout) {
+    std::vector<Chunk> chunks;
+    for (const smf::TrackChunk& c : layout.trackChunks) {
+        const bool zero = c.type == std::array<char, 4>{};
+        chunks.push_back({zero ? "" : std::string(c.type.data(), c.type.size()), c.start, c.end, layout.HasBytes(c)});
+    }
+    return chunks;
+}
+
+// Every header length, chunk length and missing chunk as the open command
+// finds it: the header's values from their fixed places, the chunks past a
+// header chunk of at least 6 bytes, each chunk's data cut to the bytes left,
+// and tracks that the data end before at or past the end, 8 bytes apart.
+TEST(FileLayout, HeaderValuesAndTrackChunks) {
+    const auto kEnd = Hex("00 FF 2F 00");
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int format, tracks, division;
+        long long chunksStart;
+        std::vector<Chunk> chunks;
+    };
+    const Case cases[] = {
+        {"two tracks",
+         Hex("4D 54 68 64 00 00 00 06  00 01 00 02 01 E0   # MThd, 6: format 1, 2 tracks, 480\n"
+             "4D 54 72 6B 00 00 00 04  00 FF 2F 00         # MTrk, 4 bytes at 22\n"
+             "4D 54 72 6B 00 00 00 05  00 C0 05 00 FF 2F   # MTrk, 5 bytes at 34: the last event cut\n"),
+         1, 2, 480, 14, {{"MTrk", 22, 26, true}, {"MTrk", 34, 39, true}}},
+        {"header length 10: the chunks start past its 4 extra bytes",
+         Hex("4D 54 68 64 00 00 00 0A  00 00 00 01 00 60  01 02 03 04\n"
+             "4D 54 72 6B 00 00 00 04") + kEnd,
+         0, 1, 96, 18, {{"MTrk", 26, 30, true}}},
+        {"header length 2 counts as 6",
+         Hex("4D 54 68 64 00 00 00 02  00 00 00 01 00 60  4D 54 72 6B 00 00 00 04") + kEnd,
+         0, 1, 96, 14, {{"MTrk", 22, 26, true}}},
+        {"header length 0 counts as 6",
+         Hex("4D 54 68 64 00 00 00 00  00 00 00 01 00 60  4D 54 72 6B 00 00 00 04") + kEnd,
+         0, 1, 96, 14, {{"MTrk", 22, 26, true}}},
+        {"header length FFFFFFFF: the chunks start at the end, the tracks past it",
+         Hex("4D 54 68 64 FF FF FF FF  00 01 00 02 01 E0  4D 54 72 6B 00 00 00 04") + kEnd,
+         1, 2, 480, 26, {{"", 34, 34, false}, {"", 42, 42, false}}},
+        {"a chunk longer than the data is cut to them",
+         Hex("4D 54 68 64 00 00 00 06  00 00 00 01 01 E0  4D 54 72 6B 00 00 00 64  # 100 bytes declared\n") + kEnd,
+         0, 1, 480, 14, {{"MTrk", 22, 26, true}}},
+        {"a length of 2^31 or more is cut, not negative",
+         Hex("4D 54 68 64 00 00 00 06  00 00 00 01 01 E0  4D 54 72 6B 80 00 00 00") + kEnd,
+         0, 1, 480, 14, {{"MTrk", 22, 26, true}}},
+        {"offset plus length that wraps in 32 bits: cut, the next chunk at the end",
+         Hex("4D 54 68 64 00 00 00 06  00 01 00 02 01 E0\n"
+             "4D 54 72 6B FF FF FF F8  00 FF 2F 00   # 22 + FFFFFFF8 wraps to 14\n"
+             "4D 54 72 6B 00 00 00 04  00 FF 2F 00\n"),
+         1, 2, 480, 14, {{"MTrk", 22, 38, true}, {"", 46, 46, false}}},
+        {"more tracks declared than there are: 8 bytes apart past the end",
+         Hex("4D 54 68 64 00 00 00 06  00 01 00 03 00 60  4D 54 72 6B 00 00 00 04") + kEnd,
+         1, 3, 96, 14, {{"MTrk", 22, 26, true}, {"", 34, 34, false}, {"", 42, 42, false}}},
+        {"a chunk header cut in its length is not there",
+         Hex("4D 54 68 64 00 00 00 06  00 01 00 02 00 60  4D 54 72 6B 00 00 00 04  00 FF 2F 00\n"
+             "4D 54 72 6B 00 00       # 6 of its 8 bytes\n"),
+         1, 2, 96, 14, {{"MTrk", 22, 26, true}, {"", 34, 34, false}}},
+        {"a chunk header that ends the data: its type, no bytes",
+         Hex("4D 54 68 64 00 00 00 06  00 00 00 01 00 60  4D 54 72 6B 00 00 00 04"),
+         0, 1, 96, 14, {{"MTrk", 22, 22, false}}},
+        {"a chunk of length 0 inside the data has bytes: the event after its header",
+         Hex("4D 54 68 64 00 00 00 06  00 00 00 01 00 60  4D 54 72 6B 00 00 00 00") + kEnd,
+         0, 1, 96, 14, {{"MTrk", 22, 22, true}}},
+        {"a chunk of another type is a track all the same",
+         Hex("4D 54 68 64 00 00 00 06  00 01 00 02 00 60\n"
+             "58 46 49 48 00 00 00 02  01 02   # XFIH\n"
+             "4D 54 72 6B 00 00 00 04  00 FF 2F 00\n"),
+         1, 2, 96, 14, {{"XFIH", 22, 24, true}, {"MTrk", 32, 36, true}}},
+        {"0 tracks declared, one there",
+         Hex("4D 54 68 64 00 00 00 06  00 00 00 00 01 E0  4D 54 72 6B 00 00 00 04") + kEnd, 0, 0, 480, 14, {}},
+        {"raw 16-bit values: format FFFF, a time-code division E7 28",
+         Hex("4D 54 68 64 00 00 00 06  FF FF 00 01 E7 28  4D 54 72 6B 00 00 00 04") + kEnd,
+         65535, 1, 59176, 14, {{"MTrk", 22, 26, true}}},
+        {"the header alone", Hex("4D 54 68 64 00 00 00 06  00 00 00 01 01 E0"), 0, 1, 480, 14, {{"", 22, 22, false}}},
+        {"13 bytes hold no header", Hex("4D 54 68 64 00 00 00 06  00 00 00 01 01"), 0, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Exactly the bytes of the case, so that the sanitizer build sees a
+        // read past them.
+        const auto data = std::make_unique<std::uint8_t[]>(c.bytes.size());
+        std::copy(c.bytes.begin(), c.bytes.end(), data.get());
+        const smf::FileLayout layout = smf::ReadFileLayout(data.get(), c.bytes.size());
+        EXPECT_EQ(layout.format, c.format);
+        EXPECT_EQ(layout.tracks, c.tracks);
+        EXPECT_EQ(layout.division, c.division);
+        EXPECT_EQ(layout.chunksStart, c.chunksStart);
+        EXPECT_EQ(layout.dataSize, static_cast<long long>(c.bytes.size()));
+        EXPECT_EQ(ChunksOf(layout), c.chunks);
+    }
+}
+
+// A header may declare 65535 tracks: the table has every one of them, and
+// the ones past the data's end stay 8 bytes apart without wrapping.
+TEST(FileLayout, EveryDeclaredTrackHasItsChunk) {
+    const auto bytes = Hex("4D 54 68 64 00 00 00 06  00 01 FF FF 01 E0  4D 54 72 6B 00 00 00 04  00 FF 2F 00");
+    const smf::FileLayout layout = smf::ReadFileLayout(bytes.data(), bytes.size());
+    ASSERT_EQ(layout.trackChunks.size(), 65535u);
+    EXPECT_TRUE(layout.HasBytes(layout.trackChunks[0]));
+    for (size_t i = 1; i < layout.trackChunks.size(); ++i) {
+        const smf::TrackChunk& c = layout.trackChunks[i];
+        ASSERT_EQ(c.start, 26 + 8 * static_cast<long long>(i)) << i;
+        ASSERT_EQ(c.end, c.start) << i;
+        ASSERT_FALSE(layout.HasBytes(c)) << i;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The position and delta cells
@@ -106,11 +241,10 @@ struct Listed {
     std::vector<std::string> cells;  // four a row
     std::vector<std::pair<int, int>> bar;  // row, percentage
     smf::RowState after;
-    std::string name, value;
     int rows = 0;
 };
 
-constexpr smf::RowState kStart{0, 0, {0x92, 0x90}, "name before"};
+const smf::RowState kStart{0, 0, {0x92, 0x90}, "name before"};
 
 smf::TrackBytes Bytes(const std::vector<std::uint8_t>& track) {
     return {track.data(), static_cast<int>(track.size()), 0, static_cast<long long>(track.size())};
@@ -126,8 +260,6 @@ void Take(Listed& listed, smf::TrackRows<smf::ViewTexts>& rows, int limit) {
         },
         [&](int i, int percent) { listed.bar.emplace_back(first + i, percent); });
     listed.after = rows.State();
-    listed.name = listed.after.eventName;
-    listed.value = rows.Value();
 }
 
 // All rows in one go.
@@ -184,8 +316,7 @@ TEST(TrackRows, RowsMadeInStretchesAreTheRowsMadeInOneGo) {
         EXPECT_EQ(cut.after.absTime, whole.after.absTime);
         EXPECT_EQ(cut.after.decoder.status, whole.after.decoder.status);
         EXPECT_EQ(cut.after.decoder.lastKind, whole.after.decoder.lastKind);
-        EXPECT_EQ(cut.name, whole.name);
-        EXPECT_EQ(cut.value, whole.value);
+        EXPECT_EQ(cut.after.eventName, whole.after.eventName);
     }
 }
 
@@ -223,13 +354,42 @@ TEST(TrackRows, EndsAtTheChunksEndOrWhereTheCursorStops) {
 }
 
 // A track that starts under running status goes on from the state the
-// listing before left: its first row has that name and that status.
+// listing before left: its first rows have that name and that status, and
+// so does the state after them, made from a name the rows keep themselves
+// (the state they started from is gone by then: the sanitizer build sees a
+// read of it).
 TEST(TrackRows, FirstRowContinuesTheStateItStartsFrom) {
-    const std::vector<std::uint8_t> track = {0x00, 0x40, 0x7F, 0x00, 0xFF, 0x2F, 0x00};
-    const Listed listed = InOneGo(Bytes(track), 480);
-    ASSERT_EQ(listed.rows, 2);
-    EXPECT_EQ(listed.cells[2], "name before");
-    EXPECT_EQ(listed.cells[3], "92407F");
+    const std::vector<std::uint8_t> track = Hex("00 40 7F  00 41 7F  00 FF 2F 00");
+    for (const bool cells : {true, false}) {
+        SCOPED_TRACE(cells ? "with cells" : "without");
+        const std::string name = "name before, longer than a short string keeps in place";
+        auto from = std::make_unique<smf::RowState>(smf::RowState{0, 0, {0x92, 0x90}, name});
+        std::optional<smf::TrackRows<smf::ViewTexts>> withCells;
+        std::optional<smf::TrackRows<smf::NameTexts>> names;
+        if (cells) {
+            withCells.emplace(Bytes(track), 480, *from, true);
+        } else {
+            names.emplace(Bytes(track), 480, *from, true);
+        }
+        from->eventName.assign(name.size(), 'x');
+        from.reset();
+        Listed listed;
+        if (cells) {
+            Take(listed, *withCells, 2);
+            ASSERT_EQ(listed.rows, 2);
+            EXPECT_EQ(listed.cells[2], name);
+            EXPECT_EQ(listed.cells[3], "92407F");
+            EXPECT_EQ(listed.cells[6], name);
+            EXPECT_EQ(listed.cells[7], "92417F");
+        } else {
+            ASSERT_EQ(names->Make(2), 2);
+            listed.after = names->State();
+        }
+        EXPECT_EQ(listed.after.pos, 6);
+        EXPECT_EQ(listed.after.decoder.status, 0x92);
+        EXPECT_EQ(listed.after.decoder.lastKind, 0x90);
+        EXPECT_EQ(listed.after.eventName, name);
+    }
 }
 
 }  // namespace

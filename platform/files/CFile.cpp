@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,14 +9,11 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -25,27 +21,9 @@
 #include "platform/text/Cp932.h"
 #include "platform/hooks/Seams.h"
 #include "platform/hooks/FailurePoints.h"
+#include "platform/hooks/SyncToDisk.h"
 
 namespace {
-
-CFile::SyncCost g_syncCost;
-
-double threadCpuSeconds() {
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
-
-// Runs flush() and adds its cost to g_syncCost.
-template <typename Flush>
-void countedSync(Flush flush) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = threadCpuSeconds();
-    flush();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    g_syncCost.wallSeconds += seconds;
-    g_syncCost.cpuSeconds += threadCpuSeconds() - cpu;
-}
 
 // The folder of a path; "a/b" -> "a", "b" -> ".".
 std::string folderOf(const std::string& path) {
@@ -61,7 +39,7 @@ void syncFolder(const std::string& folder) {
     if (fd < 0) return;
     // Once the new name is in place there is nothing to undo: a folder that
     // can't be flushed leaves the entry to the file system's own writeback.
-    countedSync([fd] { ::fsync(fd); });
+    (void)platform::SyncToDisk(fd);
     ::close(fd);
 }
 
@@ -91,9 +69,6 @@ int openSpool() {
 CFile::CFile() = default;
 
 CFile::~CFile() { Abort(); }
-
-
-CFile::SyncCost CFile::TotalSyncCost() { return g_syncCost; }
 
 void CFile::fail(CFileException error) {
     if (!m_failed) m_error = error;
@@ -253,6 +228,9 @@ void CFile::writeRaw(const char* data, size_t count) {
         return;
     }
     if (m_used + count > kBufferSize) flushBuffer();
+    // A piece as large as the buffer goes to the system as it is: a copy
+    // through the buffer would add one of the whole text to the thread that
+    // writes a listing's line batches (bench/NOTES.md, "Saving").
     if (count >= kBufferSize) {
         writeAll(data, count);
         return;
@@ -307,25 +285,17 @@ void CFile::finishReplacing() {
     // The new text is on the disk before it replaces the old one, so that
     // after a power cut the name holds one or the other, never an empty
     // file; the folder is flushed after the rename so that the new entry is
-    // there too.  The fsync costs about 11 ms of a 38 ms save of 39 MB
-    // (ext4; QSaveFile's own fdatasync after it then finds nothing to do).
+    // there too.  QSaveFile's commit flushes the file as well (fdatasync)
+    // but goes on when that fails: this flush is the one whose failure is
+    // told, and it leaves Qt's next to nothing to do.
+    if (!m_failed && platform::SyncToDisk(m_fd) != 0) fail(CFileException::FromErrno(errno));
     if (!m_failed) {
-        countedSync([this] {
-            if (::fsync(m_fd) != 0) fail(CFileException::FromErrno(errno));
-        });
-    }
-    if (!m_failed) {
-        // The file replaced goes when its last reference does, and freeing a
-        // large file takes the file system a while: a reference held across
-        // the rename lets that happen away from the caller.  Saving the
-        // 39 MB listing of a million events over its last copy took 52 ms
-        // without this and 38 ms with it (ext4 with discard; medians of 7).
-        // A small file is freed in no time, and a thread started for it
-        // costs more than it saves: about 0.1 ms of processor time a save
-        // (perf, 380 saves of 50-row listings over their last copies).  A
-        // rename over a file of 0.25 to 1 MB took 0.3 to 0.5 ms, over one of
-        // 2 MB 1.3 ms and of 4 MB 2.0 ms (medians of 15, ext4), so from 1 MB
-        // on the thread is worth its start: the 2 MB listing of 60,001 rows.
+        // The file replaced is freed when its last reference goes, and
+        // freeing a large file takes the file system a while: a reference
+        // held across the rename and closed on a thread of its own takes
+        // that out of the save.  It buys about a sixth of the save of a
+        // million rows over its last copy; below kFreedAwaySize the thread
+        // costs about the time it saves (bench/NOTES.md, "Saving").
         const int replaced = m_replacedSize >= kFreedAwaySize
                                  ? ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
                                  : -1;
@@ -372,11 +342,7 @@ void CFile::finishInPlace() {
         at += got;
     }
     if (!m_failed && ::ftruncate(m_inPlaceFd, size) != 0) fail(CFileException::FromErrno(errno));
-    if (!m_failed) {
-        countedSync([this] {
-            if (::fsync(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
-        });
-    }
+    if (!m_failed && platform::SyncToDisk(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
     if (::close(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
     ::close(m_fd);
     m_inPlaceFd = -1;

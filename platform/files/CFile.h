@@ -77,15 +77,6 @@ public:
     // The first failure since Open.
     const CFileException& GetError() const { return m_error; }
 
-    // What flushing replacing files to disk (the file and its folder) has
-    // cost since the program started: seconds of waiting and seconds of the
-    // processor's time in the calling thread, for the benchmarks.
-    struct SyncCost {
-        double wallSeconds = 0;
-        double cpuSeconds = 0;
-    };
-    static SyncCost TotalSyncCost();
-
 protected:
     void writeRaw(const char* data, size_t count);
     void flushBuffer();

@@ -22,18 +22,16 @@ void LineBatch::grow(size_t room) {
 
 namespace {
 
-// Threads that make batches while the caller writes them; a few are enough
-// for the file system to become the limit.
+// Threads that make batches while the caller writes them: a few are enough
+// for the file system to become the limit, and more only contend for the
+// writer (two or eight made the save of a million rows slower than four;
+// bench/NOTES.md, "Saving").
 constexpr unsigned kMaxBatchMakers = 4;
 
-// Texts of fewer batches than this are made on the calling thread.  Saving
-// 60,001 rows (8 batches, 2.1 MB) took 4.0 to 4.9 ms of processor time and
-// 6.0 to 6.6 ms of wall time on one thread, 8.8 to 13.9 ms and 6.9 to 13.5 ms
-// with the makers; 100,000 rows (13 batches, 3.8 MB) 5.6 to 7.6 ms processor
-// and 8.1 to 9.6 ms wall on one thread, 11 ms and 5.4 to 9.4 ms with them; a
-// million rows (123 batches, 39 MB) 48 to 73 ms and 55 to 79 ms on one
-// thread, 84 to 98 ms and 30 to 34 ms with them (three runs each, fsync
-// included, a loaded machine of 15 processors).
+// Texts of fewer batches than this are made on the calling thread: for them
+// the threads' start and hand-over cost more processor time than the wall
+// time they save, which is a few milliseconds at most (bench/NOTES.md,
+// "Saving").
 constexpr size_t kThreadedFromBatches = 16;
 
 void WriteBatch(CFile& file, const LineBatch& batch) {
@@ -76,25 +74,17 @@ CFileException WriteLineBatches(CFile& file, bool textMode, size_t count, size_t
         return failure.Failed() ? failure : file.GetError();
     };
 
-    // A text of a few batches is made here: the threads' start and hand-over
-    // cost more than they save.  The number of processors is asked once:
-    // glibc reads it from /sys at every call, which was two thirds of the
-    // processor time of this function when saving a 50-row listing (perf,
-    // 380 saves).
     if (batches < kThreadedFromBatches) return makeHere();
-    static const unsigned processors = std::thread::hardware_concurrency();
-    const unsigned makers = std::min<size_t>({processors, kMaxBatchMakers, batches});
+    const unsigned makers = std::min<size_t>({std::thread::hardware_concurrency(), kMaxBatchMakers, batches});
     if (makers <= 1) return makeHere();
 
     // Batch i is made in ring[i % window]; a maker waits while its batch
     // would be more than a window ahead of the next one to be written, so at
     // most window batches are held at once.  The batch to be written next is
     // now and then late (its maker was held up: a shared machine), and
-    // meanwhile the others go on only as far as the window lets them: with
-    // four batches a maker the save of a million rows took 32 ms without
-    // its fsync rather than 44 ms with two (medians of 14 runs, 26 to 52 ms
-    // and 29 to 62 ms), for about 3 MB more held at its peak; eight a
-    // maker bought nothing more.
+    // meanwhile the others go on only as far as the window lets them: four
+    // batches a maker keep the writer fed through such a delay, for a few
+    // MB more held than two (bench/NOTES.md, "Saving").
     struct Made {
         LineBatch batch;
         bool ready = false;

@@ -1,10 +1,10 @@
 #pragma once
 // Writing a long text made of many lines, a batch of lines at a time: for a
 // long text the batches are made on several threads at once while the
-// finished ones are written in order.  Saving the listing of a million
-// events (39 MB) took 52 to 66 ms this way and 65 to 86 ms with every batch
-// made on one thread (three runs each, the rest of it the file system's
-// writing and flushing); a short text is made on the calling thread.
+// finished ones are written in order, so that the lines are made while the
+// file system writes rather than before.  That takes about two fifths off
+// the save of a million rows (bench/NOTES.md, "Saving"); a short text is
+// made on the calling thread.
 
 #include <cstddef>
 #include <functional>

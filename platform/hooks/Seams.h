@@ -1,8 +1,9 @@
 #pragma once
 // Seams for tests: file dialogs answered from a script, message boxes
 // recorded instead of shown, and faults the system would rarely give on
-// demand (a read that fails part-way, an open that is refused, a thread that
-// can't be started).  The real program never turns them on.
+// demand (a read that fails part-way, an open that is refused, a flush to
+// the disk that fails, a thread that can't be started).  The real program
+// never turns them on.
 
 #include <sys/types.h>
 
@@ -36,12 +37,16 @@ struct Seams {
     std::vector<std::string> messageDetails;
 
     // Faults.  Each, when set, stands in for the system call of a file
-    // opened or read by CFile.  (Threads and large allocations that fail:
-    // platform/hooks/FailurePoints.h.)
+    // opened, read or saved by CFile.  (Threads and large allocations that
+    // fail: platform/hooks/FailurePoints.h.)
     // Returns an errno to refuse the open, 0 to go on.
     std::function<int(const char* path, UINT flags)> openError;
     // In place of read(2): fd, buffer, count, the file offset reached so far.
     std::function<ssize_t(int fd, void* buffer, size_t count, long long offset)> read;
+    // In place of fsync(2) of a file CFile saves, before it replaces the
+    // target or once it is written over it in place, and of the folder the
+    // new file was put in, after the rename: fd; 0, or -1 with errno set.
+    std::function<int(int fd)> sync;
 };
 
 // The seams in use; tests set active and script answers.

@@ -13,11 +13,7 @@
 #include "platform/text/Cp932.h"
 #include "platform/win/Icons.h"
 #include "platform/tuning/QuietChange.h"
-
-namespace {
-// "メモリの確保に失敗" in code page 932: the program's own text for it.
-constexpr const char* kOutOfMemoryText = "\x83\x81\x83\x82\x83\x8A\x82\xCC\x8A\x6D\x95\xDB\x82\xC9\x8E\xB8\x94\x73";
-}  // namespace
+#include "platform/types/Texts.h"
 
 void CWnd::Attach(QWidget* widget) {
     m_pWidget = widget;

@@ -1,0 +1,3 @@
+#include "platform/types/Texts.h"
+
+const char kOutOfMemoryText[] = "メモリの確保に失敗";

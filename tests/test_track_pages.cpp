@@ -1,0 +1,177 @@
+// The pages of a listing (listing::TrackPages) on their own, in plain C++:
+// made on the caller's thread or by threads, from the state the caller hands
+// over, and the state they hand back.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "listing/TrackPages.h"
+#include "platform/hooks/FailurePoints.h"
+#include "tests/TrackFixtures.h"
+
+namespace {
+
+using test::Hex;
+
+std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A page as the caller sees it.
+struct Page {
+    std::vector<std::string> cells;  // four a row
+    std::vector<std::pair<int, int>> progress;
+    std::tuple<int, int, int, int, std::string> after;  // cursor, ticks, status, kind, name
+    bool last;
+    bool operator==(const Page&) const = default;
+};
+
+std::tuple<int, int, int, int, std::string> Fields(const smf::RowState& s) {
+    return {s.pos, s.absTime, int{s.decoder.status}, s.decoder.lastKind, s.eventName};
+}
+
+// A listing of bytes (the whole of them a track) from the given state.  The
+// buffer holds exactly the track, so that the sanitizer build sees a read
+// past it.
+std::unique_ptr<listing::TrackToList> TrackOf(const std::vector<std::uint8_t>& bytes, smf::RowState from,
+                                              listing::ListingShape shape) {
+    std::shared_ptr<std::uint8_t[]> buffer(new std::uint8_t[bytes.size()]);
+    std::copy(bytes.begin(), bytes.end(), buffer.get());
+    auto track = std::make_unique<listing::TrackToList>();
+    track->bytes = {buffer.get(), static_cast<int>(bytes.size()), 0, static_cast<long long>(bytes.size())};
+    track->buffer = std::move(buffer);
+    track->division = 96;
+    track->columns = 4;
+    track->from = std::move(from);
+    track->shape = shape;
+    return track;
+}
+
+// Every page, in order, up to the last.
+std::vector<Page> Take(listing::TrackPages& pages) {
+    std::vector<Page> taken;
+    while (true) {
+        const std::unique_ptr<listing::ListedPage> page = pages.next(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+        if (!page) {
+            if (pages.done()) break;
+            continue;
+        }
+        Page p{{}, page->progress, Fields(page->after), page->last};
+        for (int r = 0; r < page->rows.rowCount(); ++r)
+            for (int c = 0; c < 4; ++c) p.cells.emplace_back(page->rows.cell(r, c));
+        taken.push_back(std::move(p));
+        if (page->last) break;
+    }
+    EXPECT_TRUE(pages.done());
+    EXPECT_EQ(pages.next(std::chrono::steady_clock::now()), nullptr);
+    return taken;
+}
+
+// The caller's state, its name text overwritten and then freed right after
+// the pages are made: every row under running status still shows the name
+// handed over, on the caller's thread and on threads, where the walk marks
+// every stretch with it.  The pages read no text of the caller's: under the
+// sanitizer build, a read of the freed name fails the test.
+TEST(TrackPages, StartFromTheirOwnCopyOfTheCallersState) {
+    // Every event continues the note-on before the track.
+    std::vector<std::uint8_t> bytes;
+    constexpr int kEvents = 20000;
+    for (int i = 0; i < kEvents; ++i) bytes = bytes + Hex("00 40 7F");
+    bytes = bytes + Hex("00 FF 2F 00");
+    const std::string name = "the name the caller hands over, longer than a short string keeps in place";
+    for (const unsigned workers : {0u, 2u}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        std::unique_ptr<listing::TrackToList> caller = TrackOf(bytes, {0, 0, {0x92, 0x90}, name}, {0, 3, 2});
+        listing::TrackPages pages(*caller, workers);
+        caller->from.eventName.assign(name.size(), 'x');
+        caller.reset();
+
+        const std::vector<Page> taken = Take(pages);
+        int rows = 0;
+        for (const Page& page : taken) {
+            for (size_t cell = 0; cell < page.cells.size(); cell += 4, ++rows) {
+                if (rows == kEvents) break;
+                ASSERT_EQ(page.cells[cell + 2], name) << "row " << rows;
+                ASSERT_EQ(page.cells[cell + 3], "92407F") << "row " << rows;
+            }
+        }
+        EXPECT_EQ(rows, kEvents);
+        ASSERT_FALSE(taken.empty());
+        EXPECT_EQ(taken.back().after, Fields({static_cast<int>(bytes.size()), 0, {0x92, 0x2F}, "FF2F00:End of Track"}));
+    }
+}
+
+// Pages made by threads are the pages the caller's thread makes: the same
+// rows a page, the same steps of the bar, the same last page, and after
+// every page the same state, the one handed back when the listing ends
+// there.  For well-formed and broken tracks, starting in running status or
+// not, at the listing's own sizes and at small ones that cut every few rows,
+// with every thread granted, with too few to share the work (the caller's
+// thread makes the pages), and with one worker alone.
+TEST(TrackPages, PagesOnThreadsArePagesOnTheCallersThread) {
+    const listing::ListingShape own;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> track;
+        listing::ListingShape shape;
+    };
+    const Case cases[] = {
+        {"a long well-formed track", test::WellFormedTrack(11, 3 * own.pageRows * own.pagesPerStretch + 777), own},
+        {"starting in running status, small pages", Hex("00 40 7F") + test::WellFormedTrack(12, 5000), {0, 5, 3}},
+        {"a page a row", test::WellFormedTrack(13, 300), {0, 1, 1}},
+        {"cut inside its last event", test::WellFormedTrack(14, 2000) + Hex("00 F0 81 00 01"), {0, 7, 2}},
+        {"one row", Hex("00 90"), {0, 5, 3}},
+    };
+    const smf::RowState from{0, 0, {0x92, 0x90}, "name before"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        listing::TrackPages inlinePages(*TrackOf(c.track, from, c.shape), 0);
+        const std::vector<Page> expected = Take(inlinePages);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(expected.back().last);
+        for (const long granted : {-1L, 1L, 2L}) {
+            SCOPED_TRACE(testing::Message() << granted << " threads granted");
+            platform::testing::g_threadStartsBeforeFailure = granted;
+            listing::TrackPages pages(*TrackOf(c.track, from, c.shape), 2);
+            platform::testing::g_threadStartsBeforeFailure = -1;
+            const std::vector<Page> taken = Take(pages);
+            ASSERT_EQ(taken.size(), expected.size());
+            for (size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i], expected[i]) << "page " << i;
+        }
+    }
+}
+
+// Stopped part-way, the pages give no more: the last page taken, and the
+// state after it, are the caller's thread's.
+TEST(TrackPages, StoppedPagesGiveNoMore) {
+    const std::vector<std::uint8_t> track = test::WellFormedTrack(15, 3000);
+    const smf::RowState from{0, 0, {0x00, smf::kUnknownKind}, ""};
+    const listing::ListingShape shape{0, 5, 3};
+    listing::TrackPages inlinePages(*TrackOf(track, from, shape), 0);
+    const std::vector<Page> all = Take(inlinePages);
+    ASSERT_GT(all.size(), 4u);
+    for (const unsigned workers : {0u, 2u}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        listing::TrackPages pages(*TrackOf(track, from, shape), workers);
+        std::unique_ptr<listing::ListedPage> page;
+        for (int i = 0; i < 4; ++i) {
+            do {
+                page = pages.next(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+            } while (!page);
+        }
+        EXPECT_EQ(Fields(page->after), all[3].after);
+        pages.stop();
+        EXPECT_TRUE(pages.done());
+        EXPECT_EQ(pages.next(std::chrono::steady_clock::now()), nullptr);
+    }
+}
+
+}  // namespace
