@@ -142,6 +142,11 @@ public:
     bool Ended() const { return m_ended; }
     // After the last row made.
     RowState State() const { return {m_at.pos, m_at.absTime, m_at.decoder, std::string(m_texts.name)}; }
+    // Parts of the state, without a copy of the name: the cursor (the first
+    // byte of the next row), the ticks of the last row and its kind.
+    int Pos() const { return m_at.pos; }
+    int AbsTime() const { return m_at.absTime; }
+    int LastKind() const { return m_at.decoder.lastKind; }
     int Percent() const { return m_progress.Percent(); }
 
 private:
