@@ -85,6 +85,7 @@ int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
 
     m_spData = std::move(buffer);
     m_pData = m_spData.get();
+    m_nDataOffset = span.offset;
     return static_cast<int>(span.size);
 }
 

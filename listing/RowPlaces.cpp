@@ -4,15 +4,17 @@
 
 namespace listing {
 
-void RowPlaces::start(std::shared_ptr<const std::uint8_t[]> buffer, const smf::TrackBytes& bytes) {
+void RowPlaces::start(std::shared_ptr<const std::uint8_t[]> buffer, const smf::TrackBytes& bytes, long long fileOffset) {
     clear();
     m_buffer = std::move(buffer);
     m_bytes = bytes;
+    m_fileOffset = fileOffset;
 }
 
 void RowPlaces::clear() {
     m_buffer.reset();
     m_bytes = {};
+    m_fileOffset = 0;
     m_pages.clear();
     m_rows = 0;
     m_cache.clear();

@@ -27,8 +27,10 @@ struct RowPlace {
 
 class RowPlaces {
 public:
-    // The rows of a new listing of a track (its bytes in buffer); none yet.
-    void start(std::shared_ptr<const std::uint8_t[]> buffer, const smf::TrackBytes& bytes);
+    // The rows of a new listing of a track (its bytes in buffer, which holds
+    // the Standard MIDI File's data that stand at fileOffset in the file);
+    // none yet.
+    void start(std::shared_ptr<const std::uint8_t[]> buffer, const smf::TrackBytes& bytes, long long fileOffset = 0);
     // No rows (and the file let go).
     void clear();
     // The listing put rows [firstRow, firstRow + rows) into the list, made
@@ -37,6 +39,11 @@ public:
     void addPage(int firstRow, int rows, const smf::RowState& from);
     // Rows that have a place: those of the pages added.
     int rowCount() const { return m_rows; }
+    // The listing's file and track; no buffer before the first listing and
+    // after clear().
+    const std::shared_ptr<const std::uint8_t[]>& buffer() const { return m_buffer; }
+    const smf::TrackBytes& bytes() const { return m_bytes; }
+    long long fileOffset() const { return m_fileOffset; }
 
     // The places of the rows of the page that holds row, and the page's
     // first row; empty for a row no page has.  Valid until the next call.
@@ -67,6 +74,7 @@ private:
 
     std::shared_ptr<const std::uint8_t[]> m_buffer;
     smf::TrackBytes m_bytes;
+    long long m_fileOffset = 0;
     std::vector<PageStart> m_pages;
     int m_rows = 0;
     // The pages' places made last; enough for the rows in view and a page
