@@ -5,10 +5,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QShortcut>
-#include <chrono>
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
@@ -18,28 +16,13 @@
 #include "platform/eventlist/ReportView.h"
 #include "platform/eventlist/RowSearch.h"
 #include "platform/eventlist/RowStatus.h"
+#include "platform/eventlist/SearchPace.h"
 #include "platform/tuning/MessagePump.h"
 #include "smf/TempoMap.h"
 
 namespace {
 
 QString Text(const char16_t* utf16) { return QString::fromUtf16(utf16); }
-
-// Esc while a search lets window messages through: the search stops, and
-// the key goes nowhere else (it would end the program, or close the box).
-class StopKey : public QObject {
-public:
-    bool pressed = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            pressed = true;
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 }  // namespace
 
@@ -175,28 +158,27 @@ void ListTools::FindNext(bool down) {
     // A long search lets window messages through once a frame, as a listing
     // does, and stops on Esc, when the rows change or the window closes.
     m_searching = true;
-    StopKey stop;
-    qApp->installEventFilter(&stop);
     bool rowsChanged = false;
     const QMetaObject::Connection reset =
         QObject::connect(list, &QAbstractItemModel::modelAboutToBeReset, [&rowsChanged] { rowsChanged = true; });
     const QPointer<ReportView> view = m_view;
     const QPointer<FindBox> watchedBox = box;
-    const auto frame = listing::TheListingShape().frame;
-    auto due = std::chrono::steady_clock::now() + frame;
-    const SearchOutcome outcome = SearchRows(
-        list->rowCount(), current.isValid() ? current.row() : -1, down,
-        [&search](int row) { return search.rowMatches(row); },
-        [&](long long read, long long rows) {
-            if (std::chrono::steady_clock::now() < due) return true;
-            if (watchedBox) watchedBox->say(Text(u"検索中... %1%  (Esc で中止)").arg(read * 100 / rows));
-            PumpPendingMessages();
-            search.forget();
-            due = std::chrono::steady_clock::now() + frame;
-            return !stop.pressed && !rowsChanged && view && m_dlg.ContinueModal();
-        });
+    SearchOutcome outcome;
+    {
+        SearchPace pace(
+            listing::TheListingShape().frame,
+            [&](int percent) {
+                if (watchedBox) watchedBox->say(Text(u"検索中... %1%  (Esc で中止)").arg(percent));
+            },
+            [&] {
+                search.forget();
+                return !rowsChanged && view && m_dlg.ContinueModal();
+            });
+        outcome = SearchRows(
+            list->rowCount(), current.isValid() ? current.row() : -1, down,
+            [&search](int row) { return search.rowMatches(row); }, pace);
+    }
     QObject::disconnect(reset);
-    qApp->removeEventFilter(&stop);
     m_searching = false;
     if (!view || !watchedBox) return;
 
