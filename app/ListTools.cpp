@@ -18,6 +18,7 @@
 #include "platform/eventlist/RowStatus.h"
 #include "platform/eventlist/SearchPace.h"
 #include "platform/tuning/MessagePump.h"
+#include "smf/RowCells.h"
 #include "smf/TempoMap.h"
 
 namespace {
@@ -152,7 +153,9 @@ void ListTools::FindNext(bool down) {
     }
     ListModel* list = model();
     const QString needle = box->text();
-    const RowSearch search(*list, needle, box->caseSensitivity(), box->column());
+    // The listing's own position and delta cells hold digits and little else.
+    const RowSearch search(*list, needle, box->caseSensitivity(), box->column(),
+                           {smf::kPositionCellBytes, smf::kDeltaCellBytes});
     const QModelIndex current = m_view->currentIndex();
 
     // A long search lets window messages through once a frame, as a listing
@@ -176,7 +179,7 @@ void ListTools::FindNext(bool down) {
             });
         outcome = SearchRows(
             list->rowCount(), current.isValid() ? current.row() : -1, down,
-            [&search](int row) { return search.rowMatches(row); }, pace);
+            [&search](int first, int last) { return search.firstMatch(first, last); }, pace);
     }
     QObject::disconnect(reset);
     m_searching = false;

@@ -12,6 +12,7 @@ void RowPlaces::start(std::shared_ptr<const std::uint8_t[]> buffer, const smf::T
 }
 
 void RowPlaces::clear() {
+    m_last = nullptr;
     m_buffer.reset();
     m_bytes = {};
     m_fileOffset = 0;
@@ -42,6 +43,7 @@ const std::vector<RowPlace>& RowPlaces::placesOf(std::size_t page) const {
         }
     }
     Cached* slot;
+    m_cache.reserve(kCachedPages);  // the slots never move
     if (m_cache.size() < kCachedPages) {
         slot = &m_cache.emplace_back();
     } else {
@@ -73,9 +75,18 @@ const std::vector<RowPlace>& RowPlaces::placesOf(std::size_t page) const {
 
 std::span<const RowPlace> RowPlaces::pageOf(int row, int& firstRow) const {
     if (row < 0 || row >= m_rows) return {};
+    // Rows are mostly asked for in order, from the page asked for last.
+    if (const Cached* last = m_last; last && row >= m_pages[last->page].firstRow &&
+                                      row - m_pages[last->page].firstRow < static_cast<int>(last->places.size())) {
+        firstRow = m_pages[last->page].firstRow;
+        return last->places;
+    }
     const std::size_t page = pageIndexOf(row);
     firstRow = m_pages[page].firstRow;
-    return placesOf(page);
+    const std::vector<RowPlace>& places = placesOf(page);
+    for (const Cached& c : m_cache)
+        if (&c.places == &places) m_last = &c;
+    return places;
 }
 
 int RowPlaces::firstRowAt(std::uint64_t tick) const {

@@ -80,7 +80,8 @@ private:
     // The pages' places made last; enough for the rows in view and a page
     // or two beside them.
     static constexpr std::size_t kCachedPages = 4;
-    mutable std::vector<Cached> m_cache;
+    mutable std::vector<Cached> m_cache;  // at most kCachedPages, never moved once there
+    mutable const Cached* m_last = nullptr;  // the page pageOf gave last
     mutable unsigned m_uses = 0;
 };
 

@@ -166,6 +166,15 @@ TEST_F(Tools, ExtraColumnsShowWhereAndWhenEachEventIs) {
         // into the RIFF file.
         EXPECT_EQ(column(8), (std::vector<QString>{"004D", "0051", "0054", "0059", "005E"}));
 
+        // A search reads the made cells as the list shows them.
+        for (const char* needle : {"0", "00", ":", "1:", "0:00:0", "4.333", "005", "5E", "96", "3:1:32", "1234567890123"}) {
+            for (int c = 4; c < 9; ++c) {
+                const RowSearch search(*model(), needle, Qt::CaseInsensitive, c);
+                for (int r = 0; r < 5; ++r)
+                    EXPECT_EQ(search.firstMatch(r, r) == r, cell(r, c).contains(needle)) << needle << " row " << r << " column " << c;
+            }
+        }
+
         view()->selectAll();
         view()->copySelection();
         QString lines;
@@ -386,11 +395,13 @@ TEST_F(Tools, EscStopsALongSearchThatLetsMessagesThrough) {
         SearchPace pace(std::chrono::milliseconds(1), nullptr, nullptr);
         const SearchOutcome outcome = SearchRows(
             kRows, -1, true,
-            [&](int row) {
-                ++read;
-                if (row == 20'000'000)
-                    QCoreApplication::postEvent(host(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-                return false;
+            [&](int first, int last) {
+                for (int row = first; row <= last; ++row) {
+                    ++read;
+                    if (row == 20'000'000)
+                        QCoreApplication::postEvent(host(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                }
+                return -1;
             },
             pace);
         paintWatch.stop();
@@ -410,9 +421,18 @@ TEST(SearchRows, ReadEveryRowOnceRoundFromTheCurrent) {
     for (const int rows : {1, 2, 4095, 4096, 4097, 10000}) {
         for (const int from : {-1, 0, rows / 2, rows - 1}) {
             for (const bool down : {true, false}) {
+                // Each block read as a search reads it, row by row.
+                const auto each = [](auto&& matches) {
+                    return [matches](int first, int last) {
+                        for (int row = first;; row += first <= last ? 1 : -1) {
+                            if (matches(row)) return row;
+                            if (row == last) return -1;
+                        }
+                    };
+                };
                 std::vector<int> order;
                 const SearchOutcome none = SearchRows(
-                    rows, from, down, [&order](int row) { order.push_back(row); return false; },
+                    rows, from, down, each([&order](int row) { order.push_back(row); return false; }),
                     [](long long, long long) { return true; });
                 ASSERT_EQ(none.row, -1);
                 ASSERT_EQ(order.size(), static_cast<size_t>(rows));
@@ -422,7 +442,8 @@ TEST(SearchRows, ReadEveryRowOnceRoundFromTheCurrent) {
                 if (from >= 0) {
                     // The row itself, last: found after the wrap.
                     const SearchOutcome self = SearchRows(
-                        rows, from, down, [from](int row) { return row == from; }, [](long long, long long) { return true; });
+                        rows, from, down, each([from](int row) { return row == from; }),
+                        [](long long, long long) { return true; });
                     EXPECT_EQ(self.row, from);
                     EXPECT_TRUE(self.wrapped);
                 }
@@ -618,17 +639,25 @@ TEST(CellSearch, AnswersAsTheShownText) {
     std::vector<QString> shownTexts;
     for (int row = 0; row < model.rowCount(); ++row)
         for (int column = 0; column < 4; ++column) shownTexts.push_back(model.shownText(row, column));
+    const int rows = model.rowCount();
     for (const QString& needle : needles) {
         for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
-            const RowSearch search(model, needle, cs, -1);
-            for (int row = 0; row < model.rowCount(); ++row) {
-                for (int column = 0; column < 4; ++column) {
+            // Cell by cell, and as a search reads a column (RowSearch::firstMatch).
+            for (int column = 0; column < 4; ++column) {
+                const RowSearch search(model, needle, cs, column);
+                int first = -1;
+                for (int row = 0; row < rows; ++row) {
                     const bool shown = shownTexts[static_cast<size_t>(row * 4 + column)].contains(needle, cs);
-                    ASSERT_EQ(search.cellMatches(row, column), shown)
-                        << "needle \"" << needle.toStdString() << "\" " << (cs == Qt::CaseSensitive ? "with" : "without")
-                        << " case, row " << row << " column " << column << ": \""
-                        << model.shownText(row, column).toStdString() << "\"";
+                    if (shown && first < 0) first = row;
+                    const auto where = [&] {
+                        return "needle \"" + needle.toStdString() + "\" " + (cs == Qt::CaseSensitive ? "with" : "without") +
+                               " case, row " + std::to_string(row) + " column " + std::to_string(column) + ": \"" +
+                               model.shownText(row, column).toStdString() + "\"";
+                    };
+                    ASSERT_EQ(search.cellMatches(row, column), shown) << where();
+                    ASSERT_EQ(search.firstMatch(row, row) == row, shown) << where();
                 }
+                EXPECT_EQ(search.firstMatch(0, rows - 1), first) << needle.toStdString() << " column " << column;
             }
         }
     }

@@ -55,11 +55,6 @@ const Cp932Codes& TheCodes() {
     return codes;
 }
 
-bool IsAsciiText(std::string_view bytes) {
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) - 1u >= 0x7Fu) return false;  // NUL or 80..FF
-    return true;
-}
 
 }  // namespace
 
@@ -81,6 +76,19 @@ CellMatch::CellMatch(const QString& needle, Qt::CaseSensitivity cs) : m_needle(n
         }
         std::sort(c.pairs.begin(), c.pairs.end());
         if (from == to) m_never = true;
+        bool ascii = false;
+        for (unsigned b = 1; b < 0x80; ++b) ascii = ascii || c.bytes[b];
+        if (!ascii) m_noAscii = true;
+        if (m_classes.size() == 1) {
+            for (unsigned b = 1; b < 0x80; ++b) {
+                if (!c.bytes[b]) continue;
+                m_asciiStart[b] = 1;
+                if (m_startCount >= 0 && m_startCount < static_cast<int>(m_startWords.size()))
+                    m_startWords[static_cast<size_t>(m_startCount++)] = b * 0x0101010101010101ull;
+                else
+                    m_startCount = -1;
+            }
+        }
         // One code, an ASCII byte: the byte search will do.
         if (to - from == 1 && from->second < 0x80) {
             m_plain += static_cast<char>(from->second);
@@ -120,12 +128,19 @@ CellMatch::Answer CellMatch::matchAscii(std::string_view bytes) const {
     return Answer::No;
 }
 
-CellMatch::Answer CellMatch::match(std::string_view bytes) const {
-    // Most cells of a listing are ASCII: each byte a character.
-    if (IsAsciiText(bytes)) return matchAscii(bytes);
-    const Cp932Codes& codes = TheCodes();
+bool CellMatch::possibleIn(const std::bitset<128>& alphabet) const {
+    for (const Class& c : m_classes) {
+        bool any = false;
+        for (unsigned b = 1; b < 0x80 && !any; ++b) any = alphabet[b] && c.bytes[b];
+        if (!any) return false;
+    }
+    return true;
+}
+
+CellMatch::Answer CellMatch::matchCp932(std::string_view bytes) const {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
+    const Cp932Codes& codes = TheCodes();
     // At each character's first byte, as the reading walks them; a byte
     // that is no character leaves the shown text to say.
     for (std::size_t i = 0; i < n;) {

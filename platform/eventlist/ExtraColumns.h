@@ -29,6 +29,7 @@ class QMenu;
 class ReportView;
 namespace listing {
 class RowPlaces;
+struct RowPlace;
 }
 namespace smf {
 struct Timing;
@@ -66,11 +67,16 @@ public:
     // The text of a kind's cell for a row (ASCII): what the column shows.
     std::string_view cellOf(int row, Kind kind) const;
     std::string_view madeCell(int row, int column) const override;
+    std::bitset<128> alphabet(int column) const override;
+    std::size_t longest(int column) const override;
+    int findInColumn(int column, int first, int last, const CellMatch& match) const override;
 
 signals:
     void shownChanged();
 
 private:
+    // A kind's cell for a row that stands at place, into cell.
+    std::string_view write(smf::PlaceCell& cell, int row, const listing::RowPlace& place, Kind kind) const;
     void reselectRowsWhole();
     const smf::Timing* timing() const;
     int widthOf(Kind kind) const;

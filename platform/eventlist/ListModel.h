@@ -58,6 +58,9 @@ public:
     void removeMadeColumn(int at);
     // The columns of the rows' own: the first ones.
     int ownColumnCount() const { return m_ownColumns; }
+    const MadeCells* madeCells() const { return m_made; }
+    // The rows' own cells, as the rows hold them.
+    const ListStore& store() const { return m_store; }
 
     // The store is about to be emptied, and has been.
     void beginClear();
