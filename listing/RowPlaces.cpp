@@ -64,12 +64,18 @@ const std::vector<RowPlace>& RowPlaces::placesOf(std::size_t page) const {
     smf::TrackRows<smf::NameTexts> rows(m_bytes, 0, from, page == 0);
     const int count = pageRows(page);
     std::vector<RowPlace>& places = slot->places;
-    places.resize(static_cast<std::size_t>(count));
-    for (RowPlace& place : places) {
-        place.pos = rows.Pos();
-        rows.Make(1);
-        place.tick = static_cast<std::uint32_t>(rows.AbsTime());
-    }
+    places.clear();
+    places.reserve(static_cast<std::size_t>(count));
+    int before = rows.Pos();
+    rows.Make(
+        count,
+        [&](const smf::Row&) {
+            places.push_back({before, static_cast<std::uint32_t>(rows.AbsTime())});
+            before = rows.Pos();
+        },
+        [](int, int) {});
+    // The listing made these rows from the same state, so there are as many.
+    places.resize(static_cast<std::size_t>(count), places.empty() ? RowPlace{p.pos, 0} : places.back());
     return places;
 }
 

@@ -1,6 +1,7 @@
 #include "smf/TempoMap.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "smf/ByteReader.h"
 
@@ -31,12 +32,12 @@ TrackMarks ReadTrackMarks(const TrackBytes& track) {
     // are tempo and time signature events of their required lengths, and
     // their data are read again from the row's first byte.
     TrackRows<NameTexts> rows(track, 0, from, true);
-    while (!rows.Ended()) {
-        const int at = rows.Pos();
-        rows.Make(1);
+    int at = rows.Pos();
+    const auto onRow = [&](const Row&) {
         const int kind = rows.LastKind();
-        if (kind != kTempoType && kind != kTimeSignatureType) continue;
-        ByteReader reader(track.data, track.size, at);
+        const int rowStart = std::exchange(at, rows.Pos());
+        if (kind != kTempoType && kind != kTimeSignatureType) return;
+        ByteReader reader(track.data, track.size, rowStart);
         reader.VarLen();
         reader.U8();  // FF
         reader.U8();  // the type
@@ -48,7 +49,8 @@ TrackMarks ReadTrackMarks(const TrackBytes& track) {
         } else if (kind == kTimeSignatureType && data.size() == 4) {
             marks.meters.push_back({tick, data[0], data[1]});
         }
-    }
+    };
+    while (!rows.Ended()) rows.Make(1 << 20, onRow, [](int, int) {});
     return marks;
 }
 

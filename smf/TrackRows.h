@@ -108,9 +108,10 @@ public:
     TrackRows& operator=(const TrackRows&) = delete;
 
     // Makes up to limit more rows and returns how many it made: fewer only
-    // when the track ended.  For every row, onRow(const Row&) (with cells
-    // only); after every row that moves the bar, onStep(i, percent), i
-    // counting the rows of this call from 0.
+    // when the track ended.  For every row, onRow(const Row&), with empty
+    // cells for NameTexts (Pos(), AbsTime() and LastKind() tell where the
+    // row left the state); after every row that moves the bar,
+    // onStep(i, percent), i counting the rows of this call from 0.
     template <class OnRow, class OnStep>
     int Make(int limit, OnRow&& onRow, OnStep&& onStep) {
         int made = 0;
@@ -125,6 +126,8 @@ public:
             m_at.pos = reader.Pos();
             if constexpr (kCells)
                 onRow(Row{m_positions.Text(m_at.absTime), m_deltas.Text(delta), m_texts.name, m_texts.value});
+            else
+                onRow(Row{});
             ++made;
             // The end-of-track event is not looked for: only the chunk's end
             // ends the listing.  A cursor that did not move on would never

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QItemSelectionModel>
+#include <QTimer>
 
 #include "platform/eventlist/ReportView.h"
 #include "platform/tuning/MessagePump.h"
@@ -14,10 +15,22 @@ RowStatus::RowStatus(ReportView* view) : QLabel(view->parentWidget()), m_view(vi
     // was there (a right click on the background opens the window's menu).
     setAttribute(Qt::WA_TransparentForMouseEvents);
     view->installEventFilter(this);
+    // Opaque, in the window's colour: a change of the line paints the line
+    // alone, not the window behind it first.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
     if (QAbstractItemModel* model = view->model()) {
         connect(model, &QAbstractItemModel::rowsInserted, this, &RowStatus::changed);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &RowStatus::changed);
-        connect(model, &QAbstractItemModel::modelReset, this, &RowStatus::changed);
+        // The list is emptied by the open command and at the start of every
+        // listing: the line says so once the handler is done, when a
+        // listing has put its rows in, so that it changes (and is painted)
+        // once a listing, not twice.
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (!InMessagePump()) refresh();
+            });
+        });
     }
     if (QItemSelectionModel* selection = view->selectionModel())
         connect(selection, &QItemSelectionModel::currentChanged, this, &RowStatus::changed);

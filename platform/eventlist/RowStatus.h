@@ -6,7 +6,8 @@
 //
 // It changes as the current row and the rows change, but not while a
 // handler lets window messages through (a listing adds rows at every pass):
-// that handler refreshes it when it is done, and the line is painted once.
+// that handler refreshes it when it is done, and the line is painted once
+// a listing.
 
 #include <QLabel>
 #include <QPointer>
