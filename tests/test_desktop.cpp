@@ -1050,9 +1050,10 @@ TEST_F(Desktop, ButtonsPaintTheLooksTheyHadAsTheStyleDrawsThem) {
     });
 }
 
-// A click paints the button down once and up once, and its command finds
-// it up; a release that clicks nothing paints it up too.
-TEST_F(Desktop, AClickPaintsTheButtonDownAndUpOnce) {
+// Qt paints a released button at once, before its command runs; here the
+// release is painted once, after the command, with what the command changed
+// (and a release that clicks nothing is painted too).
+TEST_F(Desktop, AReleasedButtonIsPaintedOnceAfterItsCommand) {
     test::WithWindow(dlg, [&] {
         activate();
         QAbstractButton* b = button(IDC_ANALYZE);  // with no file open, a command that does nothing
@@ -1067,10 +1068,10 @@ TEST_F(Desktop, AClickPaintsTheButtonDownAndUpOnce) {
         } counter;
         b->installEventFilter(&counter);
         QCoreApplication::processEvents();
-        int clicks = 0;
+        int atCommand = -1;
         bool downAtCommand = true;
         const auto connection = QObject::connect(b, &QAbstractButton::clicked, [&] {
-            ++clicks;
+            atCommand = counter.paints;
             downAtCommand = b->isDown();
         });
         const QPoint middle = b->rect().center();
@@ -1078,7 +1079,7 @@ TEST_F(Desktop, AClickPaintsTheButtonDownAndUpOnce) {
         const int pressed = counter.paints;
         EXPECT_GE(pressed, 1);  // the press is painted at once
         QTest::mouseRelease(b, Qt::LeftButton, {}, middle);
-        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(atCommand, pressed);  // no paint between the release and the command
         EXPECT_FALSE(downAtCommand);
         QCoreApplication::processEvents();
         EXPECT_EQ(counter.paints, pressed + 1);

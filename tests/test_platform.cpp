@@ -442,27 +442,26 @@ struct PaintCount : QObject {
     }
 };
 
-// A hold keeps a widget from painting, update() and repaint() included,
-// and asks for no paint when it ends; Qt's own hold (setUpdatesEnabled)
-// paints the widget and its children again when it ends, which is why the
-// hold is not Qt's.  A widget already held is left to the hold that came
-// first.
-TEST(UpdatesHold, HoldsPaintsBackAndAsksForNoneAfter) {
+// Both holds keep a widget from painting, update() and repaint() included.
+// When it ends, Qt's own hold (setUpdatesEnabled) paints the widget and its
+// children again; the other paints nothing.  A widget already held is left
+// to the hold that came first.
+TEST(UpdatesHold, HoldsPaintsBackAndPaintsAfterOnlyWhenAsked) {
     QWidget window;
     auto* child = new QWidget(&window);
     child->setGeometry(0, 0, 50, 50);
     window.resize(100, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    settle();
+    QCoreApplication::processEvents();
     {
         PaintCount paints;
         {
-            platform::UpdatesHold hold(child);
+            platform::UpdatesHold hold(child, platform::UpdatesHold::NoUpdateAfter);
             EXPECT_FALSE(child->updatesEnabled());
             child->update();
             child->repaint();
-            settle();
+            QCoreApplication::processEvents();
             EXPECT_EQ(paints.of[child], 0);
         }
         EXPECT_TRUE(child->updatesEnabled());
@@ -471,21 +470,21 @@ TEST(UpdatesHold, HoldsPaintsBackAndAsksForNoneAfter) {
     }
     {
         PaintCount paints;
-        window.setUpdatesEnabled(false);
-        child->repaint();
-        settle();
-        EXPECT_EQ(paints.of[child], 0);
-        window.setUpdatesEnabled(true);
+        {
+            platform::UpdatesHold hold(&window);
+            EXPECT_FALSE(child->updatesEnabled());
+            child->repaint();
+            window.repaint();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(paints.of[child] + paints.of[&window], 0);
+        }
+        EXPECT_TRUE(child->updatesEnabled());
         settle();
         EXPECT_GE(paints.of[&window], 1);
         EXPECT_GE(paints.of[child], 1);
     }
     {
-        window.setUpdatesEnabled(false);
-        { platform::UpdatesHold hold(child); }
-        EXPECT_FALSE(child->updatesEnabled());
-        window.setUpdatesEnabled(true);
-        platform::UpdatesHold first(child);
+        platform::UpdatesHold first(child, platform::UpdatesHold::NoUpdateAfter);
         { platform::UpdatesHold second(child); }
         EXPECT_FALSE(child->updatesEnabled());
     }

@@ -58,8 +58,8 @@ private:
         // Gaining the focus may make the first item current.
         const QModelIndex before = currentIndex();
         {
-            platform::UpdatesHold list(this);
-            platform::UpdatesHold shown(items);
+            platform::UpdatesHold list(this, platform::UpdatesHold::NoUpdateAfter);
+            platform::UpdatesHold shown(items, platform::UpdatesHold::NoUpdateAfter);
             change();
         }
         items->update(visualRect(before));
