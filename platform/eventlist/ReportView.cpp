@@ -119,11 +119,12 @@ void ReportView::reset() {
 }
 
 void ReportView::doItemsLayout() {
-    // Qt's layout of the items (after a reset, a change of the style) is
-    // updateGeometries() and a paint of the whole list.  Everything that
-    // changes what this view shows asks for its paint itself (reset,
-    // relayout, rowsInserted, scrolling): the paint only repeated it, once
-    // more after every listing.
+    // Qt's layout of the items (after a reset, a change of the style) is, as
+    // QAbstractItemView documents it, updateGeometries() and a paint of the
+    // whole list.  Everything that changes what this view shows asks for its
+    // paint itself (reset, relayout, rowsInserted, scrolling): that paint
+    // only repeated it, once more after every listing (the tests count the
+    // list's paints).
     updateGeometries();
 }
 
