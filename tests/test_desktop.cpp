@@ -386,6 +386,31 @@ TEST_F(Desktop, ContextMenuCopiesTheSelectionAndTheMenuKeysOpenItInTheList) {
     });
 }
 
+// What the window adds to the list's menu comes after コピー, a separator
+// before each part, and runs its handler when chosen.
+TEST_F(Desktop, ContextMenuPartsFollowCopyAndRunTheirItems) {
+    test::WithWindow(dlg, [&] {
+        ReportView* v = listTrack(SongTrack());
+        int ran = 0;
+        v->addMenuPart([&ran](QMenu& menu) {
+            QObject::connect(menu.addAction(QStringLiteral("one")), &QAction::triggered, [&ran] { ran += 1; });
+        });
+        v->addMenuPart([&ran](QMenu& menu) {
+            QObject::connect(menu.addAction(QStringLiteral("two")), &QAction::triggered, [&ran] { ran += 10; });
+        });
+        MenuAnswerer answerer;
+        QStringList shape;
+        answerer.onMenu = [&shape](QMenu* m) {
+            for (QAction* a : m->actions()) shape << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            m->setActiveAction(m->actions().last());
+            QTest::keyClick(m, Qt::Key_Return);
+        };
+        answerer.run([&] { QTest::keyClick(v, Qt::Key_Menu); });
+        EXPECT_EQ(shape, (QStringList{U("コピー"), "-", "one", "-", "two"}));
+        EXPECT_EQ(ran, 10);
+    });
+}
+
 TEST_F(Desktop, TooltipShowsTheWholeTextOfACutOffCellOnly) {
     // A text of 40 characters, one of 3000 bytes (more than a cell shows).
     const std::string shortText = "a text that is cut off in a narrow cell";

@@ -106,6 +106,11 @@ int ListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
+QString ListModel::shownText(int row, int column) const {
+    if (row < 0 || row >= m_shown || column < 0 || column >= columnCount()) return {};
+    return Cp932ToUnicode(m_store.cell(row, column));
+}
+
 QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_shown || index.column() >= columnCount()) return {};
     switch (role) {

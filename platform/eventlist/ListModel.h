@@ -32,6 +32,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // A cell's text as the list shows it, whole: what the cell paints (up
+    // to its first 2,048 bytes), its tooltip, the copy and a search of the
+    // list all read a cell through this.
+    QString shownText(int row, int column) const;
+
     // A cell's bytes as the row holds them (code page 932), for a view that
     // draws them itself; valid until the rows change.
     std::string_view cellBytes(int row, int column) const { return m_store.cell(row, column); }

@@ -525,8 +525,14 @@ void ReportView::contextMenuEvent(QContextMenuEvent* event) {
     QAction* copy = menu.addAction(QString::fromUtf16(u"コピー"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(!selectedRowRanges().empty());
+    for (const auto& fill : m_menuParts) {
+        menu.addSeparator();
+        fill(menu);
+    }
     if (menu.exec(event->globalPos()) == copy) copySelection();
 }
+
+void ReportView::addMenuPart(std::function<void(QMenu&)> fill) { m_menuParts.push_back(std::move(fill)); }
 
 bool ReportView::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QAbstractItemView::viewportEvent(event);

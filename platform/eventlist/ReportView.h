@@ -11,12 +11,14 @@
 // asks the model only for the cells it paints.
 
 #include <QAbstractItemView>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "platform/eventlist/CellGlyphs.h"
 
 class QHeaderView;
+class QMenu;
 
 class ReportView : public QAbstractItemView {
     Q_OBJECT
@@ -44,6 +46,10 @@ public:
     std::vector<std::pair<int, int>> selectedRowRanges() const;
     // Puts the selected rows on the clipboard (see ListModel::rowsText).
     void copySelection();
+    // A part of the list's context menu after "コピー": fill(menu) adds its
+    // items (with their triggered handlers) each time the menu opens,
+    // after a separator.  Parts come in the order they were added.
+    void addMenuPart(std::function<void(QMenu&)> fill);
     // Fits a column to the widest of its cells in view and its title.
     void fitColumnToContents(int column);
     // Unselected cells are drawn as glyph runs where they can be (see
@@ -81,6 +87,7 @@ private:
     bool takeOverScrollBarLayout();
 
     QHeaderView* m_header;
+    std::vector<std::function<void(QMenu&)>> m_menuParts;
     CellGlyphs m_glyphs;
     bool m_glyphRuns = true;
     bool m_glyphsStale = true;  // the font changed since m_glyphs read it
