@@ -7,6 +7,7 @@
 // (smf/), the pages of a listing the listing's (listing/).
 
 #include <memory>
+#include <vector>
 
 #include "platform/win/Platform.h"
 #include "res/Resource.h"
@@ -62,6 +63,12 @@ public:
 
     // --- The window (TarvokDlg.cpp) -----------------------------------------
     void OnSysCommand(UINT nID, LPARAM lParam);
+    // The window grows from its template's size (see OnSize).
+    void OnSize(UINT nType, int cx, int cy);
+    // The client area at the template's size, and the places the template
+    // gives the controls that grow with the window (kGrowing's, in order).
+    RECT m_rcTemplate{};
+    std::vector<RECT> m_rcGrowing;
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnHelpButton();

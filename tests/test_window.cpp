@@ -1,5 +1,5 @@
-// The main window as a window of the desktop: its picture at the template's
-// size.
+// The main window as a window of the desktop: a main window and not a modal
+// dialog, its picture at the template's size, and how it grows.
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,22 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/AboutDlg.h"
 #include "app/TarvokApp.h"
 #include "app/TarvokDlg.h"
+#include "platform/eventlist/ReportView.h"
 #include "platform/hooks/Seams.h"
+#include "platform/win/DialogBuilder.h"
+#include "platform/win/DialogHost.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 
@@ -101,6 +109,162 @@ TEST_F(Window, AtTheTemplatesSizeLooksAsItAlwaysDid) {
         qobject_cast<QAbstractButton*>(dlg.ControlWidget(IDC_ANALYZE))->setFocus();
         QApplication::processEvents();
         ExpectPicture(host()->grab().toImage(), QStringLiteral("main-window-listed.png"));
+
+        // Grown, maximized and back: every control where it was.
+        host()->resize(host()->size() + QSize(300, 200));
+        host()->showMaximized();
+        host()->showNormal();
+        host()->resize(host()->minimumSize());
+        QApplication::processEvents();
+        ExpectPicture(host()->grab().toImage(), QStringLiteral("main-window-listed.png"));
+    });
+}
+
+// --- A main window, not a modal dialog --------------------------------------------
+
+TEST(WindowShape, FollowsTheTemplatesStylesAndTheParent) {
+    const DWORD mainStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    const DWORD boxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    const Qt::WindowFlags title = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                  Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags minMax = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    struct Case {
+        const char* what;
+        DWORD style, exStyle;
+        bool parent;
+        WindowShape shape;
+    } const cases[] = {
+        {"main window", mainStyle, WS_EX_APPWINDOW, false, {Qt::Window | title | minMax, Qt::NonModal}},
+        {"a box", boxStyle, 0, false, {Qt::Dialog | title, Qt::ApplicationModal}},
+        {"a box with a parent", boxStyle, 0, true, {Qt::Dialog | title, Qt::ApplicationModal}},
+        // A window of its own on the task bar only without a parent.
+        {"app window with a parent", mainStyle, WS_EX_APPWINDOW, true, {Qt::Dialog | title | minMax, Qt::ApplicationModal}},
+        {"min/max boxes on a dialog", mainStyle, 0, false, {Qt::Dialog | title | minMax, Qt::ApplicationModal}},
+        {"no caption, no system menu", WS_POPUP, WS_EX_APPWINDOW, false, {Qt::Window | Qt::CustomizeWindowHint, Qt::NonModal}},
+    };
+    for (const Case& c : cases) {
+        const WindowShape shape = WindowShapeOf(c.style, c.exStyle, c.parent);
+        EXPECT_EQ(shape.flags, c.shape.flags) << c.what;
+        EXPECT_EQ(shape.modality, c.shape.modality) << c.what;
+    }
+}
+
+TEST_F(Window, IsAMainWindowAndTheAboutBoxAModalDialogAboveIt) {
+    test::WithWindow(dlg, [&] {
+        EXPECT_EQ(host()->windowType(), Qt::Window);
+        EXPECT_EQ(host()->windowModality(), Qt::NonModal);
+        EXPECT_EQ(host()->parentWidget(), nullptr);
+        EXPECT_TRUE(host()->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_TRUE(host()->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+        QWidget* about = nullptr;
+        QTimer::singleShot(0, [&] {
+            about = QApplication::activeModalWidget();
+            if (about) about->close();
+        });
+        dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX);
+        ASSERT_NE(about, nullptr);
+        EXPECT_TRUE(dlg.ContinueModal());
+    });
+    // Seen from inside its loop: a dialog of the main window, modal.
+    CAboutDlg about;
+    test::WithWindow(dlg, [&] {
+        test::WithWindow(about, [&] {
+            QWidget* box = about.GetSafeWidget();
+            EXPECT_EQ(box->windowType(), Qt::Dialog);
+            EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+            EXPECT_EQ(box->parentWidget(), host());
+            EXPECT_EQ(box->minimumSize(), box->maximumSize());
+        });
+    });
+}
+
+// --- Growing -----------------------------------------------------------------
+
+TEST_F(Window, GrowsWithTheEventListThePathBoxAndBrowseAndNeverShrinksBelowTheTemplate) {
+    test::WithWindow(dlg, [&] {
+        open(ThreeTracks());
+        dlg.m_listTrack.SetCurSel(1);
+        dlg.OnAnalyze();
+        auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS));
+        ASSERT_NE(view, nullptr);
+        view->horizontalHeader()->resizeSection(3, 150);  // the user widened a column
+        const QSize least = host()->size();
+        EXPECT_EQ(host()->minimumSize(), least);
+        std::map<QWidget*, QRect> before;
+        for (QWidget* w : host()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) before[w] = w->geometry();
+        std::vector<int> widths;
+        for (int c = 0; c < 4; ++c) widths.push_back(view->horizontalHeader()->sectionSize(c));
+        const int rowsBefore = view->viewport()->height() / view->rowHeight();
+
+        struct Case {
+            const char* what;
+            std::function<void()> act;
+        } const cases[] = {
+            {"made larger", [&] { host()->resize(least + QSize(240, 160)); }},
+            {"made larger in width only", [&] { host()->resize(least + QSize(100, 0)); }},
+            {"asked to be smaller", [&] { host()->resize(least - QSize(50, 40)); }},
+            {"maximized", [&] { host()->showMaximized(); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.act();
+            QApplication::processEvents();
+            const QSize extra = host()->size() - least;
+            ASSERT_GE(extra.width(), 0);
+            ASSERT_GE(extra.height(), 0);
+            for (const auto& [w, was] : before) {
+                QRect now = was;
+                if (w == dlg.ControlWidget(IDC_EVENTS)) now.setSize(was.size() + extra);
+                if (w == dlg.ControlWidget(IDC_PATH)) now.setWidth(was.width() + extra.width());
+                if (w == dlg.ControlWidget(IDC_BROWSE)) now.translate(extra.width(), 0);
+                EXPECT_EQ(w->geometry(), now) << w->metaObject()->className() << " " << w->objectName().toStdString();
+            }
+            for (int col = 0; col < 4; ++col) EXPECT_EQ(view->horizontalHeader()->sectionSize(col), widths[col]) << col;
+            // The extra height is rows of the list.
+            EXPECT_GE(view->viewport()->height() / view->rowHeight(), rowsBefore + extra.height() / view->rowHeight());
+            host()->showNormal();
+            host()->resize(least);
+        }
+        // Maximized, the window fills the screen's room for it.
+        host()->showMaximized();
+        QApplication::processEvents();
+        EXPECT_EQ(host()->frameGeometry().size(), host()->screen()->availableGeometry().size());
+        host()->showNormal();
+    });
+}
+
+// Maximize and restore in the window's own menu: each greyed when it can't be
+// done.
+TEST_F(Window, TheSystemMenuMaximizesAndRestores) {
+    test::WithWindow(dlg, [&] {
+        CMenu* menu = dlg.GetSystemMenu(FALSE);
+        const auto greyed = [&](UINT id) {
+            for (const CMenu::Item& item : menu->Items())
+                if (item.id == id) return (item.flags & MF_GRAYED) != 0;
+            ADD_FAILURE() << "no item " << std::hex << id;
+            return false;
+        };
+        const auto shownMenu = [&] {
+            // The menu's state is set as it opens.
+            QTimer::singleShot(0, [] {
+                if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            });
+            dlg.ShowSystemMenu(host()->mapToGlobal(QPoint(0, 0)));
+        };
+        shownMenu();
+        EXPECT_TRUE(greyed(SC_RESTORE));
+        EXPECT_FALSE(greyed(SC_MAXIMIZE));
+        dlg.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+        EXPECT_TRUE(host()->isMaximized());
+        shownMenu();
+        EXPECT_FALSE(greyed(SC_RESTORE));
+        EXPECT_TRUE(greyed(SC_MAXIMIZE));
+        dlg.SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+        QApplication::processEvents();
+        EXPECT_FALSE(host()->isMaximized());
+        EXPECT_EQ(host()->size(), host()->minimumSize());
     });
 }
 
