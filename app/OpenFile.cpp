@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -18,6 +19,7 @@ BYTE* (*CTarvokDlg::s_pfnAllocateBuffer)(size_t size) = [](size_t size) -> BYTE*
 void CTarvokDlg::OnBrowse() {
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     "MIDIﾌｧｲﾙ(*.RMI;*.MID)|*.RMI;*.MID|すべてのﾌｧｲﾙ (*.*)|*.*||", nullptr);
+    dlg.m_ofn.lpstrInitialDir = m_szFolder;
     if (dlg.DoModal() != IDOK) return;
     OpenMidiFile(dlg.GetPathName());
 }
@@ -29,6 +31,8 @@ void CTarvokDlg::OpenMidiFile(const CString& path) {
     if (size == 0) return;
 
     m_szPath = path;
+    // A full path, as the dialogs, the command line and drops give it.
+    m_szFolder = CString(std::string_view(std::filesystem::path(std::string(m_szPath.View())).parent_path().native()));
     m_editPath.SetPathText(m_szPath);
     m_listEvent.DeleteAllItems();
     m_listTrack.ResetContent();

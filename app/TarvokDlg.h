@@ -36,6 +36,7 @@ public:
     // never frees bytes that are still being read.
     std::shared_ptr<const BYTE[]> m_spData;
     CString m_szPath;            // the file last opened, in the file system's encoding
+    CString m_szFolder;          // its folder, where the open and save dialogs start (empty till then)
 
     // --- Controls -----------------------------------------------------------
     CProgressCtrl m_progress;

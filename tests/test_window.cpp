@@ -1,17 +1,22 @@
 // The main window as a window of the desktop: a main window and not a modal
-// dialog, its picture at the template's size, and how it grows.
+// dialog, its picture at the template's size, how it grows, and where its
+// file dialogs start.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +33,8 @@
 
 using platform::testing::AnswerFileDialog;
 using test::Hex;
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -269,3 +276,72 @@ TEST_F(Window, TheSystemMenuMaximizesAndRestores) {
 }
 
 }  // namespace
+
+// --- Where the file dialogs start ------------------------------------------------
+
+TEST_F(Window, FileDialogsStartInTheFolderOfTheFileLastOpened) {
+    test::WithWindow(dlg, [&] {
+        auto& requests = platform::testing::TheSeams().fileRequests;
+        const auto folders = [&] {
+            // The open dialog, cancelled, and the save dialog, cancelled.
+            requests.clear();
+            dlg.OnBrowse();
+            dlg.OnSaveResult();
+            EXPECT_EQ(requests.size(), 2u);
+            return requests.size() == 2 ? std::pair(requests[0].folder, requests[1].folder) : std::pair<std::string, std::string>();
+        };
+        // Before any file: where Qt's dialog starts by itself.
+        EXPECT_EQ(folders(), std::pair(std::string(), std::string()));
+
+        std::filesystem::create_directories(dir.path() / "a" / "b");
+        std::filesystem::create_directories(dir.path() / "曲");
+        const std::string first = dir.write("a/b/first.mid", ThreeTracks());
+        const std::string second = dir.write("曲/second.mid", ThreeTracks());
+        const std::string broken = dir.write("a/broken.mid", Hex("4D 54 68 64"));
+        const std::string inB = (dir.path() / "a" / "b").string();
+        const std::string inSong = (dir.path() / "曲").string();
+
+        AnswerFileDialog(first);
+        dlg.OnBrowse();
+        EXPECT_EQ(folders(), std::pair(inB, inB));
+        // A file that does not open leaves them where they were.
+        AnswerFileDialog(broken);
+        dlg.OnBrowse();
+        EXPECT_EQ(folders(), std::pair(inB, inB));
+        // A file from the command line (or a drop) moves them too.
+        dlg.m_strStartFile = CString(std::string_view(second));
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDM_OPENSTARTFILE, 0));
+        EXPECT_EQ(folders(), std::pair(inSong, inSong));
+    });
+}
+
+// Qt's dialog starts in the folder it is given, if it is there; the save
+// dialog suggests no name.
+TEST(FileDialogFolder, QtsDialogStartsThereIfItIsThere) {
+    test::TempDir dir;
+    const QString here = QDir::currentPath();
+    struct Case {
+        const char* what;
+        std::string folder;
+        bool startsThere;  // else where Qt's dialog starts by itself
+    } const cases[] = {
+        {"a folder", dir.path().string(), true},
+        {"no folder given", "", false},
+        {"a folder that is not there", (dir.path() / "gone").string(), false},
+    };
+    for (const Case& c : cases) {
+        for (const BOOL open : {TRUE, FALSE}) {
+            CFileDialog dlg(open, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "All (*.*)|*.*||");
+            dlg.m_ofn.lpstrInitialDir = c.folder.empty() ? nullptr : c.folder.c_str();
+            // Qt's dialog starts by itself where the last one was.
+            const QString byItself = QFileDialog().directory().absolutePath();
+            QFileDialog qt;
+            dlg.Configure(qt);
+            EXPECT_EQ(qt.directory().absolutePath(), c.startsThere ? QString::fromStdString(c.folder) : byItself)
+                << c.what << (open ? ", open" : ", save");
+            EXPECT_TRUE(qt.selectedFiles().isEmpty() || QFileInfo(qt.selectedFiles().front()).isDir())
+                << c.what << ": " << qt.selectedFiles().front().toStdString();
+        }
+    }
+    EXPECT_EQ(QDir::currentPath(), here);
+}
