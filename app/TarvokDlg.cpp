@@ -73,6 +73,7 @@ BOOL CTarvokDlg::OnInitDialog() {
 
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
+    m_listTrack.SetTipSource([this](int index) { return TrackTip(index); });
 
     // The window opens at the template's size: where the controls that grow
     // with it are then is where they start from.

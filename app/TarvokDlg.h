@@ -7,8 +7,10 @@
 // (smf/), the pages of a listing the listing's (listing/).
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "encoding/TextReading.h"
 #include "platform/win/Platform.h"
 #include "res/Resource.h"
 #include "smf/SmfFile.h"
@@ -55,6 +57,12 @@ public:
     int LoadMidiFile(LPCTSTR path);
     // The header boxes and the track list show m_layout.
     void ShowLayout();
+    // The tooltip of track index's number (from 0): its name and instrument
+    // name, if it has them, its length and, for a chunk that is not "MTrk",
+    // its type; UTF-8.  Made when the tooltip is to be shown.
+    std::string TrackTip(int index) const;
+    // How the file's texts in the tooltips are read as characters.
+    encoding::Reading FileTextReading() const;
 
     // --- Listing and saving (ListTrack.cpp, SaveRows.cpp) -------------------
     void OnAnalyze();

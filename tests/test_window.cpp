@@ -1,6 +1,6 @@
 // The main window as a window of the desktop: a main window and not a modal
 // dialog, its picture at the template's size, how it grows, and where its
-// file dialogs start.
+// file dialogs start; the track numbers' tooltips.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,14 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
+#include <QListWidget>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -344,4 +348,65 @@ TEST(FileDialogFolder, QtsDialogStartsThereIfItIsThere) {
         }
     }
     EXPECT_EQ(QDir::currentPath(), here);
+}
+
+// --- Tracks that say what they are -------------------------------------------------
+
+TEST_F(Window, EachTrackNumberHasATooltipWithItsNamesLengthAndType) {
+    // Track 1: a name in Shift-JIS (ピアノ) and an instrument; track 2:
+    // nothing to say; track 3: a chunk of another type, named with markup;
+    // track 4: cut by the end of the file; track 5: past its end.
+    const std::vector<BYTE> named = Hex(R"(00 FF 03 06 83 73 83 41 83 6D     # name ピアノ
+                                           00 FF 04 05 47 72 61 6E 64        # instrument "Grand"
+                                           00 FF 2F 00)");
+    std::vector<BYTE> file = test::Smf(1, 480, {named, Hex("00 90 3C 64  00 FF 2F 00")});
+    for (const BYTE b : test::Chunk("XFIH", Hex("00 FF 03 08 3C 62 3E 42 61 73 73 3C  00 FF 2F 00"))) file.push_back(b);
+    for (const BYTE b : Hex("4D 54 72 6B 00 00 00 40  00 FF 03 02 41 42")) file.push_back(b);  // 64 bytes declared, 6 there
+    file[11] = 5;
+    const std::string name = "many.mid";
+    const std::vector<std::string> tips = {
+        "トラック 1\n名前: ピアノ\n楽器名: Grand\n長さ: " + std::to_string(named.size()) + " バイト",
+        "トラック 2\n長さ: 8 バイト",
+        "トラック 3\n名前: <b>Bass<\n長さ: 16 バイト\nチャンクの種類: XFIH",
+        "トラック 4\n名前: AB\n長さ: 6 バイト (ヘッダでは 64 バイト)",
+        "トラック 5\nファイルはこのトラックより前で終わっています",
+    };
+    test::WithWindow(dlg, [&] {
+        open(file, name);
+        ASSERT_EQ(dlg.m_listTrack.GetCount(), 5);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(dlg.m_listTrack.GetText(i), CString(std::to_string(i + 1).c_str()));  // the items stay numbers
+            EXPECT_EQ(dlg.TrackTip(i), tips[static_cast<size_t>(i)]) << i;
+        }
+        EXPECT_EQ(dlg.TrackTip(5), "");
+        EXPECT_EQ(dlg.TrackTip(-1), "");
+
+        // Shown as plain text when the pointer rests on a number.
+        auto* list = qobject_cast<QListWidget*>(dlg.ControlWidget(IDC_TRACKLIST));
+        ASSERT_NE(list, nullptr);
+        activate();
+        for (const int i : {0, 2}) {
+            const QRect item = list->visualItemRect(list->item(i));
+            QHelpEvent help(QEvent::ToolTip, item.center(), list->viewport()->mapToGlobal(item.center()));
+            QApplication::sendEvent(list->viewport(), &help);
+            QTextDocument shown;
+            shown.setHtml(QToolTip::text());
+            EXPECT_EQ(shown.toPlainText(), QString::fromStdString(tips[static_cast<size_t>(i)])) << i;
+            QToolTip::hideText();
+        }
+    });
+}
+
+// Long and odd names stay on one line and are cut.
+TEST_F(Window, ATrackNameInATooltipIsOneLineOfAtMostAHundredCharacters) {
+    std::vector<BYTE> track = Hex("00 FF 03 81 00");  // a name of 128 bytes
+    for (int i = 0; i < 128; ++i) track.push_back(i == 3 ? 0x0A : static_cast<BYTE>('a' + i % 26));
+    for (const BYTE b : Hex("00 FF 04 02 41 81  00 FF 2F 00")) track.push_back(b);  // "A" and a lone lead byte
+    test::WithWindow(dlg, [&] {
+        open(test::Smf(0, 480, {track}));
+        const std::string tip = dlg.TrackTip(0);
+        std::string name = "abc ";
+        for (int i = 4; i < 100; ++i) name += static_cast<char>('a' + i % 26);
+        EXPECT_EQ(tip.substr(0, tip.find("\n長さ")), "トラック 1\n名前: " + name + "…\n楽器名: A‹81›");
+    });
 }

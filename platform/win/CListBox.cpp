@@ -1,13 +1,39 @@
 #include "platform/win/CListBox.h"
 
 #include <QListWidget>
+#include <QTextDocument>
 
 #include "platform/text/Cp932.h"
 #include "platform/win/DialogBuilder.h"
 
 namespace {
 QListWidget* list(QWidget* w) { return qobject_cast<QListWidget*>(w); }
+
+// An entry that asks for its tooltip when the list shows it: the list asks
+// its entries' data for the tooltip only then.
+class TippedItem : public QListWidgetItem {
+public:
+    TippedItem(const QString& text, std::shared_ptr<const CListBox::TipSource> tips, int index)
+        : QListWidgetItem(text), m_tips(std::move(tips)), m_index(index) {}
+
+    QVariant data(int role) const override {
+        if (role != Qt::ToolTipRole || !m_tips || !*m_tips) return QListWidgetItem::data(role);
+        const std::string tip = (*m_tips)(m_index);
+        if (tip.empty()) return {};
+        // Plain text, whatever marks it holds (a track's name may look like
+        // markup): Qt's tooltip takes it as such in this form.
+        return Qt::convertFromPlainText(QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())));
+    }
+
+private:
+    std::shared_ptr<const CListBox::TipSource> m_tips;
+    int m_index;
+};
 }  // namespace
+
+CListBox::CListBox() : m_pTips(std::make_shared<TipSource>()) {}
+
+void CListBox::SetTipSource(TipSource tip) { *m_pTips = std::move(tip); }
 
 void CListBox::OnAttached() {
     if (auto* w = list(m_pWidget)) {
@@ -24,7 +50,7 @@ void CListBox::ResetContent() {
 int CListBox::AddString(LPCTSTR text) {
     m_items.emplace_back(text);
     if (auto* w = list(m_pWidget)) {
-        auto* item = new QListWidgetItem(Cp932ToUnicode(m_items.back().View()));
+        auto* item = new TippedItem(Cp932ToUnicode(m_items.back().View()), m_pTips, static_cast<int>(m_items.size()) - 1);
         const bool right = w->property(kRightAlignedProperty).toBool();
         item->setTextAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         w->addItem(item);
