@@ -21,9 +21,9 @@ struct TrackNames {
 
 // How many events are looked through for the names at most.  Writers put a
 // track's names among its first events; the bound keeps the answer for a
-// track of millions of events as quick as for a short one (a track of
-// 65,536 channel messages is walked in well under a millisecond), so that it
-// can be asked for whenever a tooltip wants it.
+// track of millions of events as quick as for a short one, a small part of
+// a frame (bench/NOTES.md), so that it can be asked for whenever a tooltip
+// wants it rather than for every track when a file opens.
 constexpr int kTrackNameEvents = 65536;
 
 // The names of the track in that chunk of the data (size bytes, from the
