@@ -19,6 +19,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -28,6 +29,7 @@
 #include "app/AboutDlg.h"
 #include "app/TarvokApp.h"
 #include "app/TarvokDlg.h"
+#include "listing/TrackPages.h"
 #include "platform/eventlist/ReportView.h"
 #include "platform/hooks/Seams.h"
 #include "platform/win/DialogBuilder.h"
@@ -244,6 +246,35 @@ TEST_F(Window, GrowsWithTheEventListThePathBoxAndBrowseAndNeverShrinksBelowTheTe
         EXPECT_EQ(host()->frameGeometry().size(), host()->screen()->availableGeometry().size());
         host()->showNormal();
     });
+}
+
+// The window can be resized while a long listing lets window messages
+// through: the list grows under the rows coming in, and holds them all.
+TEST_F(Window, GrowsWhileATrackIsListed) {
+    std::vector<BYTE> track;
+    for (int i = 0; i < 300000; ++i) track.insert(track.end(), {0x00, 0x90, 0x3C, 0x64});
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    const listing::ListingShape shape = listing::TheListingShape();
+    listing::TheListingShape().frame = std::chrono::milliseconds(1);
+    test::WithWindow(dlg, [&] {
+        open(test::Smf(0, 480, {track}));
+        QWidget* list = dlg.ControlWidget(IDC_EVENTS);
+        const QRect before = list->geometry();
+        const QSize least = host()->size();
+        bool resized = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                resized = dlg.m_bListing;
+                host()->resize(least + QSize(120, 90));
+            },
+            Qt::QueuedConnection);
+        dlg.OnAnalyze();
+        EXPECT_TRUE(resized);
+        EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 300001);
+        EXPECT_EQ(list->geometry(), before.adjusted(0, 0, 120, 90));
+    });
+    listing::TheListingShape() = shape;
 }
 
 // Maximize and restore in the window's own menu: each greyed when it can't be
