@@ -30,6 +30,6 @@ protected:
 private:
     std::vector<CString> m_items;
     int m_nCurSel = LB_ERR;
-    // Shared with the entries, which ask it for their tooltips.
+    // Shared with what shows the tooltips on the list.
     std::shared_ptr<TipSource> m_pTips;
 };
