@@ -62,12 +62,13 @@ constexpr UINT SC_MAXIMIZE = 0xF030;
 constexpr UINT SC_CLOSE = 0xF060;
 constexpr UINT SC_RESTORE = 0xF120;
 
-// Notification codes and command ids.
-constexpr WORD BN_CLICKED = 0;
 // WM_SIZE: what became of the window.
 constexpr UINT SIZE_RESTORED = 0;
 constexpr UINT SIZE_MINIMIZED = 1;
 constexpr UINT SIZE_MAXIMIZED = 2;
+
+// Notification codes and command ids.
+constexpr WORD BN_CLICKED = 0;
 constexpr WORD LBN_DBLCLK = 2;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
