@@ -8,6 +8,7 @@
 void CTarvokDlg::OnSaveResult() {
     CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     "TXTﾌｧｲﾙ(*.TXT)|*.TXT|すべてのﾌｧｲﾙ (*.*)|*.*||", nullptr);
+    dlg.m_ofn.lpstrInitialDir = m_szFolder;
     if (dlg.DoModal() != IDOK) return;
     const CString path = dlg.GetPathName();
     const int rows = m_listEvent.GetItemCount();

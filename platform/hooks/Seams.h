@@ -23,6 +23,7 @@ struct FileDialogRequest {
     bool open;
     DWORD flags;
     std::vector<std::pair<std::string, std::string>> filters;  // display text, patterns (CP932)
+    std::string folder;  // the folder it starts in (file system's encoding); empty: where Qt's starts
 };
 
 struct Seams {

@@ -4,6 +4,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <vector>
@@ -113,7 +114,8 @@ std::vector<std::string> CFileDialog::SplitPatterns(const std::string& patterns)
 INT_PTR CFileDialog::DoModal() {
     auto& seams = platform::testing::TheSeams();
     if (seams.active) {
-        seams.fileRequests.push_back({m_bOpen != FALSE, m_flags, m_filters});
+        seams.fileRequests.push_back(
+            {m_bOpen != FALSE, m_flags, m_filters, m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : ""});
         std::optional<std::string> answer;
         if (!seams.fileAnswers.empty()) {
             answer = seams.fileAnswers.front();
@@ -160,4 +162,9 @@ void CFileDialog::Configure(QFileDialog& dialog) const {
     QStringList filters;
     for (const Filter& f : m_filters) filters << QtNameFilter(f);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
+
+    if (m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir) {
+        const QString folder = PathToUnicode(m_ofn.lpstrInitialDir);
+        if (QFileInfo(folder).isDir()) dialog.setDirectory(folder);
+    }
 }

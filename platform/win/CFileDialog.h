@@ -11,6 +11,14 @@
 class CWnd;
 class QFileDialog;
 
+// The fields of the classic dialog record that the program sets.
+struct OPENFILENAME {
+    // The folder the dialog starts in, in the file system's encoding; null,
+    // empty or a folder that is not there: where Qt's dialog starts by
+    // itself (the current folder, or the last one chosen in a dialog).
+    LPCTSTR lpstrInitialDir = nullptr;
+};
+
 class CFileDialog {
 public:
     // filter: pairs of display text and patterns, each ended by '|', the whole
@@ -30,8 +38,12 @@ public:
     // The chosen file's full path, in the file system's encoding.
     CString GetPathName() const { return m_path; }
 
+    // Set before DoModal; the texts it points to must last until then.
+    OPENFILENAME m_ofn;
+
     // Sets up Qt's file dialog as this dialog is: mode, overwrite prompt,
-    // filters (the patterns matched without regard to case).
+    // filters (the patterns matched without regard to case), the folder it
+    // starts in.
     void Configure(QFileDialog& dialog) const;
 
     using Filter = std::pair<std::string, std::string>;
