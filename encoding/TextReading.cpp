@@ -50,6 +50,9 @@ private:
     std::array<char16_t, 0x80 * 256> m_chars{};
 };
 
+// Made before anything runs (no guard on every character's look-up).
+constinit Cp932Pairs g_pairs;
+
 void AppendUtf8Char(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -81,8 +84,7 @@ char16_t Cp932Char(unsigned code) {
     if (lead > 0xFF || !IsCp932LeadByte(static_cast<unsigned char>(lead)) ||
         !IsCp932TrailByte(static_cast<unsigned char>(trail)))
         return 0;
-    static Cp932Pairs pairs;
-    return pairs(lead, trail);
+    return g_pairs(lead, trail);
 }
 
 Reading AutoReadingOf(std::string_view text) {

@@ -290,8 +290,8 @@ TEST_F(Desktop, CopyPutsTheSelectedRowsInRowOrderAsTheSavedFileHasThem) {
         QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
         const QString expected = U("1,0  0  Cnpn:ﾌﾟﾛｸﾞﾗﾑﾁｪﾝｼﾞ  C005\n"
                                    "1,48  480  9nntve:ﾉｰﾄon  903C64\n") +
-                                 // The lone lead byte shows, and is copied, as U+FFFD.
-                                 U("1,48  0  FF01LnTx:ﾃｷｽﾄ  AB\uFFFD\n") + U("1,96  480  8nntve:ﾉｰﾄoff  803C40\n");
+                                 // The lone lead byte shows, and is copied, as its marker.
+                                 U("1,48  0  FF01LnTx:ﾃｷｽﾄ  AB‹81›\n") + U("1,96  480  8nntve:ﾉｰﾄoff  803C40\n");
         EXPECT_EQ(QApplication::clipboard()->text(), expected);
         for (int row : {1, 2, 3, 4}) EXPECT_TRUE(expected.contains(shownLine(row) + '\n')) << row;
 

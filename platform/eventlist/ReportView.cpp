@@ -409,8 +409,8 @@ void ReportView::paintEvent(QPaintEvent* event) {
                 // An unselected cell draws no background of its own, and an
                 // empty one nothing at all.
                 const std::string_view bytes = list->cellBytes(row, column);
-                if (bytes.empty() ||
-                    m_glyphs.draw(painter, rect, alignments[static_cast<size_t>(column)], bytes, margin))
+                if (bytes.empty() || m_glyphs.draw(painter, rect, alignments[static_cast<size_t>(column)], bytes,
+                                                   list->cellReading(row, column), margin))
                     continue;
             }
             QStyleOptionViewItem option = base;
