@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
@@ -489,6 +490,17 @@ TEST_F(Texts, CellsDrawnAsGlyphRunsUnderEveryReadingLookAsTheDelegateDrawsThem) 
             }
         }
     });
+}
+
+// The help page tells the choice, its keys and how each reading reads.
+TEST(TextReadings, TheHelpPageTellsTheReadingsAndTheirKeys) {
+    QFile file(QStringLiteral(TARVOK_BINARY_DIR "/app/tarvok.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    for (const char* text : {"文字コード(E)", "Shift-JIS(S)", "UTF-8(U)", "Latin-1(L)", "自動(A)", "‹F1›", "Windows-1252",
+                             "F040〜F9FC", "id=\"texts\""})
+        EXPECT_TRUE(html.contains(U(text))) << text;
+    EXPECT_FALSE(html.contains(QStringLiteral("(&amp;"))) << "mnemonics are shown as the menu shows them";
 }
 
 // --- The default reading over the shared corpus ---------------------------
