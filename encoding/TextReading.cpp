@@ -106,6 +106,20 @@ Reading AutoReadingOf(std::string_view text) {
     return cp932 ? Reading::Cp932 : Reading::Latin1;
 }
 
+std::size_t CutBefore(std::string_view text, Reading reading, std::size_t limit) {
+    if (text.size() <= limit) return text.size();
+    if (reading == Reading::Auto) reading = AutoReadingOf(text);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    while (true) {
+        char32_t value;
+        const int length = detail::CharAt(p, i, text.size(), reading, value);
+        const std::size_t next = i + static_cast<std::size_t>(length > 0 ? length : 1);
+        if (next > limit) return i;
+        i = next;
+    }
+}
+
 void AppendUtf8(std::string& out, std::string_view bytes, Reading reading) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     // Most texts are ASCII but for a NUL, which is marked: those go over whole.

@@ -104,10 +104,6 @@ inline constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-}  // namespace detail
-
-namespace detail {
-
 // The character at p[i] (of n bytes) under reading (not Auto): its length,
 // with its value in value, or 0 for a byte the reading can't place.  The one
 // step of every reading: Read, and where a text may be cut (CutBefore).
@@ -154,20 +150,6 @@ void Read(std::string_view text, Reading reading, Put&& put, Mark&& mark) {
             mark(p[i]);
             ++i;
         }
-    }
-}
-
-inline std::size_t CutBefore(std::string_view text, Reading reading, std::size_t limit) {
-    if (text.size() <= limit) return text.size();
-    if (reading == Reading::Auto) reading = AutoReadingOf(text);
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t i = 0;
-    while (true) {
-        char32_t value;
-        const int length = detail::CharAt(p, i, text.size(), reading, value);
-        const std::size_t next = i + static_cast<std::size_t>(length > 0 ? length : 1);
-        if (next > limit) return i;
-        i = next;
     }
 }
 
