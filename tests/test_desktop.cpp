@@ -290,8 +290,8 @@ TEST_F(Desktop, CopyPutsTheSelectedRowsInRowOrderAsTheSavedFileHasThem) {
         QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
         const QString expected = U("1,0  0  Cnpn:ﾌﾟﾛｸﾞﾗﾑﾁｪﾝｼﾞ  C005\n"
                                    "1,48  480  9nntve:ﾉｰﾄon  903C64\n") +
-                                 // The lone lead byte shows, and is copied, as U+FFFD.
-                                 U("1,48  0  FF01LnTx:ﾃｷｽﾄ  AB\uFFFD\n") + U("1,96  480  8nntve:ﾉｰﾄoff  803C40\n");
+                                 // The lone lead byte shows, and is copied, as its marker.
+                                 U("1,48  0  FF01LnTx:ﾃｷｽﾄ  AB‹81›\n") + U("1,96  480  8nntve:ﾉｰﾄoff  803C40\n");
         EXPECT_EQ(QApplication::clipboard()->text(), expected);
         for (int row : {1, 2, 3, 4}) EXPECT_TRUE(expected.contains(shownLine(row) + '\n')) << row;
 
@@ -380,7 +380,7 @@ TEST_F(Desktop, ContextMenuCopiesTheSelectionAndTheMenuKeysOpenItInTheList) {
             };
             answerer.run(keys);
             EXPECT_EQ(answerer.menus, 1) << how;
-            EXPECT_EQ(answerer.lastItems, QStringList{U("コピー")}) << how;
+            EXPECT_EQ(answerer.lastItems.value(0), U("コピー")) << how;  // the list's parts follow it
             EXPECT_EQ(QApplication::clipboard()->text(), shownLine(2) + '\n') << how;
         }
     });
@@ -406,7 +406,10 @@ TEST_F(Desktop, ContextMenuPartsFollowCopyAndRunTheirItems) {
             QTest::keyClick(m, Qt::Key_Return);
         };
         answerer.run([&] { QTest::keyClick(v, Qt::Key_Menu); });
-        EXPECT_EQ(shape, (QStringList{U("コピー"), "-", "one", "-", "two"}));
+        // After the parts the list has of its own (文字コード).
+        ASSERT_GE(shape.size(), 5);
+        EXPECT_EQ(shape.front(), U("コピー"));
+        EXPECT_EQ(shape.mid(shape.size() - 4), (QStringList{"-", "one", "-", "two"}));
         EXPECT_EQ(ran, 10);
     });
 }

@@ -59,9 +59,10 @@ TEST(Cp932, DecodesAndNeverFails) {
         {"ASCII", "FF2F00:End of Track", "FF2F00:End of Track"},
         {"half-width katakana", "\xc9\xb0\xc4on", "ﾉｰﾄon"},
         {"kanji with 5C second byte", "\x95\xaa\x89\xf0\x94\x5c", "分解能"},
-        {"lone lead byte at the end", "ab\x82", "ab\xEF\xBF\xBD"},
-        {"undefined single bytes", "\x80\xa0\xfd", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"lead byte before a non-trail byte", "\x82\x0a", "\xEF\xBF\xBD\n"},
+        {"lone lead byte at the end", "ab\x82", "ab‹82›"},
+        {"undefined single bytes", "\x80\xa0\xfd", "‹80›‹A0›‹FD›"},
+        {"lead byte before a non-trail byte", "\x82\x0a", "‹82›\n"},
+        {"user-defined area", "\xf0\x40x", "‹F0›@x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
