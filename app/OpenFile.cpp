@@ -112,8 +112,8 @@ void CTarvokDlg::ShowLayout() {
     }
 }
 
-// Code page 932, as the event list reads them.
-encoding::Reading CTarvokDlg::FileTextReading() const { return encoding::Reading::Cp932; }
+// As the event list reads them (文字コード in its menu).
+encoding::Reading CTarvokDlg::FileTextReading() const { return m_listEvent.TextReading(); }
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "app/TarvokApp.h"
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
+#include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
 #include "platform/hooks/Seams.h"
 #include "platform/win/DialogBuilder.h"
@@ -439,5 +440,23 @@ TEST_F(Window, ATrackNameInATooltipIsOneLineOfAtMostAHundredCharacters) {
         std::string name = "abc ";
         for (int i = 4; i < 100; ++i) name += static_cast<char>('a' + i % 26);
         EXPECT_EQ(tip.substr(0, tip.find("\n長さ")), "トラック 1\n名前: " + name + "…\n楽器名: A‹81›");
+    });
+}
+
+// The names in a tooltip are read as the event list reads the file's texts.
+TEST_F(Window, ATrackTooltipReadsItsNamesAsTheListReadsTexts) {
+    const std::vector<BYTE> track = Hex(R"(00 FF 03 06 53 65 F1 6F 72 61   # name "Señora" in Latin-1
+                                           00 FF 2F 00)");
+    test::WithWindow(dlg, [&] {
+        open(test::Smf(0, 480, {track}));
+        const auto name = [&] { return dlg.TrackTip(0).substr(0, dlg.TrackTip(0).find("\n長さ")); };
+        EXPECT_EQ(name(), "トラック 1\n名前: Se‹F1›ora");
+        auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS));
+        ASSERT_NE(view, nullptr);
+        auto* list = qobject_cast<ListModel*>(view->model());
+        ASSERT_NE(list, nullptr);
+        list->setTextReading(encoding::Reading::Latin1);
+        EXPECT_EQ(name(), "トラック 1\n名前: Señora");
+        list->setTextReading(encoding::Reading::Cp932);
     });
 }
