@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
+#include <QStyleFactory>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -1034,6 +1035,18 @@ TEST_F(Desktop, ButtonsPaintTheLooksTheyHadAsTheStyleDrawsThem) {
             b->setEnabled(true);
             b->setDefault(false);
         }
+        // Another style, the font and the palette as they were: the pictures
+        // of the looks before are not used again.
+        const std::unique_ptr<QStyle> other(QStyleFactory::create(QStringLiteral("Windows")));
+        ASSERT_TRUE(other);
+        QPushButton* b = buttons.front();
+        const QImage before = b->grab().toImage();
+        b->setStyle(other.get());
+        const QImage style = styleDrawn(b);
+        EXPECT_NE(style, before);
+        EXPECT_EQ(b->grab().toImage(), style);
+        b->setStyle(nullptr);
+        EXPECT_EQ(b->grab().toImage(), before);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -21,6 +22,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -37,6 +40,10 @@
 #include "platform/eventlist/ListModel.h"
 #include "platform/win/Platform.h"
 #include "platform/eventlist/ReportView.h"
+#include "platform/tuning/PaintLog.h"
+#include "platform/tuning/QuietChange.h"
+#include "platform/tuning/UpdatesHold.h"
+#include "platform/win/MessageBoxDetail.h"
 #include "platform/hooks/Seams.h"
 #include "tests/TestSupport.h"
 
@@ -79,6 +86,26 @@ TEST(FileDialogFilter, ParsesPairsAndPatterns) {
               (Filters{{port, "*.P"}, {all, "*.*"}}));
     EXPECT_EQ(CFileDialog::SplitPatterns("*.RMI;*.MID"), (std::vector<std::string>{"*.RMI", "*.MID"}));
     EXPECT_EQ(CFileDialog::SplitPatterns("*.*"), (std::vector<std::string>{"*.*"}));
+}
+
+// Qt's dialog gets each filter in the form it takes, "TEXT (PATTERN ...)",
+// and shows the text alone; a pattern Qt's form can't carry (a blank,
+// anything outside ASCII) is left out, and a filter left with none matches
+// every file.  (tests/test_loading.cpp checks which files the patterns match.)
+TEST(FileDialogFilter, ShowsItsOwnTextAndGivesQtItsOwnPatterns) {
+    const std::string filter = test::Sjis("MIDIﾌｧｲﾙ(*.RMI;*.MID)|*.RMI;*.MID|すべてのﾌｧｲﾙ (*.*)|*.*|ﾃｷｽﾄ|*.ﾃｷｽﾄ;a b||");
+    CFileDialog cfd(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, filter.c_str());
+    QFileDialog dialog;
+    cfd.Configure(dialog);
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{QStringLiteral("MIDIﾌｧｲﾙ(*.RMI;*.MID) (*.RMI *.MID)"),
+                                                 QStringLiteral("すべてのﾌｧｲﾙ (*.*) (*.*)"), QStringLiteral("ﾃｷｽﾄ (*)")}));
+    // What the dialog shows in its box of file types.
+    QStringList shown;
+    for (const QComboBox* box : dialog.findChildren<QComboBox*>())
+        if (box->count() == 3)
+            for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("MIDIﾌｧｲﾙ(*.RMI;*.MID)"), QStringLiteral("すべてのﾌｧｲﾙ (*.*)"),
+                                  QStringLiteral("ﾃｷｽﾄ")}));
 }
 
 TEST(ListStore, KeepsEveryTextWhole) {
@@ -348,6 +375,9 @@ TEST(ReportView, ScrollBarComesAndGoesWithTheRows) {
     window.resize(200, 150);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // A Qt whose scroll areas ask for their bars' layout some other way
+    // paints the bars and the window behind them after every listing.
+    EXPECT_TRUE(view->laysOutScrollBars()) << "Qt's own layout of the scroll bars could not be taken over";
     QScrollBar* bar = view->verticalScrollBar();
     const auto fill = [&](int rows) {
         list.DeleteAllItems();
@@ -394,6 +424,146 @@ TEST(ReportView, ScrollBarComesAndGoesWithTheRows) {
     EXPECT_EQ(view->viewport()->width(), wide);
     laidOut();
     list.Detach();
+}
+
+// Lets the event loop run until what was asked for is painted.
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// Counts the paints of every widget while it lives.
+struct PaintCount : QObject {
+    std::map<QObject*, int> of;
+    PaintCount() { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++of[o];
+        return false;
+    }
+};
+
+// Both holds keep a widget from painting, update() and repaint() included.
+// When it ends, Qt's own hold (setUpdatesEnabled) paints the widget and its
+// children again; the other paints nothing.  A widget already held is left
+// to the hold that came first.
+TEST(UpdatesHold, HoldsPaintsBackAndPaintsAfterOnlyWhenAsked) {
+    QWidget window;
+    auto* child = new QWidget(&window);
+    child->setGeometry(0, 0, 50, 50);
+    window.resize(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    {
+        PaintCount paints;
+        {
+            platform::UpdatesHold hold(child, platform::UpdatesHold::NoUpdateAfter);
+            EXPECT_FALSE(child->updatesEnabled());
+            child->update();
+            child->repaint();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(paints.of[child], 0);
+        }
+        EXPECT_TRUE(child->updatesEnabled());
+        settle();
+        EXPECT_EQ(paints.of[child], 0);
+    }
+    {
+        PaintCount paints;
+        {
+            platform::UpdatesHold hold(&window);
+            EXPECT_FALSE(child->updatesEnabled());
+            child->repaint();
+            window.repaint();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(paints.of[child] + paints.of[&window], 0);
+        }
+        EXPECT_TRUE(child->updatesEnabled());
+        settle();
+        EXPECT_GE(paints.of[&window], 1);
+        EXPECT_GE(paints.of[child], 1);
+    }
+    {
+        platform::UpdatesHold first(child, platform::UpdatesHold::NoUpdateAfter);
+        { platform::UpdatesHold second(child); }
+        EXPECT_FALSE(child->updatesEnabled());
+    }
+    EXPECT_TRUE(child->updatesEnabled());
+    auto* gone = new QWidget(&window);
+    platform::UpdatesHold held(gone);
+    delete gone;
+    held.end();
+}
+
+// A control changed quietly is painted once at the next pass if its picture
+// changed, and not at all if it ended as it began, also when its change
+// changes many other controls quietly (and so grows the table of their
+// states under it).
+TEST(QuietChange, PaintsAControlOnceIfItsPictureChanged) {
+    QWidget window;
+    window.resize(400, 100);
+    std::vector<QWidget*> controls;
+    for (int i = 0; i < 65; ++i) {
+        controls.push_back(new QWidget(&window));
+        controls.back()->setGeometry(i * 6, 0, 5, 5);
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const auto enabled = [](const QWidget* w) -> platform::ShownState { return {w->isEnabled()}; };
+    QWidget* first = controls.front();
+    PaintCount paints;
+    platform::ChangeQuietly(first, [&] {
+        first->setEnabled(false);
+        for (size_t i = 1; i < controls.size(); ++i) {
+            QWidget* other = controls[i];
+            platform::ChangeQuietly(other, [&] {
+                other->setEnabled(false);
+                if (i % 2 == 0) other->setEnabled(true);  // ends as it began
+            }, enabled);
+        }
+        first->repaint();
+    }, enabled);
+    for (const auto& [w, n] : paints.of) EXPECT_EQ(n, 0);
+    settle();
+    for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(paints.of[controls[i]], i % 2 == 0 && i > 0 ? 0 : 1) << i;
+}
+
+// The paint log that bench/window-bench reads: nothing without its
+// variable; with it, a line for every paint of a widget (its class and its
+// parent's) and for every key and mouse button that reaches a window.
+TEST(PaintLog, WritesALineForEveryPaintAndInputOfAWindow) {
+    test::TempDir dir;
+    const std::string path = (dir.path() / "paints.log").string();
+    unsetenv("TARVOK_PAINT_LOG");
+    EXPECT_EQ(platform::StartPaintLogIfAsked(), nullptr);
+    setenv("TARVOK_PAINT_LOG", path.c_str(), 1);
+    {
+        auto log = platform::StartPaintLogIfAsked();
+        ASSERT_NE(log, nullptr);
+        QWidget window;
+        auto* button = new QPushButton(QStringLiteral("b"), &window);
+        window.resize(100, 50);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        button->repaint();
+        QTest::keyClick(window.windowHandle(), Qt::Key_A);
+    }
+    unsetenv("TARVOK_PAINT_LOG");
+    std::ifstream in(path);
+    std::map<std::string, int> seen;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        long long ns = 0;
+        std::string what, of;
+        words >> ns >> what >> of;
+        EXPECT_GT(ns, 0) << line;
+        ++seen[what + " " + of];
+    }
+    EXPECT_GE(seen["QPushButton QWidget"], 1);
+    EXPECT_GE(seen["QWidget -"], 1);
+    EXPECT_EQ(seen["@keypress QWidgetWindow"], 1);
+    EXPECT_EQ(seen["@keyrelease QWidgetWindow"], 1);
 }
 
 // A focused control disabled and enabled again keeps its window's focus, as
@@ -885,8 +1055,8 @@ TEST(MessageBoxes, FileMessagesSayWhichFileAndWhy) {
         if (!box) return;
         text = box->text();
         detail = box->informativeText();
-        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-            plain = label->textFormat() == Qt::PlainText;
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            if (label->text() == detail) plain = label->textFormat() == Qt::PlainText && !label->wordWrap();
         box->accept();
     });
     poll.start(5);
@@ -896,6 +1066,23 @@ TEST(MessageBoxes, FileMessagesSayWhichFileAndWhy) {
     EXPECT_EQ(text, QStringLiteral("出力ファイルが開けません"));
     EXPECT_EQ(detail, QStringLiteral("/tmp/<b>曲</b>.txt\n許可がありません"));
     EXPECT_TRUE(plain);
+}
+
+// The box's informative text is shown by a label of its own that can be
+// made plain text: where Qt shows it some other way, the lines under a
+// message guess at markup and wrap inside a path.
+TEST(MessageBoxes, TheInformativeTextIsShownByALabelThatCanBeMadePlain) {
+    QMessageBox box;
+    box.setText(QStringLiteral("text"));
+    EXPECT_TRUE(SetPlainInformativeText(box, QStringLiteral("/a/<i>b</i>\nreason")));
+    EXPECT_EQ(box.informativeText(), QStringLiteral("/a/<i>b</i>\nreason"));
+    // The same as the box's own text: the box's own label stays as it was.
+    EXPECT_TRUE(SetPlainInformativeText(box, QStringLiteral("text")));
+    int plain = 0, asBefore = 0;
+    for (const QLabel* label : box.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("text")) ++(label->textFormat() == Qt::PlainText ? plain : asBefore);
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(asBefore, 1);
 }
 
 TEST(DialogUnits, ConvertWithTheFontsBaseUnits) {

@@ -14,12 +14,8 @@
 // (tests/test_desktop.cpp compares the pixels).  Cells with a control byte
 // (other than one line feed at the end), a byte that is no character, a
 // character the font lacks, or more than 256 bytes are left to the delegate.
-//
-// Measured with tarvok_bench_path (TARVOK_BENCH_DELEGATE_CELLS=1 draws every
-// cell with the delegate): a listing of 50 events, its paint included, takes
-// 0.77-0.98 ms of processor time with the delegate and 0.23-0.26 ms with
-// this; every track of the corpus files listed, each file in a fresh
-// process, 395-401 ms with the delegate and 267-293 ms with this.
+// That spares a short listing's paint most of its processor time
+// (bench/NOTES.md; TARVOK_BENCH_DELEGATE_CELLS=1 draws with the delegate).
 
 #include <QList>
 #include <QPointF>

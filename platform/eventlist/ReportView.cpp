@@ -15,19 +15,14 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "platform/tuning/FusionStyle.h"
+#include "platform/eventlist/ContextMenuKey.h"
 #include "platform/eventlist/ListModel.h"
+#include "platform/tuning/FusionStyle.h"
 #include "platform/tuning/MessagePump.h"
 #include "platform/tuning/QuietChange.h"
 #include "rows/SavedLine.h"
 
 namespace {
-
-// The keys that open a context menu from the keyboard.
-bool isContextMenuKey(const QKeyEvent* event) {
-    return event->key() == Qt::Key_Menu ||
-           (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
-}
 
 // The header of the columns.  Emptying the list resets the model, and a
 // header resets and repaints itself on every reset; the columns are the
@@ -58,14 +53,7 @@ ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(ne
     setEditTriggers(NoEditTriggers);
     // The vertical scroll bar counts rows, the horizontal one pixels.
     setVerticalScrollMode(ScrollPerItem);
-    // Qt lays the scroll bars out again, later, on every change of their
-    // ranges, and every such layout raises both bars, which makes Qt paint
-    // them and the window behind them anew even when nothing moved: after
-    // every listing, six paints (two of them tall scroll bars whose fills Qt
-    // hands to its thread pool) for an unchanged picture.  updateGeometries
-    // lays them out itself, only when a bar is to be shown or hidden.
-    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
-        disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
+    m_laysOutScrollBars = takeOverScrollBarLayout();
     // A Fusion scroll bar paints every pixel of its own (its groove is an
     // opaque gradient across it).  Said so, a change of a bar repaints the bar
     // alone, and not the window, the frame and the bar's holder behind it
@@ -75,6 +63,23 @@ ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(ne
         for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) bar->setAttribute(Qt::WA_OpaquePaintEvent);
     setHorizontalScrollMode(ScrollPerPixel);
     updateRowHeight();
+}
+
+// Qt lays the scroll bars out again, later, on every change of their ranges,
+// and every such layout raises both bars, which makes Qt paint them and the
+// window behind them anew even when nothing moved: after every listing, six
+// paints for an unchanged picture.  updateGeometries lays them out itself,
+// only when a bar is to be shown or hidden.  This depends on how Qt 6 asks
+// for that layout: QAbstractScrollArea connects each bar's rangeChanged to
+// its private slot _q_showOrHideScrollBars(), which has no other interface.
+// A Qt without that slot or that connection keeps its own layout (the same
+// picture, the paints back) and this returns false, which a test checks.
+bool ReportView::takeOverScrollBarLayout() {
+    if (metaObject()->indexOfSlot("_q_showOrHideScrollBars()") < 0) return false;
+    bool taken = true;
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        taken = disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars())) && taken;
+    return taken;
 }
 
 ReportView::~ReportView() {
@@ -113,14 +118,12 @@ void ReportView::reset() {
 }
 
 void ReportView::doItemsLayout() {
-    // Everything that changes what the view shows asks for its paint itself
-    // (reset, relayout, rowsInserted, scrolling); Qt's delayed layout after a
-    // reset only repeated it: a second paint of the whole list after every
-    // listing, in a real window.
-    const bool held = viewport()->testAttribute(Qt::WA_UpdatesDisabled);
-    viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
-    QAbstractItemView::doItemsLayout();
-    viewport()->setAttribute(Qt::WA_UpdatesDisabled, held);
+    // Qt's layout of the items (after a reset, a change of the style) is
+    // updateGeometries() and a paint of the whole list.  Everything that
+    // changes what this view shows asks for its paint itself (reset,
+    // relayout, rowsInserted, scrolling): the paint only repeated it, once
+    // more after every listing.
+    updateGeometries();
 }
 
 int ReportView::rowCount() const { return model() ? model()->rowCount(rootIndex()) : 0; }
@@ -482,7 +485,7 @@ void ReportView::fitColumnToContents(int column) {
 
 bool ReportView::event(QEvent* event) {
     // The context-menu keys open this list's own menu, not the window's.
-    if (event->type() == QEvent::ShortcutOverride && isContextMenuKey(static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::ShortcutOverride && IsContextMenuKey(*static_cast<QKeyEvent*>(event))) {
         event->accept();
         return true;
     }
@@ -495,7 +498,7 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (isContextMenuKey(event)) {
+    if (IsContextMenuKey(*event)) {
         // Below the current row if it is in view, else at the top left.
         QRect place = visualRect(currentIndex());
         if (!place.isValid() || !viewport()->rect().intersects(place)) place = QRect(0, 0, 1, 1);

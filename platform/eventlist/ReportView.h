@@ -25,6 +25,9 @@ public:
     ~ReportView() override;
 
     QHeaderView* horizontalHeader() const { return m_header; }
+    // Whether the view lays its scroll bars out itself, Qt's own layout of
+    // them taken over (see takeOverScrollBarLayout).
+    bool laysOutScrollBars() const { return m_laysOutScrollBars; }
     int rowHeight() const { return m_rowHeight; }
     // The first row shown at the top.
     int firstVisibleRow() const;
@@ -75,6 +78,7 @@ private:
     // the viewport's size; laying them out again is a handful of calls.
     void relayout();
     void disconnectModel(QAbstractItemModel* old);
+    bool takeOverScrollBarLayout();
 
     QHeaderView* m_header;
     CellGlyphs m_glyphs;
@@ -82,4 +86,5 @@ private:
     bool m_glyphsStale = true;  // the font changed since m_glyphs read it
     int m_rowHeight = 16;
     bool m_inGeometryUpdate = false;
+    bool m_laysOutScrollBars = false;
 };

@@ -7,9 +7,6 @@
 // microseconds on one thread.  The window's fills are all that small, and
 // nothing else in the program uses that pool, so it is given one thread:
 // each such fill wakes that thread once and is otherwise done as before,
-// to the same pixels.
-//
-// Measured on the corpus files, every track listed in a fresh process each
-// (bench/run-benchmarks): the listings' processor time fell from about 445
-// to 325 ms.
+// to the same pixels, for less processor time in the first listings of a
+// process (bench/NOTES.md).
 void KeepFillsOnOneThread();

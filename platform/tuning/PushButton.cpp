@@ -1,5 +1,6 @@
 #include "platform/tuning/PushButton.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -22,23 +23,30 @@ void PushButton::setKeepsPictures(bool on) { g_keepsPictures = on; }
 
 template <typename Release>
 void PushButton::holdRelease(Release release) {
-    if (testAttribute(Qt::WA_UpdatesDisabled)) {
-        release();
-        return;
-    }
-    setAttribute(Qt::WA_UpdatesDisabled, true);
-    m_holding = true;
+    m_hold.emplace(this);
     // The command run by the click may close the window and this button with it.
     const QPointer<PushButton> alive(this);
     release();
     if (alive) endHold();  // a release that clicked nothing (the pointer left the button)
 }
 
-void PushButton::endHold() {
-    if (!m_holding) return;
-    m_holding = false;
-    setAttribute(Qt::WA_UpdatesDisabled, false);
-    update();
+// Qt's own end of a hold updates the button: its release is painted at the
+// next paint of the window, with what the command changed.
+void PushButton::endHold() { m_hold.reset(); }
+
+void PushButton::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::ThemeChange:
+    case QEvent::LocaleChange:
+        m_pictures.clear();
+        break;
+    default:
+        break;
+    }
+    QPushButton::changeEvent(event);
 }
 
 void PushButton::mouseReleaseEvent(QMouseEvent* event) {

@@ -8,26 +8,28 @@
 // (CDialog), so its picture is all its own: this keeps the picture of each
 // look it has had (pressed or not, grey or not, with the focus or not, under
 // the mouse or not) and paints a look it has had before as that picture,
-// pixel for pixel what the style would draw again.
+// which saves the label's layout on most paints of a click (bench/NOTES.md).
+// It depends on the style drawing a button the same for the same option,
+// text, size, font, palette and pixel ratio: the pictures go with every
+// change of style, font, palette, theme or locale, and a test compares them
+// with the style's own drawing in every look and after a change of style.
 //
 // Qt also paints a released button at once, before its command runs, and
 // the window paints again when the command is done: two paints for a
 // command that takes less than a frame.  Here the release is painted with
 // the rest, at the next pass of the event loop (a command that takes longer
 // lets window messages through once a frame, and the release is painted
-// then).
-//
-// Measured in the real window (bench/window-bench, three runs interleaved
-// with the build before): a click on a button whose command does nothing
-// took 1.1-1.7 ms of the process's processor time before and 0.86-1.15 ms
-// with this, a listing of 50 events from its click to its last paint
-// 1.9-2.3 ms before and 1.8-2.0 ms with this.
+// then): Qt's own hold of the button's updates (UpdatesHold.h) from the
+// release until the button has told it, before its command runs.
 
 #include <QFont>
 #include <QPixmap>
 #include <QPushButton>
 #include <QString>
+#include <optional>
 #include <vector>
+
+#include "platform/tuning/UpdatesHold.h"
 
 class PushButton : public QPushButton {
     Q_OBJECT
@@ -38,6 +40,7 @@ public:
     static void setKeepsPictures(bool on);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -49,8 +52,7 @@ private:
         QSize size;
         QString text;
         qint64 palette = 0;
-        // Compared as fonts: QFont::key() writes the whole font out as text,
-        // which was 40% of this paint's processor time.
+        // Compared as fonts: QFont::key() writes the whole font out as text.
         QFont font;
         qreal pixelRatio = 1;
         int direction = 0;
@@ -67,5 +69,5 @@ private:
     void endHold();
 
     std::vector<Picture> m_pictures;
-    bool m_holding = false;
+    std::optional<platform::UpdatesHold> m_hold;
 };

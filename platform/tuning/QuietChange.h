@@ -6,10 +6,11 @@
 // it can show, and updates a button on every enable and disable and a scroll
 // bar on every change of its range.  A short listing moves the bar from 0 to
 // near 100 and back, greys the buttons and gives them back, and empties and
-// refills the list within one frame: measured offscreen on 380 tracks of 50
-// events, about 50 paints per listing (12 of them the bar's own synchronous
-// repaints, 14 the window's background behind the bar and the buttons), for
-// a picture that ended as it began but for the rows.
+// refills the list within one frame: dozens of paints per listing, the bar's
+// own synchronous ones among them, for a picture that ended as it began but
+// for the rows (bench/NOTES.md).  It depends on Qt's controls asking for
+// their paints through update() and repaint(), which a hold of their
+// updates keeps back (UpdatesHold.h); the tests count the paints.
 
 #include <QList>
 #include <QWidget>

@@ -49,9 +49,8 @@ INT_PTR CDialog::DoModal() {
         // there is behind it: group box frames keep clear of the controls),
         // so that Qt takes it as opaque and repaints a pressed, released or
         // greyed button alone.  Else the window and the group box behind it
-        // are repainted too: measured in the real window, a click on a
-        // button was 6 paints and is 2, and a listing 29 and is 23, for the
-        // same picture.
+        // are repainted too, for the same picture (bench/NOTES.md has the
+        // paints; tests/test_desktop.cpp compares the pictures).
         button->setBackgroundRole(QPalette::Window);
         button->setAutoFillBackground(true);
         const WORD id = static_cast<WORD>(item.id);

@@ -4,7 +4,6 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QPointer>
 #include <QTimer>
 #include <vector>
@@ -17,6 +16,26 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR, LPCTSTR, DWORD flags, LPC
     : m_bOpen(openFileDialog), m_flags(flags), m_filters(ParseFilter(filter)), m_pParent(parent) {}
 
 namespace {
+// A pattern that Qt's filter text can carry: no blank (Qt's separator), no
+// parenthesis, quote or backslash, nothing outside ASCII.
+bool carriedByQt(const std::string& pattern) {
+    if (pattern.empty()) return false;
+    for (const char c : pattern)
+        if (c <= ' ' || c > '~' || c == '(' || c == ')' || c == '"' || c == '\'' || c == '\\' || c == '`')
+            return false;
+    return true;
+}
+
+// A filter as Qt's dialog takes it: "TEXT (PATTERN PATTERN ...)".  Patterns
+// it could not carry are left out; a filter left with none matches every file.
+QString QtNameFilter(const CFileDialog::Filter& filter) {
+    QStringList patterns;
+    for (const std::string& pattern : CFileDialog::SplitPatterns(filter.second))
+        if (carriedByQt(pattern)) patterns << QString::fromLatin1(pattern);
+    if (patterns.isEmpty()) patterns << QStringLiteral("*");
+    return Cp932ToUnicode(filter.first) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
 // How long a hidden file dialog is kept after the command that asked for it:
 // longer than the command's repaints and the X server's exposes take to come,
 // shorter than a person takes to click again.
@@ -32,13 +51,11 @@ std::vector<QPointer<QFileDialog>>& hiddenDialogs() {
 // Taking Qt's dialog down costs the window more than the command that follows
 // it: it writes Qt's file dialog settings (a locked file, synced twice), waits
 // for its threads that read and watch the folders to stop and makes several
-// round trips to the X server.  Measured under Xvfb, 15 to 25 ms, during
-// which the window could not repaint what the dialog had covered: the open
-// and the save were painted that much later.  The dialog is hidden when
-// DoModal returns and deleted a while after the command that asked for it is
-// over, once the window has painted what the command changed and what the
-// dialog had covered.  The teardown costs the same, after the picture is up
-// to date.
+// round trips to the X server, during which the window could not repaint what
+// the dialog had covered (bench/NOTES.md).  The dialog is hidden when DoModal
+// returns and deleted a while after the command that asked for it is over,
+// once the window has painted what the command changed and what the dialog
+// had covered.  The teardown costs the same, after the picture is up to date.
 CFileDialog::~CFileDialog() {
     if (!m_pDialog) return;
     if (!QCoreApplication::instance()) {
@@ -134,23 +151,13 @@ void CFileDialog::Configure(QFileDialog& dialog) const {
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(m_flags & OFN_OVERWRITEPROMPT));
     dialog.setOption(QFileDialog::ReadOnly, false);
 
-    QStringList names;
-    std::vector<QStringList> patterns;
-    for (const Filter& f : m_filters) {
-        names << Cp932ToUnicode(f.first);
-        QStringList p;
-        for (const std::string& s : SplitPatterns(f.second)) p << Cp932ToUnicode(s);
-        patterns.push_back(p);
-    }
-    if (!names.isEmpty()) dialog.setNameFilters(names);
-
-    // The dialog would take the patterns from the display text and split them
-    // at blanks; the patterns here are the filter's own, split at ';'.
-    auto* model = dialog.findChild<QFileSystemModel*>();
-    auto applyPatterns = [model, names, patterns](const QString& name) {
-        const qsizetype i = names.indexOf(name);
-        if (model && i >= 0) model->setNameFilters(patterns[static_cast<size_t>(i)]);
-    };
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, applyPatterns);
-    if (!names.isEmpty()) applyPatterns(names.front());
+    // Qt takes a filter's patterns from the last parentheses of its text,
+    // separated by blanks (the form QFileDialog::setNameFilter documents),
+    // and with HideNameFilterDetails shows the text before them: each filter
+    // goes to Qt as its own text followed by its own patterns,
+    // "MIDIﾌｧｲﾙ(*.RMI;*.MID) (*.RMI *.MID)", and shows as its own text.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    QStringList filters;
+    for (const Filter& f : m_filters) filters << QtNameFilter(f);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
 }

@@ -1,11 +1,8 @@
 #include "platform/win/CWinApp.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -15,92 +12,16 @@
 #include "platform/win/CWnd.h"
 #include "platform/text/Cp932.h"
 #include "platform/win/HelpViewer.h"
+#include "platform/win/MessageBoxDetail.h"
+#include "platform/tuning/PaintLog.h"
 #include "platform/tuning/ProcessTuning.h"
 #include "platform/types/Resources.h"
 #include "platform/hooks/Seams.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 
 namespace {
 CWinApp* g_app = nullptr;
-
-// With TARVOK_PAINT_LOG=PATH set, every paint of a widget appends a line
-// "NANOSECONDS CLASS PARENT-CLASS" (wall clock) to PATH, so that a benchmark driving the
-// real window from outside can tell when the picture was last brought up to
-// date; every mouse button and key that reaches one of the program's windows
-// appends "NANOSECONDS @EVENT CLASS", so that it can tell when its click or key
-// arrived (the tool that sends them takes milliseconds to start).  Without it
-// nothing is installed and painting costs nothing more.
-//
-// Lines are written out when the event loop is about to wait, and at least
-// every 20 ms while it is busy (a long listing paints once a frame without
-// waiting), not at every line: a write to the file at every paint was 5% of
-// the processor time of a listing of 50 events through the real window.
-class PaintLog : public QObject {
-public:
-    explicit PaintLog(std::FILE* file) : m_file(file) {
-        if (auto* dispatcher = QAbstractEventDispatcher::instance())
-            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-                if (m_held) writeOut();
-            });
-    }
-    ~PaintLog() override { std::fclose(m_file); }
-    bool eventFilter(QObject* object, QEvent* event) override {
-        const char* input = nullptr;
-        switch (event->type()) {
-        case QEvent::Paint:
-            break;
-        case QEvent::MouseButtonPress:
-            input = "@press";
-            break;
-        case QEvent::MouseButtonRelease:
-            input = "@release";
-            break;
-        case QEvent::KeyPress:
-            input = "@keypress";
-            break;
-        case QEvent::KeyRelease:
-            input = "@keyrelease";
-            break;
-        default:
-            return false;
-        }
-        // Input goes to the window first and then to the widget: the window's is the one logged.
-        if (input && !object->isWindowType()) return false;
-        timespec ts;
-        clock_gettime(CLOCK_REALTIME, &ts);
-        const long long ns = static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-        if (input) {
-            std::fprintf(m_file, "%lld %s %s\n", ns, input, object->metaObject()->className());
-        } else {
-            const QObject* parent = object->parent();
-            std::fprintf(m_file, "%lld %s %s\n", ns, object->metaObject()->className(),
-                         parent ? parent->metaObject()->className() : "-");
-        }
-        if (!m_held) {
-            m_held = true;
-            m_heldSince = ns;
-        } else if (ns - m_heldSince >= kLongestHeld) {
-            writeOut();
-        }
-        return false;
-    }
-
-private:
-    static constexpr long long kLongestHeld = 20'000'000;  // ns
-
-    void writeOut() {
-        std::fflush(m_file);
-        m_held = false;
-    }
-
-    std::FILE* m_file;
-    long long m_heldSince = 0;
-    bool m_held = false;
-};
 }  // namespace
 
 CWinApp::CWinApp(LPCTSTR appName) : m_strAppName(appName) { g_app = this; }
@@ -158,16 +79,8 @@ int showMessage(LPCTSTR text, const QString& detail) {
     QMessageBox box(QMessageBox::NoIcon, Cp932ToUnicode(caption.View()), Cp932ToUnicode(text ? text : ""),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    if (!detail.isEmpty()) {
-        box.setInformativeText(detail);
-        // The informative text keeps Qt's guess at markup whatever the box's
-        // format: a path is plain text, one line for the path and one for
-        // the reason, never wrapped inside a word.
-        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-            label->setTextFormat(Qt::PlainText);
-            label->setWordWrap(false);
-        }
-    }
+    // A path is plain text: one line for the path and one for the reason.
+    if (!detail.isEmpty()) SetPlainInformativeText(box, detail);
     box.exec();
     return IDOK;
 }
@@ -185,12 +98,7 @@ int AfxFileMessageBox(LPCTSTR text, LPCTSTR path, LPCTSTR reason) {
 int AfxWinMain(int argc, char** argv) {
     QApplication qapp(argc, argv);
     TuneProcess();
-    std::unique_ptr<PaintLog> paintLog;
-    if (const char* path = std::getenv("TARVOK_PAINT_LOG"))
-        if (std::FILE* file = std::fopen(path, "a")) {
-            paintLog = std::make_unique<PaintLog>(file);
-            qapp.installEventFilter(paintLog.get());
-        }
+    const std::unique_ptr<QObject> paintLog = platform::StartPaintLogIfAsked();
     // The program speaks Japanese; Qt's own dialogs (open, save, message
     // boxes) do too where Qt's translations are installed.
     QTranslator qtTexts;

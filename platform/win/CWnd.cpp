@@ -101,8 +101,8 @@ platform::ShownState enabledState(const QWidget* w) {
 
 // The disabled controls that keep the focus of their window: a few at most.
 // A list of the window's thread rather than a property on each control: a
-// property is looked up by name among the class's own first, which was a
-// quarter of the processor time of a button's disable and enable.
+// property is looked up by name among the class's own first, on every
+// disable and enable of a button.
 std::vector<QPointer<QWidget>>& keptFocus() {
     static std::vector<QPointer<QWidget>> controls;
     return controls;

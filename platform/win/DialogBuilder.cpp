@@ -17,14 +17,15 @@
 #include "platform/tuning/FusionStyle.h"
 #include "platform/win/Icons.h"
 #include "platform/tuning/PushButton.h"
+#include "platform/tuning/UpdatesHold.h"
 #include "platform/eventlist/ReportView.h"
 
 namespace {
 
 // A progress bar that shows no text writes none out.  QProgressBar makes its
 // text (three numbers written out in its locale) for every step it takes, to
-// find whether the step moves the bar by a pixel, shown or not: that was
-// over half the processor time of a listing's steps.
+// find whether the step moves the bar by a pixel, shown or not: most of what
+// a listing's steps cost (bench/NOTES.md).
 class ProgressBar : public QProgressBar {
 public:
     using QProgressBar::QProgressBar;
@@ -50,18 +51,17 @@ private:
     template <typename Change>
     void onlyTheCurrentItem(Change change) {
         QWidget* items = viewport();
-        if (!items || testAttribute(Qt::WA_UpdatesDisabled) || items->testAttribute(Qt::WA_UpdatesDisabled) ||
-            !DrawnByFusion(*this)) {
+        if (!items || !updatesEnabled() || !items->updatesEnabled() || !DrawnByFusion(*this)) {
             change();
             return;
         }
         // Gaining the focus may make the first item current.
         const QModelIndex before = currentIndex();
-        setAttribute(Qt::WA_UpdatesDisabled, true);
-        items->setAttribute(Qt::WA_UpdatesDisabled, true);
-        change();
-        items->setAttribute(Qt::WA_UpdatesDisabled, false);
-        setAttribute(Qt::WA_UpdatesDisabled, false);
+        {
+            platform::UpdatesHold list(this, platform::UpdatesHold::NoUpdateAfter);
+            platform::UpdatesHold shown(items, platform::UpdatesHold::NoUpdateAfter);
+            change();
+        }
         items->update(visualRect(before));
         if (currentIndex() != before) items->update(visualRect(currentIndex()));
     }
@@ -106,11 +106,8 @@ protected:
         if (title.isEmpty()) return;
         // A button pressed in the group repaints the group behind it, twice
         // a click, in the button's rectangle only: the title is measured
-        // once per title and font, and drawn only where it shows.  The press
-        // and release repaints of a button in the group (the button, the
-        // group, the window) took 50 to 55 us offscreen with the title
-        // measured and drawn every time, 27 to 33 us this way (2,000 of
-        // each, three runs).
+        // once per title and font, and drawn only where it shows, which
+        // spares those repaints the title's layout (bench/NOTES.md).
         if (!m_measuredTitle || m_measuredTitle->first != title)
             m_measuredTitle.emplace(title, fm.horizontalAdvance(title));
         const QRect place(fm.averageCharWidth(), 0, m_measuredTitle->second + 4, fm.height());

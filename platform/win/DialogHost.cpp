@@ -11,10 +11,12 @@
 #include <QPaintEvent>
 #include <QShortcut>
 
-#include "platform/win/CDialog.h"
+#include "platform/eventlist/ContextMenuKey.h"
+#include "platform/eventlist/ReportView.h"
 #include "platform/text/Cp932.h"
-#include "platform/win/DropFiles.h"
 #include "platform/tuning/MessagePump.h"
+#include "platform/win/CDialog.h"
+#include "platform/win/DropFiles.h"
 
 DialogHost::DialogHost(CDialog* owner) : QDialog(nullptr), m_owner(owner) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -27,8 +29,7 @@ DialogHost::DialogHost(CDialog* owner) : QDialog(nullptr), m_owner(owner) {
     // keys that open a context menu (Shift+F10 and the menu key) open it as
     // well, wherever the focus is; a control with a menu of its own for them
     // (the event list) takes them first.
-    for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::SHIFT | Qt::Key_F10),
-                                     QKeySequence(Qt::Key_Menu)}) {
+    for (const QKeySequence& keys : QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_Space)} + ContextMenuKeys()) {
         auto* systemMenuKey = new QShortcut(keys, this);
         connect(systemMenuKey, &QShortcut::activated, this, [this] {
             if (!InMessagePump()) m_owner->ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
@@ -163,16 +164,13 @@ bool DialogHost::focusNextPrevChild(bool next) {
 }
 
 bool DialogHost::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && !watched->inherits("ReportView")) {
+    if (event->type() == QEvent::ShortcutOverride && !qobject_cast<ReportView*>(watched) &&
+        IsContextMenuKey(*static_cast<QKeyEvent*>(event))) {
         // The context-menu keys open the window's menu even from an edit
         // box, which would take them for its own.  (The event list has a
         // menu of its own for them.)
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Menu ||
-            (key->key() == Qt::Key_F10 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier)) {
-            event->ignore();
-            return true;
-        }
+        event->ignore();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
