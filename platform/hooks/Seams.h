@@ -47,6 +47,10 @@ struct Seams {
     // target or once it is written over it in place, and of the folder the
     // new file was put in, after the rename: fd; 0, or -1 with errno set.
     std::function<int(int fd)> sync;
+    // The saves' file systems have no unnamed files (O_TMPFILE, which tmpfs
+    // and the usual disk file systems have): a save's new file gets a name
+    // of its own beside the target, as on those that lack them.
+    bool noUnnamedFiles = false;
 };
 
 // The seams in use; tests set active and script answers.
