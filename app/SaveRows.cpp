@@ -3,6 +3,7 @@
 
 #include "app/TarvokDlg.h"
 #include "platform/files/LineBatches.h"
+#include "platform/types/Texts.h"
 #include "rows/ListStore.h"
 
 void CTarvokDlg::OnSaveResult() {
@@ -19,7 +20,7 @@ void CTarvokDlg::OnSaveResult() {
     CStdioFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose, &error)) {
-        AfxFileMessageBox("出力ファイルが開けません", path, error.GetReason());
+        AfxFileMessageBox(kOutputOpenFailedText, path, error.GetReason());
         return;
     }
     // The cells go out as the bytes they hold: built-in names in code page
@@ -36,8 +37,8 @@ void CTarvokDlg::OnSaveResult() {
         });
     if (failure.Failed()) {
         file.Abort();
-        AfxFileMessageBox("出力ファイルに書き込めません", path, failure.GetReason());
+        AfxFileMessageBox(kOutputWriteFailedText, path, failure.GetReason());
     } else if (!file.Close()) {
-        AfxFileMessageBox("出力ファイルに書き込めません", path, file.GetError().GetReason());
+        AfxFileMessageBox(kOutputWriteFailedText, path, file.GetError().GetReason());
     }
 }
