@@ -20,6 +20,12 @@ LoadedSmf Refused(const char* text, CString reason) {
     return refused;
 }
 
+LoadedSmf Refused(const char* text, const CFileException& cause) {
+    LoadedSmf refused = Refused(text, cause.GetReason());
+    refused.cause = cause;
+    return refused;
+}
+
 // Files from this size on can't be loaded.
 constexpr long long kTooLarge = INT_MAX;
 
@@ -38,15 +44,13 @@ LoadedSmf Checked(std::unique_ptr<BYTE[]> buffer, size_t size) {
     return loaded;
 }
 
-CString OutOfMemory() { return CFileException::FromErrno(ENOMEM).GetReason(); }
-
 }  // namespace
 
 LoadedSmf LoadSmfFile(const char* path, AllocateSmfBuffer allocate) {
     CStdioFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeRead | CFile::typeBinary, &error))
-        return Refused(kInputOpenFailedText, error.GetReason());
+        return Refused(kInputOpenFailedText, error);
     CFileStatus status;
     file.GetStatus(status);
     if (status.m_size < 0 || status.m_size >= kTooLarge) return Refused(kTooLargeText, kTooLargeReason);
@@ -54,7 +58,7 @@ LoadedSmf LoadSmfFile(const char* path, AllocateSmfBuffer allocate) {
     // The file goes into a buffer of its own; whatever the caller has loaded
     // stays until this one has been read whole.
     std::unique_ptr<BYTE[]> buffer(allocate(size + 1));
-    if (!buffer) return Refused(kOutOfMemoryText, OutOfMemory());
+    if (!buffer) return Refused(kOutOfMemoryText, CFileException::FromErrno(ENOMEM));
     const UINT read = file.Read(buffer.get(), static_cast<UINT>(size));
     file.Close();
     // A read that fails, or a file cut shorter since it was opened, loads
@@ -62,7 +66,7 @@ LoadedSmf LoadSmfFile(const char* path, AllocateSmfBuffer allocate) {
     if (read != size) {
         const CFileException cause =
             file.GetError().Failed() ? file.GetError() : CFileException{CFileException::endOfFile};
-        return Refused(kInputOpenFailedText, cause.GetReason());
+        return Refused(kInputOpenFailedText, cause);
     }
     return Checked(std::move(buffer), read);
 }
@@ -80,16 +84,16 @@ LoadedSmf LoadSmfStream(int fd, AllocateSmfBuffer allocate) {
                 bytes.resize(at);
                 continue;
             }
-            if (n < 0) return Refused(kInputOpenFailedText, CFileException::FromErrno(errno).GetReason());
+            if (n < 0) return Refused(kInputOpenFailedText, CFileException::FromErrno(errno));
             bytes.resize(at + static_cast<size_t>(n));
             if (static_cast<long long>(bytes.size()) >= kTooLarge) return Refused(kTooLargeText, kTooLargeReason);
             if (n == 0) break;
         }
     } catch (const std::bad_alloc&) {
-        return Refused(kOutOfMemoryText, OutOfMemory());
+        return Refused(kOutOfMemoryText, CFileException::FromErrno(ENOMEM));
     }
     std::unique_ptr<BYTE[]> buffer(allocate(bytes.size() + 1));
-    if (!buffer) return Refused(kOutOfMemoryText, OutOfMemory());
+    if (!buffer) return Refused(kOutOfMemoryText, CFileException::FromErrno(ENOMEM));
     if (!bytes.empty()) std::memcpy(buffer.get(), bytes.data(), bytes.size());
     return Checked(std::move(buffer), bytes.size());
 }

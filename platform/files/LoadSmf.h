@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "platform/files/CFile.h"
 #include "platform/types/CString.h"
 #include "platform/types/Types.h"
 
@@ -23,9 +24,11 @@ struct LoadedSmf {
     std::unique_ptr<BYTE[]> data;
     int size = 0;
     // Null when loaded; else what the program says (code page 932), with
-    // the reason under it.
+    // the reason under it, in the program's words (CFileException::
+    // GetReason); cause is the system's error where the system gave one.
     const char* failure = nullptr;
     CString reason;
+    CFileException cause;
 
     bool Loaded() const { return failure == nullptr; }
 };
