@@ -91,8 +91,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     bool help = false;
     bool version = false;
     while (true) {
-        const int previous = optind == 0 ? 1 : optind;
         const int c = getopt_long(argc, argv, ":t:e:o:h", kOptions, nullptr);
+        // The word getopt_long stopped at, on an error.
+        const char* const word = optind > 0 && optind <= argc ? argv[optind - 1] : "";
         if (c == -1) break;
         const std::string argument = optarg ? optarg : "";
         switch (c) {
@@ -120,8 +121,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         case kRowsOnly: o.rowsOnly = true; break;
         case 'h': help = true; break;
         case kVersion: version = true; break;
-        case ':': return Bad("option '" + OptionName(argv[previous]) + "' requires an argument");
-        default: return Bad("unrecognized option '" + OptionName(argv[previous]) + "'");
+        case ':': return Bad("option '" + OptionName(word) + "' requires an argument");
+        default: return Bad("unrecognized option '" + OptionName(word) + "'");
         }
     }
     if (help) {
