@@ -43,6 +43,14 @@ struct Piece {
 // while a line of the next piece is slow to come.
 constexpr size_t kWaiting = 2;
 
+// The writer starts with a listing's 16th piece (4 MiB): below that the
+// thread (its start, and the system's work for the memory that two threads
+// share) costs more processor time than the overlap saves wall time, a
+// tenth of the processor time of files of real songs, one process each
+// (bench/NOTES.md, "tarvok-list").  A pipe is widened from the second piece.
+constexpr int kWriterFromPieces = 16;
+constexpr int kWidenedFromPieces = 2;
+
 }  // namespace
 
 struct Output::Writer {
@@ -146,9 +154,10 @@ void Output::startWriter() {
 
 void Output::pass() {
     if (m_used == 0) return;
-    if (!m_writer && ++m_passed >= 2) {
-        widenPipe();
-        startWriter();
+    if (!m_writer) {
+        ++m_passed;
+        if (m_passed == kWidenedFromPieces) widenPipe();
+        if (m_passed == kWriterFromPieces) startWriter();
     }
     if (!m_writer) {
         if (!Failed()) m_error = write(m_bytes.get(), m_used);

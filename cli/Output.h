@@ -4,12 +4,12 @@
 // text flushed to disk, then put in place of the old file, which keeps its
 // mode and links; a failed or abandoned listing leaves the old file).
 //
-// Once a listing has filled a second piece, the pieces are written by a
+// Once a listing has filled a few megabytes, the pieces are written by a
 // thread of its own while the next ones are made: the system's copy of the
 // text (into a pipe, or a file's pages) then overlaps the making of the
 // lines rather than adding to it (bench/NOTES.md, "tarvok-list").  At most
-// a few pieces are held, whatever the listing's length; without a thread
-// the pieces are written as they fill.
+// a few pieces are held, whatever the listing's length; before that, or
+// without a thread, the pieces are written as they fill.
 
 #include <cstddef>
 #include <cstring>
