@@ -4,15 +4,12 @@
 #include <initializer_list>
 
 #include "cli/ListTexts.h"
+#include "cli/StretchLines.h"
 #include "encoding/TextReading.h"
 #include "rows/SavedLine.h"
 #include "rows/ShownLine.h"
 
 namespace cli {
-
-std::string LineStyle::Own(std::string_view cp932) const {
-    return encoding == LineEncoding::Utf8 ? encoding::ToUtf8(cp932, encoding::Reading::Cp932) : std::string(cp932);
-}
 
 void PutLine(Output& out, std::string_view bytes, const LineStyle& style) {
     out.Put(bytes);
@@ -54,6 +51,15 @@ void FileLister::listRows(const smf::TrackChunk& chunk, Write&& write) {
 void FileLister::ListTrack(int index) {
     const smf::TrackChunk& chunk = m_layout.trackChunks[static_cast<size_t>(index)];
     if (!m_layout.HasBytes(chunk)) return;
+    if (chunk.end - chunk.start >= kThreadedFrom) {
+        m_state.pos = static_cast<int>(chunk.start);
+        m_state.absTime = 0;
+        if (std::optional<smf::RowState> after = WriteLinesOnThreads(
+                {m_data, m_size, chunk.start, chunk.end}, m_layout.division, m_state, m_style, m_out, StretchWorkers())) {
+            m_state = std::move(*after);
+            return;
+        }
+    }
     if (m_style.encoding == LineEncoding::Cp932) {
         // The saved file's lines: in text mode every line feed, those inside
         // a text too, is CR LF.

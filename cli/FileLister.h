@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/LineStyle.h"
 #include "cli/ListOptions.h"
 #include "cli/Output.h"
 #include "platform/types/Types.h"
@@ -19,16 +20,6 @@
 #include "smf/TrackRows.h"
 
 namespace cli {
-
-struct LineStyle {
-    LineEncoding encoding = LineEncoding::Cp932;
-    encoding::Reading texts = encoding::Reading::Cp932;
-    bool crlf = true;
-
-    std::string_view LineEnd() const { return crlf ? "\r\n" : "\n"; }
-    // A text of the program (code page 932) in the lines' encoding.
-    std::string Own(std::string_view cp932) const;
-};
 
 // Writes bytes and the line end.
 void PutLine(Output& out, std::string_view bytes, const LineStyle& style);

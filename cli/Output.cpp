@@ -180,6 +180,15 @@ void Output::pass() {
     w.changed.notify_all();
 }
 
+void Output::PutLarge(std::string_view text) {
+    Flush();
+    if (m_passed < kWidenedFromPieces) {
+        m_passed = kWidenedFromPieces;
+        widenPipe();
+    }
+    if (!Failed() && !text.empty()) m_error = write(text.data(), text.size());
+}
+
 void Output::Flush() {
     pass();
     if (!m_writer) return;

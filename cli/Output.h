@@ -46,6 +46,9 @@ public:
         m_used = static_cast<size_t>(end - m_bytes.get());
         if (m_used >= kPieceBytes) pass();
     }
+    // A text of its own, as long as a piece or longer: written at once
+    // after what has gathered, without a copy into a piece.
+    void PutLarge(std::string_view text);
     void Put(std::string_view text) {
         char* to = Room(text.size());
         if (!text.empty()) std::memcpy(to, text.data(), text.size());
