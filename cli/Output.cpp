@@ -39,16 +39,16 @@ struct Piece {
     size_t used = 0;
 };
 
-// Pieces waiting for the writer besides the one it writes: two keep it fed
-// while a line of the next piece is slow to come.
-constexpr size_t kWaiting = 2;
+// Pieces waiting for the writer besides the one it writes: half a megabyte
+// keeps it fed while the lines of the next piece are slow to come.
+constexpr size_t kWaiting = 8;
 
-// The writer starts with a listing's 16th piece (4 MiB): below that the
+// The writer starts with a listing's 64th piece (4 MiB): below that the
 // thread (its start, and the system's work for the memory that two threads
 // share) costs more processor time than the overlap saves wall time, a
 // tenth of the processor time of files of real songs, one process each
 // (bench/NOTES.md, "tarvok-list").  A pipe is widened from the second piece.
-constexpr int kWriterFromPieces = 16;
+constexpr int kWriterFromPieces = 64;
 constexpr int kWidenedFromPieces = 2;
 
 }  // namespace
@@ -68,9 +68,10 @@ Output::Output(int fd) : m_fd(fd) {}
 
 void Output::widenPipe() {
     // A pipe holds 64 KiB: the reader is woken for every 64 KiB, and the
-    // writer waits for it as often.  A pipe of a piece's size or more halves
-    // the wall time of a long listing into `cat` (bench/NOTES.md,
-    // "tarvok-list"); where the system allows no wider pipe it stays as it is.
+    // writer waits for it as often.  A pipe of 1 MiB lets both run while the
+    // other does, which halves the wall time of a long listing into `cat`
+    // (bench/NOTES.md, "tarvok-list"); where the system allows no wider pipe
+    // it stays as it is.
     struct stat st {};
     if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISFIFO(st.st_mode)) (void)::fcntl(m_fd, F_SETPIPE_SZ, kPipeBytes);
 }

@@ -22,10 +22,12 @@ namespace cli {
 
 class Output {
 public:
-    // Lines gather into pieces of this size.  Larger pieces buy nothing: a
-    // pipe takes 64 KiB at a time, and a file's pages are written back by
-    // the system anyway.
-    static constexpr size_t kPieceBytes = size_t{1} << 18;
+    // Lines gather into pieces of this size, a pipe's (64 KiB).  A piece is
+    // memory the process touches anew, page by page: pieces of 256 KiB took
+    // a tenth more processor time for files of real songs, one process each
+    // (bench/NOTES.md, "tarvok-list"), and buy nothing a pipe or a file's
+    // pages take.
+    static constexpr size_t kPieceBytes = size_t{1} << 16;
 
     // Standard output (or any descriptor).
     explicit Output(int fd);
