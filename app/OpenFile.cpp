@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "app/TarvokDlg.h"
-#include "platform/types/Texts.h"
+#include "platform/files/LoadSmf.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackNames.h"
 
@@ -47,53 +47,17 @@ void CTarvokDlg::OpenMidiFile(const CString& path) {
 }
 
 int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
-    // Every refusal says which file and why under its text.
-    CStdioFile file;
-    CFileException error;
-    if (!file.Open(path, CFile::modeRead | CFile::typeBinary, &error)) {
-        AfxFileMessageBox("入力ファイルが開けません", path, error.GetReason());
+    // The rules and the messages are tarvok-list's too (LoadSmf.h); every
+    // refusal says which file and why under its text.  The loaded file stays
+    // until the new one has been read whole.
+    LoadedSmf loaded = LoadSmfFile(path, s_pfnAllocateBuffer);
+    if (!loaded.Loaded()) {
+        AfxFileMessageBox(loaded.failure, path, loaded.reason);
         return 0;
     }
-    CFileStatus status;
-    file.GetStatus(status);
-    // Offsets are 32-bit signed ints, so a file must stay below 2 GiB.
-    if (status.m_size < 0 || status.m_size >= INT_MAX) {
-        AfxFileMessageBox("ファイルが大きすぎます", path, "開けるのは 2147483646 バイトまでのファイルです");
-        return 0;
-    }
-    const auto size = static_cast<size_t>(status.m_size);
-    // The new file goes into a buffer of its own; the loaded one stays until
-    // the new one has been read whole.
-    std::unique_ptr<BYTE[]> buffer(s_pfnAllocateBuffer(size + 1));
-    if (!buffer) {
-        AfxFileMessageBox(kOutOfMemoryText, path, CFileException::FromErrno(ENOMEM).GetReason());
-        return 0;
-    }
-    const UINT read = file.Read(buffer.get(), static_cast<UINT>(size));
-    file.Close();
-    // A read that fails, or a file cut shorter since it was opened, loads
-    // nothing rather than the first part as if it were the whole.
-    if (read != size) {
-        const CFileException cause =
-            file.GetError().Failed() ? file.GetError() : CFileException{CFileException::endOfFile};
-        AfxFileMessageBox("入力ファイルが開けません", path, cause.GetReason());
-        return 0;
-    }
-
-    const smf::DataSpan span = smf::LocateSmfData(buffer.get(), read);
-    const bool shortData = span.size < static_cast<size_t>(smf::kHeaderBytes);
-    if (shortData || std::memcmp(buffer.get() + span.offset, "MThd", 4) != 0) {
-        AfxFileMessageBox("MIDIファイルではありません", path,
-                          shortData ? "ヘッダの 14 バイトに足りません" : "先頭が MThd ではありません");
-        return 0;
-    }
-    // RIFF files: the MIDI data move to the front, so that every offset counts
-    // from the Standard MIDI File's first byte, with no second buffer.
-    if (span.offset != 0) std::memmove(buffer.get(), buffer.get() + span.offset, span.size);
-
-    m_spData = std::move(buffer);
+    m_spData = std::move(loaded.data);
     m_pData = m_spData.get();
-    return static_cast<int>(span.size);
+    return loaded.size;
 }
 
 void CTarvokDlg::ShowLayout() {

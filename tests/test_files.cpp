@@ -145,6 +145,65 @@ TEST(DurableSave, FlushesTheNewFileBeforeItReplacesTheOld) {
     }
 }
 
+// The new file of a save has no name until it is complete (O_TMPFILE), or,
+// on a file system without unnamed files, a name of its own beside the
+// target: either way the target is replaced only by the complete text,
+// keeps its mode, and nothing of the save stays behind, whether it is
+// closed, abandoned or its flush fails.
+TEST(DurableSave, LeavesNothingBehindWithOrWithoutUnnamedFiles) {
+    platform::testing::UseSeams();
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed files" : "named files");
+        TheSeams().noUnnamedFiles = !unnamed;
+        struct Case {
+            const char* what;
+            bool exists, abandon, failFlush;
+        };
+        const Case cases[] = {
+            {"over a file", true, false, false},
+            {"a new file", false, false, false},
+            {"abandoned", true, true, false},
+            {"its flush failing", true, false, true},
+            {"a new file, its flush failing", false, false, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            test::TempDir dir;
+            const std::filesystem::path target = dir.path() / "listing.txt";
+            if (c.exists) {
+                std::ofstream(target, std::ios::binary) << "old";
+                ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            }
+            const std::vector<std::string> before = Names(dir.path());
+            Flushes seam(target, c.failFlush, false);
+            CStdioFile f;
+            ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
+            f.WriteString("new\n");
+            // While it is written, the new text is in a file of its own.
+            EXPECT_EQ(Names(dir.path()).size(), before.size() + (unnamed ? 0 : 1));
+            EXPECT_EQ(TextAt(target), c.exists ? std::optional<std::string>("old") : std::nullopt);
+            if (c.abandon) {
+                f.Abort();
+            } else {
+                EXPECT_EQ(f.Close(), !c.failFlush);
+            }
+            const bool replaced = !c.abandon && !c.failFlush;
+            EXPECT_EQ(Names(dir.path()), replaced ? std::vector<std::string>{"listing.txt"} : before);
+            if (replaced) {
+                EXPECT_EQ(TextAt(target), "new\r\n");
+            } else {
+                EXPECT_EQ(TextAt(target), c.exists ? std::optional<std::string>("old") : std::nullopt);
+            }
+            struct stat st {};
+            if (c.exists) {
+                ASSERT_EQ(stat(target.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0640u);
+            }
+        }
+    }
+    TheSeams().noUnnamedFiles = false;
+}
+
 // Makes a folder refuse new entries, or take them again: read-only for a
 // user, immutable for root (whom modes don't stop).  False where that can't
 // be done.

@@ -109,6 +109,38 @@ TEST(FileDialogFilter, ShowsItsOwnTextAndGivesQtItsOwnPatterns) {
                                   QStringLiteral("ﾃｷｽﾄ")}));
 }
 
+// The file type the user chose in Qt's dialog is told by its place in the
+// filter, from 1, as the classic dialog counts them; a dialog left at its
+// default tells the first.
+TEST(FileDialogFilter, TellsWhichFileTypeWasChosen) {
+    auto& seams = platform::testing::TheSeams();
+    seams.active = false;
+    const std::string filter = test::Sjis("TXTﾌｧｲﾙ(*.TXT)|*.TXT|テキスト UTF-8 (*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*||");
+    test::TempDir dir;
+    for (const int chosen : {0, 2, 3}) {
+        SCOPED_TRACE(chosen);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll.stop();
+            // As the user picks it in the dialog's box of file types.
+            if (chosen > 0)
+                for (QComboBox* box : dialog->findChildren<QComboBox*>())
+                    if (box->count() == 3) box->setCurrentIndex(chosen - 1);
+            dialog->selectFile(QString::fromStdString((dir.path() / "listing.txt").string()));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);  // the dialog's own OK
+        });
+        poll.start(5);
+        CFileDialog cfd(FALSE, nullptr, nullptr, OFN_HIDEREADONLY, filter.c_str());
+        ASSERT_EQ(cfd.DoModal(), IDOK);
+        EXPECT_EQ(cfd.GetFilterIndex(), static_cast<DWORD>(chosen > 0 ? chosen : 1));
+        EXPECT_EQ(std::string(cfd.GetPathName()), (dir.path() / "listing.txt").string());
+    }
+    CFileDialog::DeleteHiddenDialogs();
+    seams.active = true;
+}
+
 TEST(ListStore, KeepsEveryTextWhole) {
     ListStore store;
     store.setColumnCount(4);

@@ -10,6 +10,7 @@
 
 class CWnd;
 class QFileDialog;
+class QString;
 
 // The fields of the classic dialog record that the program sets.
 struct OPENFILENAME {
@@ -37,6 +38,9 @@ public:
     static void DeleteHiddenDialogs();
     // The chosen file's full path, in the file system's encoding.
     CString GetPathName() const { return m_path; }
+    // The file type (filter) chosen with it, from 1 in the filter's order,
+    // as the classic dialog's nFilterIndex counts them.
+    DWORD GetFilterIndex() const { return m_nFilterIndex; }
 
     // Set before DoModal; the texts it points to must last until then.
     OPENFILENAME m_ofn;
@@ -45,6 +49,9 @@ public:
     // filters (the patterns matched without regard to case), the folder it
     // starts in.
     void Configure(QFileDialog& dialog) const;
+
+    // The place, from 1, of the filter Qt's dialog says was selected.
+    DWORD FilterIndexOf(const QString& selected) const;
 
     using Filter = std::pair<std::string, std::string>;
     static std::vector<Filter> ParseFilter(LPCTSTR filter);
@@ -56,6 +63,7 @@ private:
     std::vector<Filter> m_filters;
     CWnd* m_pParent;
     CString m_path;
+    DWORD m_nFilterIndex = 1;
     // Qt's dialog, hidden once DoModal returns; it goes once the command
     // that asked for it is over (see ~CFileDialog).
     QFileDialog* m_pDialog = nullptr;
