@@ -281,9 +281,10 @@ protected:
         QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
         return QApplication::clipboard()->text();
     }
-    std::vector<BYTE> save(const std::string& name) {
+    // Saved as the given file type of the save dialog (1: Shift-JIS, 2: UTF-8).
+    std::vector<BYTE> save(const std::string& name, int fileType = 1) {
         const std::string path = (dir.path() / name).string();
-        AnswerFileDialog(path);
+        AnswerFileDialog(path, fileType);
         dlg.OnSaveResult();
         return test::ReadFile(path);
     }
@@ -392,8 +393,14 @@ TEST_F(Texts, EachReadingChosenInTheMenuShowsCopiesAndFindsTheTextsAsWrittenAndK
             EXPECT_EQ(rowsWith("“quotes”"), utf8 ? QList<int>{2} : QList<int>{});
             EXPECT_EQ(rowsWith("Señor"), latin1 ? QList<int>{3} : QList<int>{});
             EXPECT_EQ(rowsWith("‹"), choice.marked);  // the rows with bytes the reading can't place
-            // Saved: the cells' bytes, whatever the choice.
+            // Saved: the cells' bytes, whatever the choice; as UTF-8, the
+            // lines the list shows, each ended by CR LF.
             EXPECT_EQ(save("as-read.txt"), savedAsListed);
+            const std::vector<BYTE> savedUtf8 = save("as-shown.txt", 2);
+            QString shownLines = lines;
+            shownLines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(savedUtf8.data()), static_cast<qsizetype>(savedUtf8.size())),
+                      shownLines);
         }
         // The choice outlasts a listing.
         dlg.OnAnalyze();
