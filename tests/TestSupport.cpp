@@ -1,5 +1,11 @@
 #include "tests/TestSupport.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QString>
 #include <QTimer>
 #include <cstdlib>
@@ -74,6 +80,18 @@ INT_PTR WithWindow(CDialog& dialog, const std::function<void()>& body) {
 std::filesystem::path CorpusDir() {
     const auto dir = std::filesystem::path(TARVOK_SOURCE_DIR) / ".." / "shared" / "corpus" / "test-midi-files";
     return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();
+}
+
+bool LockFolder(const std::filesystem::path& folder, bool lock) {
+    if (geteuid() != 0) return chmod(folder.c_str(), lock ? 0555 : 0755) == 0;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
 }
 
 }  // namespace test

@@ -50,6 +50,11 @@ std::vector<BYTE> ReadFile(const std::filesystem::path& path);
 // with IDOK; returns what DoModal returned.
 INT_PTR WithWindow(CDialog& dialog, const std::function<void()>& body);
 
+// Makes a folder refuse new entries, or take them again: read-only for a
+// user, immutable for root (whom modes don't stop).  False where that can't
+// be done.
+bool LockFolder(const std::filesystem::path& folder, bool lock);
+
 // The shared corpus of public MIDI files, or an empty path if absent.
 std::filesystem::path CorpusDir();
 

@@ -204,21 +204,6 @@ TEST(DurableSave, LeavesNothingBehindWithOrWithoutUnnamedFiles) {
     TheSeams().noUnnamedFiles = false;
 }
 
-// Makes a folder refuse new entries, or take them again: read-only for a
-// user, immutable for root (whom modes don't stop).  False where that can't
-// be done.
-bool LockFolder(const std::filesystem::path& folder, bool lock) {
-    if (geteuid() != 0) return chmod(folder.c_str(), lock ? 0555 : 0755) == 0;
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return done;
-}
-
 // A file written in place (its folder takes no new file) is flushed once it
 // holds the whole new text, and a flush that fails is told.
 TEST(DurableSave, FlushesAFileWrittenInPlace) {
@@ -231,7 +216,7 @@ TEST(DurableSave, FlushesAFileWrittenInPlace) {
         std::ofstream(target) << std::string(5000, 'o');
         struct stat st {};
         ASSERT_EQ(stat(target.c_str(), &st), 0);
-        if (!LockFolder(folder, true)) GTEST_SKIP() << "the folder can't be made read-only here";
+        if (!test::LockFolder(folder, true)) GTEST_SKIP() << "the folder can't be made read-only here";
         std::vector<Flush> flushes;
         CFileException error;
         bool saved = false;
@@ -240,7 +225,7 @@ TEST(DurableSave, FlushesAFileWrittenInPlace) {
             saved = Save(target.string(), "new\n", &error);
             flushes = seam.flushes();
         }
-        LockFolder(folder, false);
+        test::LockFolder(folder, false);
         ASSERT_EQ(flushes.size(), 1u);
         EXPECT_FALSE(flushes[0].folder);
         EXPECT_EQ(flushes[0].inode, st.st_ino);  // the file itself, not a copy

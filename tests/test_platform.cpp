@@ -840,21 +840,6 @@ TEST_F(SafeFile, ReplacesOnlyWhenComplete) {
     EXPECT_FALSE(save(path("no/such/folder.txt"), "x"));
 }
 
-// Makes a folder refuse new entries, or take them again: read-only for a
-// user, immutable for root (whom modes don't stop).  False where that can't
-// be done.
-bool LockFolder(const std::string& folder, bool lock) {
-    if (geteuid() != 0) return chmod(folder.c_str(), lock ? 0555 : 0755) == 0;
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return done;
-}
-
 // A small file system in memory (tmpfs) on a folder of its own, to be filled
 // up; unmounted with the object.  path() is empty where mounting is not
 // allowed (not root, or no mount rights in the container).
@@ -1018,7 +1003,7 @@ TEST_F(SafeFile, WritesInPlaceOnlyWithRoomForAll) {
         if (disk) disk->fill();
         struct stat before {};
         ASSERT_EQ(stat(target.c_str(), &before), 0);
-        if (!LockFolder((folder / "locked").string(), true)) {
+        if (!test::LockFolder(folder / "locked", true)) {
             std::cout << "[ SKIPPED  ] " << c.what << ": the folder can't be made read-only here\n";
             continue;
         }
@@ -1027,7 +1012,7 @@ TEST_F(SafeFile, WritesInPlaceOnlyWithRoomForAll) {
             f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::modeReplaceOnClose);
         f.WriteString(c.text.c_str());
         const bool closed = f.Close();
-        LockFolder((folder / "locked").string(), false);
+        test::LockFolder(folder / "locked", false);
         ASSERT_TRUE(opened);
         struct stat after {};
         ASSERT_EQ(stat(target.c_str(), &after), 0);
