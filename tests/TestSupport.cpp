@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,25 @@ bool LockFolder(const std::filesystem::path& folder, bool lock) {
     done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     close(fd);
     return done;
+}
+
+SmallDisk::SmallDisk(const std::filesystem::path& at, size_t bytes) : m_path(at) {
+    std::filesystem::create_directories(at);
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    if (mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) m_path.clear();
+}
+
+SmallDisk::~SmallDisk() {
+    if (!m_path.empty()) umount2(m_path.c_str(), MNT_DETACH);
+}
+
+void SmallDisk::fill() const {
+    const int fd = open((m_path / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {}
+    const char one = 'f';
+    while (write(fd, &one, 1) > 0) {}
+    close(fd);
 }
 
 }  // namespace test

@@ -517,26 +517,6 @@ TEST_F(CliTest, EndsQuietlyWhenTheReaderGoes) {
     }
 }
 
-// Small file systems in memory (tmpfs), to be filled up; path() is empty
-// where mounting is not allowed.
-class SmallDisk {
-public:
-    SmallDisk(const std::filesystem::path& at, size_t bytes) : m_path(at) {
-        std::filesystem::create_directories(at);
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-        if (mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) m_path.clear();
-    }
-    ~SmallDisk() {
-        if (!m_path.empty()) umount2(m_path.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 std::vector<std::string> Names(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
@@ -582,7 +562,7 @@ TEST_F(CliTest, OutputFileIsSavedAsTheWindowSaves) {
     EXPECT_EQ(ran.exitCode, 1);
     EXPECT_EQ(ran.err, "tarvok-list: " + nowhere + ": 出力ファイルが開けません (No such file or directory)\n");
 
-    SmallDisk disk(dir.path() / "disk", 64 * 1024);
+    test::SmallDisk disk(dir.path() / "disk", 64 * 1024);
     if (disk.path().empty()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root and mount rights)";
     const std::filesystem::path full = disk.path() / "keep.txt";
     std::ofstream(full) << "old";

@@ -840,36 +840,6 @@ TEST_F(SafeFile, ReplacesOnlyWhenComplete) {
     EXPECT_FALSE(save(path("no/such/folder.txt"), "x"));
 }
 
-// A small file system in memory (tmpfs) on a folder of its own, to be filled
-// up; unmounted with the object.  path() is empty where mounting is not
-// allowed (not root, or no mount rights in the container).
-class SmallDisk {
-public:
-    explicit SmallDisk(const std::filesystem::path& at, size_t bytes) : m_path(at) {
-        std::filesystem::create_directories(at);
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-        if (mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) m_path.clear();
-    }
-    ~SmallDisk() {
-        if (!m_path.empty()) umount2(m_path.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    // Fills what is left with one file.
-    void fill() const {
-        const int fd = open((m_path / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        const std::string block(4096, 'f');
-        while (write(fd, block.data(), block.size()) > 0) {}
-        const char one = 'f';
-        while (write(fd, &one, 1) > 0) {}
-        close(fd);
-    }
-
-private:
-    std::filesystem::path m_path;
-};
-
 std::string Text(const std::vector<BYTE>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // What replaces a file takes over what the old file had: its mode, its owner
@@ -955,7 +925,7 @@ TEST_F(SafeFile, RefusedBeforeAnythingChanges) {
 // A full disk fails the save and leaves the old file whole, and no file of
 // the save stays behind.
 TEST_F(SafeFile, FullDiskLeavesTheOldFile) {
-    SmallDisk disk(dir.path() / "disk", 256 * 1024);
+    test::SmallDisk disk(dir.path() / "disk", 256 * 1024);
     if (disk.path().empty()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root and mount rights)";
     const std::string target = (disk.path() / "keep.txt").string();
     std::ofstream(target) << "old";
@@ -987,10 +957,10 @@ TEST_F(SafeFile, WritesInPlaceOnlyWithRoomForAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<SmallDisk> disk;
+        std::unique_ptr<test::SmallDisk> disk;
         std::filesystem::path folder = dir.path() / "folder";
         if (c.fullDisk) {
-            disk = std::make_unique<SmallDisk>(dir.path() / "disk", 256 * 1024);
+            disk = std::make_unique<test::SmallDisk>(dir.path() / "disk", 256 * 1024);
             if (disk->path().empty()) {
                 std::cout << "[ SKIPPED  ] " << c.what << ": no tmpfs can be mounted here\n";
                 continue;
