@@ -1,15 +1,20 @@
 // Opening a file: the open command, loading the file whole, and showing its
-// header and its tracks, as the core reads them (smf::ReadFileLayout).
+// header and its tracks, as the core reads them (smf::ReadFileLayout,
+// smf::ReadTrackNames).
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "app/TarvokDlg.h"
-#include "platform/types/Texts.h"
+#include "platform/files/LoadSmf.h"
 #include "smf/SmfFile.h"
+#include "smf/TrackNames.h"
 
 BYTE* (*CTarvokDlg::s_pfnAllocateBuffer)(size_t size) = [](size_t size) -> BYTE* {
     return new (std::nothrow) BYTE[size];
@@ -18,6 +23,7 @@ BYTE* (*CTarvokDlg::s_pfnAllocateBuffer)(size_t size) = [](size_t size) -> BYTE*
 void CTarvokDlg::OnBrowse() {
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     "MIDIﾌｧｲﾙ(*.RMI;*.MID)|*.RMI;*.MID|すべてのﾌｧｲﾙ (*.*)|*.*||", nullptr);
+    dlg.m_ofn.lpstrInitialDir = m_szFolder;
     if (dlg.DoModal() != IDOK) return;
     OpenMidiFile(dlg.GetPathName());
 }
@@ -29,6 +35,8 @@ void CTarvokDlg::OpenMidiFile(const CString& path) {
     if (size == 0) return;
 
     m_szPath = path;
+    // A full path, as the dialogs, the command line and drops give it.
+    m_szFolder = CString(std::string_view(std::filesystem::path(std::string(m_szPath.View())).parent_path().native()));
     m_editPath.SetPathText(m_szPath);
     m_listEvent.DeleteAllItems();
     m_listTrack.ResetContent();
@@ -39,54 +47,18 @@ void CTarvokDlg::OpenMidiFile(const CString& path) {
 }
 
 int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
-    // Every refusal says which file and why under its text.
-    CStdioFile file;
-    CFileException error;
-    if (!file.Open(path, CFile::modeRead | CFile::typeBinary, &error)) {
-        AfxFileMessageBox("入力ファイルが開けません", path, error.GetReason());
+    // The rules and the messages are tarvok-list's too (LoadSmf.h); every
+    // refusal says which file and why under its text.  The loaded file stays
+    // until the new one has been read whole.
+    LoadedSmf loaded = LoadSmfFile(path, s_pfnAllocateBuffer);
+    if (!loaded.Loaded()) {
+        AfxFileMessageBox(loaded.failure, path, loaded.reason);
         return 0;
     }
-    CFileStatus status;
-    file.GetStatus(status);
-    // Offsets are 32-bit signed ints, so a file must stay below 2 GiB.
-    if (status.m_size < 0 || status.m_size >= INT_MAX) {
-        AfxFileMessageBox("ファイルが大きすぎます", path, "開けるのは 2147483646 バイトまでのファイルです");
-        return 0;
-    }
-    const auto size = static_cast<size_t>(status.m_size);
-    // The new file goes into a buffer of its own; the loaded one stays until
-    // the new one has been read whole.
-    std::unique_ptr<BYTE[]> buffer(s_pfnAllocateBuffer(size + 1));
-    if (!buffer) {
-        AfxFileMessageBox(kOutOfMemoryText, path, CFileException::FromErrno(ENOMEM).GetReason());
-        return 0;
-    }
-    const UINT read = file.Read(buffer.get(), static_cast<UINT>(size));
-    file.Close();
-    // A read that fails, or a file cut shorter since it was opened, loads
-    // nothing rather than the first part as if it were the whole.
-    if (read != size) {
-        const CFileException cause =
-            file.GetError().Failed() ? file.GetError() : CFileException{CFileException::endOfFile};
-        AfxFileMessageBox("入力ファイルが開けません", path, cause.GetReason());
-        return 0;
-    }
-
-    const smf::DataSpan span = smf::LocateSmfData(buffer.get(), read);
-    const bool shortData = span.size < static_cast<size_t>(smf::kHeaderBytes);
-    if (shortData || std::memcmp(buffer.get() + span.offset, "MThd", 4) != 0) {
-        AfxFileMessageBox("MIDIファイルではありません", path,
-                          shortData ? "ヘッダの 14 バイトに足りません" : "先頭が MThd ではありません");
-        return 0;
-    }
-    // RIFF files: the MIDI data move to the front, so that every offset counts
-    // from the Standard MIDI File's first byte, with no second buffer.
-    if (span.offset != 0) std::memmove(buffer.get(), buffer.get() + span.offset, span.size);
-
-    m_spData = std::move(buffer);
+    m_spData = std::move(loaded.data);
     m_pData = m_spData.get();
-    m_nDataOffset = span.offset;
-    return static_cast<int>(span.size);
+    m_nDataOffset = loaded.dataOffset;
+    return loaded.size;
 }
 
 void CTarvokDlg::ShowLayout() {
@@ -103,4 +75,56 @@ void CTarvokDlg::ShowLayout() {
         text.Format("%d", i);
         m_listTrack.AddString(text);
     }
+}
+
+// As the event list reads them (文字コード in its menu).
+encoding::Reading CTarvokDlg::FileTextReading() const { return m_listEvent.TextReading(); }
+
+namespace {
+
+// A name stays on one line of the tooltip, and a long one is cut after this
+// many characters.
+constexpr size_t kTipNameCharacters = 100;
+
+std::string OneLine(std::string text) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x20 || b == 0x7F) text[i] = ' ';
+        // UTF-8: a byte that is no continuation byte starts a character.
+        if ((b & 0xC0) != 0x80 && ++characters > kTipNameCharacters) {
+            text.resize(i);
+            text += "\342\200\246";  // U+2026, in UTF-8
+            break;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string CTarvokDlg::TrackTip(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_layout.trackChunks.size() || !m_pData) return {};
+    const smf::TrackChunk& chunk = m_layout.trackChunks[static_cast<size_t>(index)];
+    // The program's texts are code page 932; the file's are read as the list
+    // reads them.
+    const auto text = [](std::string_view cp932) { return encoding::ToUtf8(cp932, encoding::Reading::Cp932); };
+    const encoding::Reading reading = FileTextReading();
+    std::string tip = text("トラック ") + std::to_string(index + 1);
+    // Past the data's end: the chunk's header is not there whole.
+    if (chunk.start > m_layout.dataSize) return tip + text("\nファイルはこのトラックより前で終わっています");
+
+    const smf::TrackNames names = smf::ReadTrackNames(m_pData, static_cast<size_t>(m_nDataSize), chunk);
+    if (names.name) tip += text("\n名前: ") + OneLine(encoding::ToUtf8(*names.name, reading));
+    if (names.instrument) tip += text("\n楽器名: ") + OneLine(encoding::ToUtf8(*names.instrument, reading));
+    tip += text("\n長さ: ") + std::to_string(chunk.end - chunk.start) + text(" バイト");
+    // The chunk's header is there whole: its length field says how long the
+    // chunk was meant to be, when the file ends before.
+    const long long declared = smf::ReadBe32(m_pData + chunk.start - 4);
+    if (declared != chunk.end - chunk.start)
+        tip += text(" (ヘッダでは ") + std::to_string(declared) + text(" バイト)");
+    if (std::string_view(chunk.type.data(), chunk.type.size()) != "MTrk")
+        tip += text("\nチャンクの種類: ") +
+               OneLine(encoding::ToUtf8(std::string_view(chunk.type.data(), chunk.type.size()), reading));
+    return tip;
 }

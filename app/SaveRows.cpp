@@ -1,15 +1,28 @@
 // Saving the listing: the rows of the event list as a text file, one line per
-// row, the four cells joined by two blanks.
+// row, the four cells joined by two blanks; in code page 932 as the cells
+// hold them, or in UTF-8 as the list shows them.
 
 #include "app/TarvokDlg.h"
+#include "encoding/TextReading.h"
 #include "platform/files/LineBatches.h"
+#include "platform/types/Texts.h"
 #include "rows/ListStore.h"
+
+namespace {
+
+// The file types of the save dialog, from 1 in the filter's order.  The
+// first, the saved file's own, stays the default; "すべてのﾌｧｲﾙ" saves it too.
+constexpr DWORD kUtf8FileType = 2;
+
+}  // namespace
 
 void CTarvokDlg::OnSaveResult() {
     CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    "TXTﾌｧｲﾙ(*.TXT)|*.TXT|すべてのﾌｧｲﾙ (*.*)|*.*||", nullptr);
+                    "TXTﾌｧｲﾙ(*.TXT)|*.TXT|テキスト UTF-8 (*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*||", nullptr);
+    dlg.m_ofn.lpstrInitialDir = m_szFolder;
     if (dlg.DoModal() != IDOK) return;
     const CString path = dlg.GetPathName();
+    const bool utf8 = dlg.GetFilterIndex() == kUtf8FileType;
     const int rows = m_listEvent.GetItemCount();
 
     // The text goes to a new file beside the target, which replaces the
@@ -19,25 +32,40 @@ void CTarvokDlg::OnSaveResult() {
     CStdioFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose, &error)) {
-        AfxFileMessageBox("出力ファイルが開けません", path, error.GetReason());
+        AfxFileMessageBox(kOutputOpenFailedText, path, error.GetReason());
         return;
     }
-    // The cells go out as the bytes they hold: built-in names in code page
-    // 932, meta texts as the MIDI file had them.  Text mode writes each line
-    // feed as CR LF.  Lines are made a batch of rows at a time, several
-    // batches at once, straight from the rows; nothing changes the rows while
-    // this runs, since no window messages are handled until it returns.
+    // Lines are made a batch of rows at a time, several batches at once,
+    // straight from the rows; nothing changes the rows while this runs,
+    // since no window messages are handled until it returns.
     constexpr size_t kRowsPerBatch = 8192;
     const ListStore& cells = m_listEvent.Store();
-    const CFileException failure = WriteLineBatches(
-        file, true, static_cast<size_t>(rows), kRowsPerBatch, [&cells](size_t first, size_t end, LineBatch& batch) {
-            for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row)
-                batch.AppendSavedLine([&cells, row](int column) { return cells.cell(row, column); });
-        });
+    CFileException failure;
+    if (!utf8) {
+        // The cells go out as the bytes they hold: built-in names in code
+        // page 932, meta texts as the MIDI file had them.  Text mode writes
+        // each line feed as CR LF.
+        failure = WriteLineBatches(file, true, static_cast<size_t>(rows), kRowsPerBatch,
+                                   [&cells](size_t first, size_t end, LineBatch& batch) {
+                                       for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row)
+                                           batch.AppendSavedLine([&cells, row](int column) { return cells.cell(row, column); });
+                                   });
+    } else {
+        // The lines as the list shows them, each line feed as CR LF.
+        // The file's texts (names, lyrics, markers) as the list shows them
+        // (文字コード in its menu).
+        const encoding::Reading texts = m_listEvent.TextReading();
+        failure = WriteLineBatches(file, false, static_cast<size_t>(rows), kRowsPerBatch,
+                                   [&cells, texts](size_t first, size_t end, LineBatch& batch) {
+                                       for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row)
+                                           batch.AppendShownLine([&cells, row](int column) { return cells.cell(row, column); },
+                                                                 texts, "\r\n");
+                                   });
+    }
     if (failure.Failed()) {
         file.Abort();
-        AfxFileMessageBox("出力ファイルに書き込めません", path, failure.GetReason());
+        AfxFileMessageBox(kOutputWriteFailedText, path, failure.GetReason());
     } else if (!file.Close()) {
-        AfxFileMessageBox("出力ファイルに書き込めません", path, file.GetError().GetReason());
+        AfxFileMessageBox(kOutputWriteFailedText, path, file.GetError().GetReason());
     }
 }

@@ -3,8 +3,12 @@
 #include "app/AboutDlg.h"
 #include "app/ListTools.h"
 
+#include <algorithm>
+#include <iterator>
+
 BEGIN_MESSAGE_MAP(CTarvokDlg, CDialog)
 ON_WM_SYSCOMMAND()
+ON_WM_SIZE()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
@@ -16,6 +20,26 @@ ON_LBN_DBLCLK(IDC_TRACKLIST, OnDblclkTrackList)
 ON_WM_DROPFILES()
 ON_COMMAND(IDM_OPENSTARTFILE, OnOpenStartFile)
 END_MESSAGE_MAP()
+
+namespace {
+
+// How the controls follow the window as it grows past the template's size:
+// the event list takes the extra width and height, the path box the extra
+// width, and 参照 moves along with the path box's right end.  Every other
+// control stays where the template puts it.
+struct Growth {
+    int id;
+    bool moves;    // right, by the extra width
+    bool widens;   // by the extra width
+    bool deepens;  // by the extra height
+};
+constexpr Growth kGrowing[] = {
+    {IDC_PATH, false, true, false},
+    {IDC_BROWSE, true, false, false},
+    {IDC_EVENTS, false, true, true},
+};
+
+}  // namespace
 
 CTarvokDlg::CTarvokDlg(CWnd* pParent) : CDialog(IDD_TARVOK_DIALOG, pParent) { m_hIcon = AfxFindIcon(IDR_MAINFRAME); }
 
@@ -50,6 +74,20 @@ BOOL CTarvokDlg::OnInitDialog() {
 
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
+    m_listTrack.SetTipSource([this](int index) { return TrackTip(index); });
+
+    // The window opens at the template's size: where the controls that grow
+    // with it are then is where they start from.
+    GetClientRect(&m_rcTemplate);
+    m_rcGrowing.clear();
+    for (const Growth& g : kGrowing) {
+        RECT rect{};
+        if (CWnd* control = GetDlgItem(g.id)) {
+            control->GetWindowRect(&rect);
+            ScreenToClient(&rect);
+        }
+        m_rcGrowing.push_back(rect);
+    }
 
     RECT rect;
     m_listEvent.GetClientRect(&rect);
@@ -115,6 +153,20 @@ void CTarvokDlg::OnSysCommand(UINT nID, LPARAM) {
         dlgAbout.DoModal();
     } else {
         Default();
+    }
+}
+
+void CTarvokDlg::OnSize(UINT nType, int cx, int cy) {
+    if (nType == SIZE_MINIMIZED || m_rcGrowing.size() != std::size(kGrowing)) return;
+    // The window is never smaller than its template.
+    const int dx = std::max(0, cx - m_rcTemplate.right);
+    const int dy = std::max(0, cy - m_rcTemplate.bottom);
+    for (size_t i = 0; i < std::size(kGrowing); ++i) {
+        const Growth& g = kGrowing[i];
+        const RECT& r = m_rcGrowing[i];
+        if (CWnd* control = GetDlgItem(g.id))
+            control->MoveWindow(r.left + (g.moves ? dx : 0), r.top, r.right - r.left + (g.widens ? dx : 0),
+                                r.bottom - r.top + (g.deepens ? dy : 0));
     }
 }
 

@@ -7,7 +7,10 @@
 // (smf/), the pages of a listing the listing's (listing/).
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "encoding/TextReading.h"
 #include "listing/RowPlaces.h"
 #include "platform/win/Platform.h"
 #include "res/Resource.h"
@@ -38,6 +41,7 @@ public:
     // never frees bytes that are still being read.
     std::shared_ptr<const BYTE[]> m_spData;
     CString m_szPath;            // the file last opened, in the file system's encoding
+    CString m_szFolder;          // its folder, where the open and save dialogs start (empty till then)
     // Where m_pData's bytes start in the file: past a RIFF file's headers.
     size_t m_nDataOffset = 0;
     // Where each row of the list stands in its track: the state each page
@@ -61,6 +65,12 @@ public:
     int LoadMidiFile(LPCTSTR path);
     // The header boxes and the track list show m_layout.
     void ShowLayout();
+    // The tooltip of track index's number (from 0): its name and instrument
+    // name, if it has them, its length and, for a chunk that is not "MTrk",
+    // its type; UTF-8.  Made when the tooltip is to be shown.
+    std::string TrackTip(int index) const;
+    // How the file's texts in the tooltips are read as characters.
+    encoding::Reading FileTextReading() const;
 
     // --- Listing and saving (ListTrack.cpp, SaveRows.cpp) -------------------
     void OnAnalyze();
@@ -73,6 +83,12 @@ public:
 
     // --- The window (TarvokDlg.cpp) -----------------------------------------
     void OnSysCommand(UINT nID, LPARAM lParam);
+    // The window grows from its template's size (see OnSize).
+    void OnSize(UINT nType, int cx, int cy);
+    // The client area at the template's size, and the places the template
+    // gives the controls that grow with the window (kGrowing's, in order).
+    RECT m_rcTemplate{};
+    std::vector<RECT> m_rcGrowing;
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnHelpButton();

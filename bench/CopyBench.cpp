@@ -2,9 +2,13 @@
 // like a listing's (names in code page 932), shown in the list control's own
 // view (ReportView) offscreen; Ctrl+A, then the copy, timed in its parts:
 // making the text (ListModel::rowsText) and the whole command with the
-// clipboard.  Medians of RUNS.
+// clipboard.  Then what a change of the reading of the file's texts costs
+// (文字コード): the change itself (ListModel::setTextReading) and the paint
+// of the list under the new reading.  With "texts", every fourth row is a
+// lyric (UTF-8, Shift-JIS or Latin-1), and the copy is timed under each
+// reading.  Medians of RUNS.
 //
-//   tarvok_bench_copy [ROWS] [RUNS]
+//   tarvok_bench_copy [ROWS] [RUNS] [texts]
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,18 +27,24 @@
 
 namespace {
 
-void fill(ListStore& store, int rows) {
+void fill(ListStore& store, int rows, bool texts) {
     store.setColumnCount(4);
     // The names as a listing has them: half-width katakana, two bytes' worth
     // of non-ASCII in every row, so the conversion does real work.
     const std::string noteOn = UnicodeToCp932(QString::fromUtf8("9nntve:ﾉｰﾄon"));
     const std::string control = UnicodeToCp932(QString::fromUtf8("Bncodt:ｺﾝﾄﾛｰﾙﾁｪﾝｼﾞ"));
+    const std::string lyric = UnicodeToCp932(QString::fromUtf8("FF05LnTx:歌詞"));
+    const std::string lyrics[] = {"\xe2\x80\x9c" "Caf\xc3\xa9\xe2\x80\x9d \xe6\x97\xa5\xe6\x9c\xac",
+                                  UnicodeToCp932(QString::fromUtf8("歌詞の一行")), "Se\xf1or"};
     char pos[24], delta[16], value[16];
     for (int r = 0; r < rows; ++r) {
         std::snprintf(pos, sizeof pos, "%d,%d", r / 6 + 1, (r % 4) * 48);
         std::snprintf(delta, sizeof delta, "%d", (r * 37) % 480);
         std::snprintf(value, sizeof value, "9%X%02X%02X", r % 16, (r * 7) % 128, (r * 13) % 128);
-        store.appendRow({pos, delta, r % 5 ? noteOn : control, value});
+        if (texts && r % 4 == 0)
+            store.appendRow({pos, delta, lyric, lyrics[r / 4 % 3]});
+        else
+            store.appendRow({pos, delta, r % 5 ? noteOn : control, value});
     }
 }
 
@@ -49,8 +60,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const bool texts = argc > 3 && std::strcmp(argv[3], "texts") == 0;
     ListStore store;
-    fill(store, rows);
+    fill(store, rows, texts);
     ReportView view;
     auto* model = new ListModel(store, &view);
     for (int c = 0; c < 4; ++c) model->insertColumn(c, {QString::number(c), Qt::AlignLeft, 100});
@@ -80,5 +92,40 @@ int main(int argc, char** argv) {
     std::printf("%d rows, %lld characters: select all %.2f ms, text %.1f ms (%.0f ns/row), copy with clipboard %.1f ms\n",
                 rows, static_cast<long long>(chars), median(selectMs), median(textMs), median(textMs) * 1e6 / rows,
                 median(copyMs));
+
+    // The reading changed from the menu, and the list painted under it.
+    using encoding::Reading;
+    const std::pair<Reading, const char*> readings[] = {
+        {Reading::Utf8, "UTF-8"}, {Reading::Latin1, "Latin-1"}, {Reading::Auto, "auto"}, {Reading::Cp932, "Shift-JIS"}};
+    std::vector<double> changeMs, paintMs;
+    for (int run = 0; run < runs; ++run) {
+        for (const auto& [reading, name] : readings) {
+            QElapsedTimer t;
+            t.start();
+            model->setTextReading(reading);
+            changeMs.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            view.viewport()->repaint();
+            paintMs.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    std::printf("change of reading %.3f ms, then the list's paint %.2f ms (%d rows in view)\n", median(changeMs),
+                median(paintMs), view.viewport()->height() / view.rowHeight());
+    if (texts) {
+        view.selectAll();
+        const auto ranges = view.selectedRowRanges();
+        for (const auto& [reading, name] : readings) {
+            model->setTextReading(reading);
+            std::vector<double> ms;
+            for (int run = 0; run < runs; ++run) {
+                QElapsedTimer t;
+                t.start();
+                chars = model->rowsText(ranges).size();
+                ms.push_back(t.nsecsElapsed() / 1e6);
+            }
+            std::printf("texts read as %s: text %.1f ms (%.0f ns/row), %lld characters\n", name, median(ms),
+                        median(ms) * 1e6 / rows, static_cast<long long>(chars));
+        }
+    }
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "listing/TrackPages.h"
 #include "rows/ListStore.h"
 #include "smf/SmfFile.h"
+#include "smf/TrackNames.h"
 #include "smf/TrackRows.h"
 
 namespace {
@@ -125,5 +126,19 @@ void BM_DecodeFormatStoreOnThreads(benchmark::State& state) { ListIntoStore(stat
 BENCHMARK(BM_DecodeFormatStoreOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// A track number's tooltip: the walk for the track's names, which on this
+// track (text events, but no instrument name) looks through as many events
+// as it may.
+void BM_TrackNames(benchmark::State& state) {
+    const Track& t = TheTrack();
+    for (auto _ : state) {
+        const smf::TrackNames names =
+            smf::ReadTrackNames(t.file.bytes.data(), t.file.bytes.size(), t.layout.trackChunks.at(0));
+        benchmark::DoNotOptimize(names.name);
+    }
+    Report(state, static_cast<long>(state.iterations()) * smf::kTrackNameEvents);
+}
+BENCHMARK(BM_TrackNames)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

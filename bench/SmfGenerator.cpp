@@ -1,7 +1,11 @@
 #include "bench/SmfGenerator.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace bench {
 namespace {
@@ -221,6 +225,45 @@ GeneratedSmf BigExclusive(long dataBytes) {
     putChunk(g.bytes, "MTrk", t);
     g.trackEvents = {2};
     return g;
+}
+
+std::vector<GeneratedSmf> RealShapedSet(int files) {
+    // Sizes from 4 KB to 90 KB, evenly spread on a log scale (their median
+    // is sqrt(4 x 90) = 19 KB); tracks from 5 to 400, half the files 15 or
+    // fewer (5 x 80^(v^2) for v evenly spread), paired at random.  A file of
+    // many tracks keeps a few events a track, as real ones do.
+    Random rng(0x5EED0005);
+    std::vector<int> trackCounts;
+    for (int j = 0; j < files; ++j) {
+        const double v = files > 1 ? static_cast<double>(j) / (files - 1) : 0.5;
+        trackCounts.push_back(static_cast<int>(5.0 * std::pow(80.0, v * v) + 0.5));
+    }
+    for (int j = files - 1; j > 0; --j) std::swap(trackCounts[static_cast<size_t>(j)], trackCounts[static_cast<size_t>(rng.below(j + 1))]);
+    std::vector<GeneratedSmf> set;
+    for (int i = 0; i < files; ++i) {
+        const double u = (i + 0.5) / files;
+        const double bytes = 4000.0 * std::pow(22.5, u);
+        const int tracks = trackCounts[static_cast<size_t>(i)];
+        // About 4.6 bytes an event in a short mixed track; the first track
+        // (tempo, names) is short, the others share the rest unevenly.
+        const long events = std::max(4L * tracks, static_cast<long>(bytes / 4.6));
+        std::vector<double> weights(static_cast<size_t>(tracks));
+        double total = 0;
+        for (double& w : weights) total += (w = 0.3 + rng.below(1000) / 1000.0);
+        GeneratedSmf g;
+        char name[64];
+        std::snprintf(name, sizeof name, "shaped-%03d-%dt.mid", i + 1, tracks);
+        g.name = name;
+        g.description = std::to_string(tracks) + " tracks shaped like a real file";
+        g.bytes = header(1, tracks, 480);
+        for (int k = 0; k < tracks; ++k) {
+            const long n = k == 0 ? 10 : std::max(3L, static_cast<long>(events * weights[static_cast<size_t>(k)] / total));
+            putChunk(g.bytes, "MTrk", mixedTrack(rng, n));
+            g.trackEvents.push_back(n);
+        }
+        set.push_back(std::move(g));
+    }
+    return set;
 }
 
 std::vector<GeneratedSmf> StandardSet() {

@@ -28,5 +28,8 @@ GeneratedSmf BigExclusive(long dataBytes);
 
 // The set the benchmark runs on.
 std::vector<GeneratedSmf> StandardSet();
+// files files shaped like the ones people have, for tarvok-list beside
+// midicsv, one process a file: 5 to 400 tracks, a median of 19 KB.
+std::vector<GeneratedSmf> RealShapedSet(int files = 200);
 
 }  // namespace bench

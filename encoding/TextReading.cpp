@@ -50,6 +50,9 @@ private:
     std::array<char16_t, 0x80 * 256> m_chars{};
 };
 
+// Made before anything runs (no guard on every character's look-up).
+constinit Cp932Pairs g_pairs;
+
 void AppendUtf8Char(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -81,8 +84,7 @@ char16_t Cp932Char(unsigned code) {
     if (lead > 0xFF || !IsCp932LeadByte(static_cast<unsigned char>(lead)) ||
         !IsCp932TrailByte(static_cast<unsigned char>(trail)))
         return 0;
-    static Cp932Pairs pairs;
-    return pairs(lead, trail);
+    return g_pairs(lead, trail);
 }
 
 Reading AutoReadingOf(std::string_view text) {
@@ -102,6 +104,20 @@ Reading AutoReadingOf(std::string_view text) {
     Read(
         text, Reading::Cp932, [](char32_t) {}, [&cp932](unsigned char b) { cp932 &= b == 0; });
     return cp932 ? Reading::Cp932 : Reading::Latin1;
+}
+
+std::size_t CutBefore(std::string_view text, Reading reading, std::size_t limit) {
+    if (text.size() <= limit) return text.size();
+    if (reading == Reading::Auto) reading = AutoReadingOf(text);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    while (true) {
+        char32_t value;
+        const int length = detail::CharAt(p, i, text.size(), reading, value);
+        const std::size_t next = i + static_cast<std::size_t>(length > 0 ? length : 1);
+        if (next > limit) return i;
+        i = next;
+    }
 }
 
 void AppendUtf8(std::string& out, std::string_view bytes, Reading reading) {

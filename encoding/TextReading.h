@@ -54,6 +54,12 @@ constexpr char32_t kMarkClose = 0x203A;
 template <class Put, class Mark>
 void Read(std::string_view bytes, Reading reading, Put&& put, Mark&& mark);
 
+// Where bytes may be cut so that the part before holds at most limit bytes
+// and reads as the whole text's first characters do: the end of the last
+// character (or marked byte) that ends within limit.  bytes.size() when it
+// is no longer than limit.
+std::size_t CutBefore(std::string_view bytes, Reading reading, std::size_t limit);
+
 // The characters of bytes, under reading, as UTF-8, markers included.
 void AppendUtf8(std::string& out, std::string_view bytes, Reading reading);
 std::string ToUtf8(std::string_view bytes, Reading reading);
@@ -98,6 +104,36 @@ inline constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
+// The character at p[i] (of n bytes) under reading (not Auto): its length,
+// with its value in value, or 0 for a byte the reading can't place.  The one
+// step of every reading: Read, and where a text may be cut (CutBefore).
+inline int CharAt(const unsigned char* p, std::size_t i, std::size_t n, Reading reading, char32_t& value) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+        value = b;
+        return b != 0;
+    }
+    switch (reading) {
+    case Reading::Utf8:
+        return Utf8CharAt(p + i, n - i, value);
+    case Reading::Latin1:
+        value = b >= 0xA0 ? char32_t{b} : kCp1252High[b - 0x80];
+        return value != 0;
+    default:  // Cp932
+        // The half-width katakana, one byte each, most of the program's
+        // own names have.
+        if (b >= 0xA1 && b <= 0xDF) {
+            value = 0xFF61 + (b - 0xA1);
+            return 1;
+        }
+        if (IsCp932LeadByte(b) && i + 1 < n) {
+            value = Cp932Char(b * 256u + p[i + 1]);
+            if (value) return 2;
+        }
+        return 0;  // 80, A0, FD..FF, and a lead byte with no pair
+    }
+}
+
 }  // namespace detail
 
 template <class Put, class Mark>
@@ -106,49 +142,13 @@ void Read(std::string_view text, Reading reading, Put&& put, Mark&& mark) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
-        const unsigned char b = p[i];
-        if (b == 0) {
-            mark(b);
+        char32_t value;
+        if (const int length = detail::CharAt(p, i, n, reading, value)) {
+            put(value);
+            i += static_cast<std::size_t>(length);
+        } else {
+            mark(p[i]);
             ++i;
-            continue;
-        }
-        if (b < 0x80) {
-            put(static_cast<char32_t>(b));
-            ++i;
-            continue;
-        }
-        switch (reading) {
-        case Reading::Utf8: {
-            char32_t value;
-            if (const int length = detail::Utf8CharAt(p + i, n - i, value)) {
-                put(value);
-                i += static_cast<std::size_t>(length);
-            } else {
-                mark(b);
-                ++i;
-            }
-            break;
-        }
-        case Reading::Latin1: {
-            const char16_t c = b >= 0xA0 ? char16_t{b} : detail::kCp1252High[b - 0x80];
-            if (c) put(static_cast<char32_t>(c));
-            else mark(b);
-            ++i;
-            break;
-        }
-        default: {  // Cp932
-            if (IsCp932LeadByte(b) && i + 1 < n) {
-                if (const char16_t c = Cp932Char(b * 256u + p[i + 1])) {
-                    put(static_cast<char32_t>(c));
-                    i += 2;
-                    break;
-                }
-            }
-            if (const char16_t c = IsCp932LeadByte(b) ? char16_t{0} : Cp932Char(b)) put(static_cast<char32_t>(c));
-            else mark(b);
-            ++i;
-            break;
-        }
         }
     }
 }

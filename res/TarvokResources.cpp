@@ -10,7 +10,7 @@ namespace {
 constexpr DWORD kEditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kLabelStyle = WS_GROUP | SS_LEFT;
 
-// The main window, 315 x 211 dialog units.
+// The main window, 315 x 211 dialog units at least (it can be made larger).
 const DialogItem kMainItems[] = {
     {IDC_PATH, ControlKind::Edit, "", 51, 31, 212, 13, kEditStyle},
     {-1, ControlKind::Static, "MIDI File", 18, 33, 29, 9, kLabelStyle},
@@ -45,7 +45,8 @@ constexpr const char* kDialogFont = "ＭＳ Ｐゴシック";
 
 const DialogTemplate kDialogs[] = {
     {IDD_TARVOK_DIALOG, "Tarvok", 315, 211, kDialogFont, 9,
-     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, WS_EX_APPWINDOW, kMainItems},
+     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_SETFONT,
+     WS_EX_APPWINDOW, kMainItems},
     {IDD_ABOUTBOX, "ﾊﾞｰｼﾞｮﾝ情報 Tarvok", 217, 55, kDialogFont, 9,
      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, kAboutItems},
 };

@@ -1,5 +1,12 @@
 #include "tests/TestSupport.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QString>
 #include <QTimer>
 #include <cstdlib>
@@ -74,6 +81,37 @@ INT_PTR WithWindow(CDialog& dialog, const std::function<void()>& body) {
 std::filesystem::path CorpusDir() {
     const auto dir = std::filesystem::path(TARVOK_SOURCE_DIR) / ".." / "shared" / "corpus" / "test-midi-files";
     return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();
+}
+
+bool LockFolder(const std::filesystem::path& folder, bool lock) {
+    if (geteuid() != 0) return chmod(folder.c_str(), lock ? 0555 : 0755) == 0;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
+}
+
+SmallDisk::SmallDisk(const std::filesystem::path& at, size_t bytes) : m_path(at) {
+    std::filesystem::create_directories(at);
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    if (mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) m_path.clear();
+}
+
+SmallDisk::~SmallDisk() {
+    if (!m_path.empty()) umount2(m_path.c_str(), MNT_DETACH);
+}
+
+void SmallDisk::fill() const {
+    const int fd = open((m_path / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {}
+    const char one = 'f';
+    while (write(fd, &one, 1) > 0) {}
+    close(fd);
 }
 
 }  // namespace test

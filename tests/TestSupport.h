@@ -50,6 +50,28 @@ std::vector<BYTE> ReadFile(const std::filesystem::path& path);
 // with IDOK; returns what DoModal returned.
 INT_PTR WithWindow(CDialog& dialog, const std::function<void()>& body);
 
+// Makes a folder refuse new entries, or take them again: read-only for a
+// user, immutable for root (whom modes don't stop).  False where that can't
+// be done.
+bool LockFolder(const std::filesystem::path& folder, bool lock);
+
+// A small file system in memory (tmpfs) on a folder of its own, to be filled
+// up; unmounted with the object.  path() is empty where mounting is not
+// allowed (not root, or no mount rights in the container).
+class SmallDisk {
+public:
+    SmallDisk(const std::filesystem::path& at, size_t bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    // Fills what is left with one file.
+    void fill() const;
+
+private:
+    std::filesystem::path m_path;
+};
+
 // The shared corpus of public MIDI files, or an empty path if absent.
 std::filesystem::path CorpusDir();
 

@@ -104,10 +104,12 @@ TEST_F(AboutTest, SystemMenuEndsWithTheAboutItemOnceEveryTimeTheWindowOpens) {
             CMenu* menu = dlg.GetSystemMenu(FALSE);
             ASSERT_NE(menu, nullptr);
             const int n = menu->GetMenuItemCount();
-            ASSERT_GE(n, 4);
+            ASSERT_GE(n, 6);
             // The layer's own commands come first.
-            EXPECT_EQ(menu->GetMenuItemID(0), SC_MINIMIZE);
-            EXPECT_EQ(menu->GetMenuItemID(1), SC_CLOSE);
+            EXPECT_EQ(menu->GetMenuItemID(0), SC_RESTORE);
+            EXPECT_EQ(menu->GetMenuItemID(1), SC_MINIMIZE);
+            EXPECT_EQ(menu->GetMenuItemID(2), SC_MAXIMIZE);
+            EXPECT_EQ(menu->GetMenuItemID(3), SC_CLOSE);
             EXPECT_TRUE(menu->Items()[static_cast<size_t>(n - 2)].flags & MF_SEPARATOR);
             EXPECT_EQ(menu->GetMenuItemID(n - 1), 0x0010u);
             CString text;
@@ -126,8 +128,8 @@ TEST_F(AboutTest, WithoutString101NothingIsAppended) {
     AfxSetResourceTable(&noStrings);
     test::WithWindow(dlg, [&] {
         CMenu* menu = dlg.GetSystemMenu(FALSE);
-        ASSERT_EQ(menu->GetMenuItemCount(), 2);
-        EXPECT_EQ(menu->GetMenuItemID(1), SC_CLOSE);
+        ASSERT_EQ(menu->GetMenuItemCount(), 4);
+        EXPECT_EQ(menu->GetMenuItemID(3), SC_CLOSE);
     });
     AfxSetResourceTable(&TarvokResources());
 }
@@ -178,7 +180,8 @@ TEST_F(AboutTest, AltSpaceOpensTheSystemMenuAndItsAboutItemRunsTheAboutBox) {
         activate();
         answerer.run([&] { QTest::keyClick(host(), Qt::Key_Space, Qt::AltModifier); });
         EXPECT_EQ(answerer.menus, 1);
-        EXPECT_EQ(texts, QStringList({U("最小化(&N)"), U("閉じる(&C)\tAlt+F4"), U("ﾊﾞｰｼﾞｮﾝ情報(Tarvok) (&A)...")}));
+        EXPECT_EQ(texts, QStringList({U("元のサイズに戻す(&R)"), U("最小化(&N)"), U("最大化(&X)"), U("閉じる(&C)\tAlt+F4"),
+                                      U("ﾊﾞｰｼﾞｮﾝ情報(Tarvok) (&A)...")}));
         EXPECT_EQ(answerer.dialogs, std::vector<QString>{U("ﾊﾞｰｼﾞｮﾝ情報 Tarvok")});
     });
 }

@@ -290,8 +290,8 @@ TEST_F(Desktop, CopyPutsTheSelectedRowsInRowOrderAsTheSavedFileHasThem) {
         QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
         const QString expected = U("1,0  0  Cnpn:ﾌﾟﾛｸﾞﾗﾑﾁｪﾝｼﾞ  C005\n"
                                    "1,48  480  9nntve:ﾉｰﾄon  903C64\n") +
-                                 // The lone lead byte shows, and is copied, as U+FFFD.
-                                 U("1,48  0  FF01LnTx:ﾃｷｽﾄ  AB\uFFFD\n") + U("1,96  480  8nntve:ﾉｰﾄoff  803C40\n");
+                                 // The lone lead byte shows, and is copied, as its marker.
+                                 U("1,48  0  FF01LnTx:ﾃｷｽﾄ  AB‹81›\n") + U("1,96  480  8nntve:ﾉｰﾄoff  803C40\n");
         EXPECT_EQ(QApplication::clipboard()->text(), expected);
         for (int row : {1, 2, 3, 4}) EXPECT_TRUE(expected.contains(shownLine(row) + '\n')) << row;
 
@@ -380,7 +380,7 @@ TEST_F(Desktop, ContextMenuCopiesTheSelectionAndTheMenuKeysOpenItInTheList) {
             };
             answerer.run(keys);
             EXPECT_EQ(answerer.menus, 1) << how;
-            EXPECT_EQ(answerer.lastItems.value(0), U("コピー")) << how;
+            EXPECT_EQ(answerer.lastItems.value(0), U("コピー")) << how;  // the list's parts follow it
             EXPECT_EQ(QApplication::clipboard()->text(), shownLine(2) + '\n') << how;
         }
     });
@@ -406,8 +406,9 @@ TEST_F(Desktop, ContextMenuPartsFollowCopyAndRunTheirItems) {
             QTest::keyClick(m, Qt::Key_Return);
         };
         answerer.run([&] { QTest::keyClick(v, Qt::Key_Menu); });
-        // The window's own part (find, go to, the columns) comes first.
-        EXPECT_EQ(shape.value(0), U("コピー"));
+        // After the parts the list has of its own (文字コード).
+        ASSERT_GE(shape.size(), 5);
+        EXPECT_EQ(shape.front(), U("コピー"));
         EXPECT_EQ(shape.mid(shape.size() - 4), (QStringList{"-", "one", "-", "two"}));
         EXPECT_EQ(ran, 10);
     });
@@ -1077,9 +1078,10 @@ TEST_F(Desktop, ButtonsPaintTheLooksTheyHadAsTheStyleDrawsThem) {
     });
 }
 
-// A click paints the button down once and up once, and its command finds
-// it up; a release that clicks nothing paints it up too.
-TEST_F(Desktop, AClickPaintsTheButtonDownAndUpOnce) {
+// Qt paints a released button at once, before its command runs; here the
+// release is painted once, after the command, with what the command changed
+// (and a release that clicks nothing is painted too).
+TEST_F(Desktop, AReleasedButtonIsPaintedOnceAfterItsCommand) {
     test::WithWindow(dlg, [&] {
         activate();
         QAbstractButton* b = button(IDC_ANALYZE);  // with no file open, a command that does nothing
@@ -1094,10 +1096,10 @@ TEST_F(Desktop, AClickPaintsTheButtonDownAndUpOnce) {
         } counter;
         b->installEventFilter(&counter);
         QCoreApplication::processEvents();
-        int clicks = 0;
+        int atCommand = -1;
         bool downAtCommand = true;
         const auto connection = QObject::connect(b, &QAbstractButton::clicked, [&] {
-            ++clicks;
+            atCommand = counter.paints;
             downAtCommand = b->isDown();
         });
         const QPoint middle = b->rect().center();
@@ -1105,7 +1107,7 @@ TEST_F(Desktop, AClickPaintsTheButtonDownAndUpOnce) {
         const int pressed = counter.paints;
         EXPECT_GE(pressed, 1);  // the press is painted at once
         QTest::mouseRelease(b, Qt::LeftButton, {}, middle);
-        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(atCommand, pressed);  // no paint between the release and the command
         EXPECT_FALSE(downAtCommand);
         QCoreApplication::processEvents();
         EXPECT_EQ(counter.paints, pressed + 1);

@@ -117,6 +117,30 @@ TEST(TextReading, ReadingCallsBackInOrderAndMarksEveryByteItCantPlace) {
     }
 }
 
+// A text too long to show whole is cut where a character ends, as the
+// whole text reads: never inside a pair or a sequence, a marked byte alone.
+TEST(TextReading, TextsAreCutWhereACharacterOfTheirReadingEnds) {
+    struct Case {
+        std::string_view bytes;
+        Reading reading;
+        std::size_t limit, cut;
+    };
+    const Case cases[] = {
+        {"abc", Reading::Cp932, 5, 3},                      // short enough: whole
+        {"ab\x93\xfa", Reading::Cp932, 3, 2},              // not inside 日
+        {"ab\x93\xfa", Reading::Cp932, 4, 4},
+        {"\xeb\x81\x40", Reading::Cp932, 2, 1},            // EB is no pair's lead here: 8140 is the pair
+        {"\xe6\x97\xa5x", Reading::Utf8, 2, 0},            // not inside 日
+        {"\xe6\x97\xa5x", Reading::Utf8, 3, 3},
+        {"\xe6\x97x", Reading::Utf8, 1, 1},                 // a cut-short sequence is marked a byte at a time
+        {"Se\xf1or", Reading::Latin1, 3, 3},
+        {"\xe6\x97\xa5\xe6\x9c\xac", Reading::Auto, 4, 3},  // read as UTF-8, its whole being so
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(encoding::CutBefore(c.bytes, c.reading, c.limit), c.cut)
+            << NameOf(c.reading) << " of " << testing::PrintToString(std::string(c.bytes)) << " within " << c.limit;
+}
+
 // The line of a row as it is shown: the program's own texts in code page
 // 932, the value of a text event under the reading chosen for the file's
 // texts, line feeds as the line's end.

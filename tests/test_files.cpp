@@ -145,19 +145,63 @@ TEST(DurableSave, FlushesTheNewFileBeforeItReplacesTheOld) {
     }
 }
 
-// Makes a folder refuse new entries, or take them again: read-only for a
-// user, immutable for root (whom modes don't stop).  False where that can't
-// be done.
-bool LockFolder(const std::filesystem::path& folder, bool lock) {
-    if (geteuid() != 0) return chmod(folder.c_str(), lock ? 0555 : 0755) == 0;
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return done;
+// The new file of a save has no name until it is complete (O_TMPFILE), or,
+// on a file system without unnamed files, a name of its own beside the
+// target: either way the target is replaced only by the complete text,
+// keeps its mode, and nothing of the save stays behind, whether it is
+// closed, abandoned or its flush fails.
+TEST(DurableSave, LeavesNothingBehindWithOrWithoutUnnamedFiles) {
+    platform::testing::UseSeams();
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed files" : "named files");
+        TheSeams().noUnnamedFiles = !unnamed;
+        struct Case {
+            const char* what;
+            bool exists, abandon, failFlush;
+        };
+        const Case cases[] = {
+            {"over a file", true, false, false},
+            {"a new file", false, false, false},
+            {"abandoned", true, true, false},
+            {"its flush failing", true, false, true},
+            {"a new file, its flush failing", false, false, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            test::TempDir dir;
+            const std::filesystem::path target = dir.path() / "listing.txt";
+            if (c.exists) {
+                std::ofstream(target, std::ios::binary) << "old";
+                ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            }
+            const std::vector<std::string> before = Names(dir.path());
+            Flushes seam(target, c.failFlush, false);
+            CStdioFile f;
+            ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
+            f.WriteString("new\n");
+            // While it is written, the new text is in a file of its own.
+            EXPECT_EQ(Names(dir.path()).size(), before.size() + (unnamed ? 0 : 1));
+            EXPECT_EQ(TextAt(target), c.exists ? std::optional<std::string>("old") : std::nullopt);
+            if (c.abandon) {
+                f.Abort();
+            } else {
+                EXPECT_EQ(f.Close(), !c.failFlush);
+            }
+            const bool replaced = !c.abandon && !c.failFlush;
+            EXPECT_EQ(Names(dir.path()), replaced ? std::vector<std::string>{"listing.txt"} : before);
+            if (replaced) {
+                EXPECT_EQ(TextAt(target), "new\r\n");
+            } else {
+                EXPECT_EQ(TextAt(target), c.exists ? std::optional<std::string>("old") : std::nullopt);
+            }
+            struct stat st {};
+            if (c.exists) {
+                ASSERT_EQ(stat(target.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0640u);
+            }
+        }
+    }
+    TheSeams().noUnnamedFiles = false;
 }
 
 // A file written in place (its folder takes no new file) is flushed once it
@@ -172,7 +216,7 @@ TEST(DurableSave, FlushesAFileWrittenInPlace) {
         std::ofstream(target) << std::string(5000, 'o');
         struct stat st {};
         ASSERT_EQ(stat(target.c_str(), &st), 0);
-        if (!LockFolder(folder, true)) GTEST_SKIP() << "the folder can't be made read-only here";
+        if (!test::LockFolder(folder, true)) GTEST_SKIP() << "the folder can't be made read-only here";
         std::vector<Flush> flushes;
         CFileException error;
         bool saved = false;
@@ -181,7 +225,7 @@ TEST(DurableSave, FlushesAFileWrittenInPlace) {
             saved = Save(target.string(), "new\n", &error);
             flushes = seam.flushes();
         }
-        LockFolder(folder, false);
+        test::LockFolder(folder, false);
         ASSERT_EQ(flushes.size(), 1u);
         EXPECT_FALSE(flushes[0].folder);
         EXPECT_EQ(flushes[0].inode, st.st_ino);  // the file itself, not a copy

@@ -243,6 +243,7 @@ TEST_F(Tools, ColumnsComeFromKeysAndBothMenus) {
                 for (QAction* a : menu->actions()) {
                     if (a->menu()) {
                         // The list's menu holds the columns in a menu of their own.
+                        if (!a->text().startsWith(U("列の表示"))) continue;
                         menu->setActiveAction(a);
                         return;
                     }
@@ -600,7 +601,8 @@ TEST(CellSearch, AnswersAsTheShownText) {
     // Random cells, shaped like code page 932 text with faults in it.
     std::mt19937 random(2024);
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const std::string kinds[] = {Sjis("ｱｲｳ"), Sjis("ΑαΒβ"), Sjis("ＡａＢｂ"), Sjis("ⅠⅱⅢ≒∵"), Sjis("表ソ十"), "AaBbKk"};
+    const std::string kinds[] = {Sjis("ｱｲｳ"), Sjis("ΑαΒβ"), Sjis("ＡａＢｂ"), Sjis("ⅠⅱⅢ≒∵"), Sjis("表ソ十"), "AaBbKk",
+                              "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", "Se\xf1or \x93q\x94"};  // UTF-8, Windows-1252
     const auto randomText = [&] {
         std::string s;
         for (int i = 0, n = pick(12); i < n; ++i) {
@@ -610,7 +612,7 @@ TEST(CellSearch, AnswersAsTheShownText) {
             case 2: s += '\0'; break;
             case 3: s += "\x87\x90"; break;  // ≒ of the NEC row (also 81E0)
             default: {
-                const std::string& k = kinds[pick(6)];
+                const std::string& k = kinds[pick(8)];
                 const size_t at = static_cast<size_t>(pick(static_cast<int>(k.size())));
                 s += k.substr(at, 1 + static_cast<size_t>(pick(4)));
             }
@@ -628,7 +630,7 @@ TEST(CellSearch, AnswersAsTheShownText) {
 
     QStringList needles = {"", "F", "ff", "90", "3C", U("ﾉｰﾄ"), U("歌詞"), U("α"), U("Α"), U("ａ"), U("Ａ"), U("ⅰ"),
                            U("Ⅰ"), U("≒"), U("∵"), U("表"), U("ソ"), "k", "K", U("\u212A"), U("\uFFFD"), U("‹"),
-                           "81", U("😀"), "Piano", "End of Track"};
+                           "81", U("😀"), "Piano", "End of Track", U("é"), U("ñ"), U("“"), U("日本")};
     // Pieces of what cells show, so that many searches hit.
     for (int i = 0; i < 120; ++i) {
         const QString shown = model.shownText(pick(model.rowCount()), pick(4));
@@ -636,28 +638,35 @@ TEST(CellSearch, AnswersAsTheShownText) {
         const int at = pick(static_cast<int>(shown.size()));
         needles << shown.mid(at, 1 + pick(4));
     }
-    std::vector<QString> shownTexts;
-    for (int row = 0; row < model.rowCount(); ++row)
-        for (int column = 0; column < 4; ++column) shownTexts.push_back(model.shownText(row, column));
     const int rows = model.rowCount();
-    for (const QString& needle : needles) {
-        for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
-            // Cell by cell, and as a search reads a column (RowSearch::firstMatch).
-            for (int column = 0; column < 4; ++column) {
-                const RowSearch search(model, needle, cs, column);
-                int first = -1;
-                for (int row = 0; row < rows; ++row) {
-                    const bool shown = shownTexts[static_cast<size_t>(row * 4 + column)].contains(needle, cs);
-                    if (shown && first < 0) first = row;
-                    const auto where = [&] {
-                        return "needle \"" + needle.toStdString() + "\" " + (cs == Qt::CaseSensitive ? "with" : "without") +
-                               " case, row " + std::to_string(row) + " column " + std::to_string(column) + ": \"" +
-                               model.shownText(row, column).toStdString() + "\"";
-                    };
-                    ASSERT_EQ(search.cellMatches(row, column), shown) << where();
-                    ASSERT_EQ(search.firstMatch(row, row) == row, shown) << where();
+    // Under each reading of the file's texts (文字コード): the texts' cells
+    // show other characters, the rest the same.
+    for (const encoding::Reading reading :
+         {encoding::Reading::Cp932, encoding::Reading::Utf8, encoding::Reading::Latin1, encoding::Reading::Auto}) {
+        SCOPED_TRACE(static_cast<int>(reading));
+        model.setTextReading(reading);
+        std::vector<QString> shownTexts;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < 4; ++column) shownTexts.push_back(model.shownText(row, column));
+        for (const QString& needle : needles) {
+            for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+                // Cell by cell, and as a search reads a column (RowSearch::firstMatch).
+                for (int column = 0; column < 4; ++column) {
+                    const RowSearch search(model, needle, cs, column);
+                    int first = -1;
+                    for (int row = 0; row < rows; ++row) {
+                        const bool shown = shownTexts[static_cast<size_t>(row * 4 + column)].contains(needle, cs);
+                        if (shown && first < 0) first = row;
+                        const auto where = [&] {
+                            return "needle \"" + needle.toStdString() + "\" " + (cs == Qt::CaseSensitive ? "with" : "without") +
+                                   " case, row " + std::to_string(row) + " column " + std::to_string(column) + ": \"" +
+                                   model.shownText(row, column).toStdString() + "\"";
+                        };
+                        ASSERT_EQ(search.cellMatches(row, column), shown) << where();
+                        ASSERT_EQ(search.firstMatch(row, row) == row, shown) << where();
+                    }
+                    EXPECT_EQ(search.firstMatch(0, rows - 1), first) << needle.toStdString() << " column " << column;
                 }
-                EXPECT_EQ(search.firstMatch(0, rows - 1), first) << needle.toStdString() << " column " << column;
             }
         }
     }

@@ -26,6 +26,7 @@
 #include "rows/ListStore.h"
 #include "platform/eventlist/ReportView.h"
 #include "platform/hooks/Seams.h"
+#include "platform/text/Cp932.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 
@@ -441,9 +442,53 @@ TEST_F(Saving, WritesOneLinePerRowAsTheCellsStand) {
     const auto& request = TheSeams().fileRequests[0];
     EXPECT_FALSE(request.open);
     EXPECT_EQ(request.flags, DWORD{OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT});
+    // The saved file's own type first, the default; the UTF-8 text after it.
     EXPECT_EQ(request.filters, (std::vector<std::pair<std::string, std::string>>{
-                                   {Sjis("TXTﾌｧｲﾙ(*.TXT)"), "*.TXT"}, {Sjis("すべてのﾌｧｲﾙ (*.*)"), "*.*"}}));
+                                   {Sjis("TXTﾌｧｲﾙ(*.TXT)"), "*.TXT"},
+                                   {Sjis("テキスト UTF-8 (*.txt)"), "*.txt"},
+                                   {Sjis("すべてのﾌｧｲﾙ (*.*)"), "*.*"}}));
     EXPECT_TRUE(TheSeams().messageBoxes.empty());
+}
+
+// The file type "テキスト UTF-8" saves the lines as the list shows them, in
+// UTF-8: the program's names (half-width katakana too) and the file's texts
+// converted, each line and each line feed in a text ended by CR LF, a byte
+// that is no character kept as its hex value.  For texts of code page 932
+// that is the saved file's text converted (by Qt's converter here).  The
+// other two types save the cells' bytes, as before.
+TEST_F(Saving, Utf8FileTypeSavesTheLinesAsShown) {
+    const std::string name = Sjis("ピアノ");
+    std::vector<BYTE> track = Hex("00 FF 03");
+    track.push_back(static_cast<BYTE>(name.size()));
+    track.insert(track.end(), name.begin(), name.end());
+    track = Concat(track, Hex("00 FF 05 04 61 0A 62 0D  00 C0 05  83 60 90 3C 64  00 FF 2F 00"));
+    open(test::Smf(0, 480, {track}));
+    list(1);
+    const std::string cp932 = save(dir.path() / "cp932.txt");
+    ASSERT_EQ(std::count(cp932.begin(), cp932.end(), '\n'), 6);
+
+    const auto saveAs = [&](int fileType) {
+        const std::filesystem::path path = dir.path() / ("type" + std::to_string(fileType) + ".txt");
+        AnswerFileDialog(path.string(), fileType);
+        dlg.OnSaveResult();
+        return AsText(test::ReadFile(path));
+    };
+    const std::string utf8 = saveAs(2);
+    EXPECT_EQ(utf8, Cp932ToUnicode(cp932).toStdString());
+    EXPECT_EQ(utf8, "1,0  0  FF03LnTx:ｼｰｹﾝｽ名/ﾄﾗｯｸ名  ピアノ\r\n"
+                    "1,0  0  FF05LnTx:歌詞  a\r\nb\r\r\n"
+                    "1,0  0  Cnpn:ﾌﾟﾛｸﾞﾗﾑﾁｪﾝｼﾞ  C005\r\n"
+                    "1,48  480  9nntve:ﾉｰﾄon  903C64\r\n"
+                    "1,48  0  FF2F00:End of Track  FF2F00\r\n");
+    EXPECT_EQ(saveAs(1), cp932);
+    EXPECT_EQ(saveAs(3), cp932);
+    EXPECT_TRUE(TheSeams().messageBoxes.empty());
+
+    // A text that is no code page 932 (F1 begins a character of the writer's
+    // own font, which the window shows as a byte): nothing of it is lost.
+    open(test::Smf(0, 480, {Hex("00 FF 01 03 F1 40 41  00 FF 2F 00")}));
+    list(1);
+    EXPECT_EQ(saveAs(2), "1,0  0  FF01LnTx:ﾃｷｽﾄ  ‹F1›@A\r\n1,0  0  FF2F00:End of Track  FF2F00\r\n");
 }
 
 TEST_F(Saving, LineFeedInACellIsWrittenAsCrLf) {

@@ -394,7 +394,8 @@ TEST(MainWindow, ControlsAndColumns) {
         ASSERT_EQ(t->items.size(), 18u);
         const DialogBaseUnits units = BaseUnitsOf(window->font());
         EXPECT_EQ(window->size(), DialogUnitsToPixels(0, 0, 315, 211, units).size());
-        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+        // It opens at the template's size and is never made smaller.
+        EXPECT_EQ(window->minimumSize(), window->size());
 
         struct Expected {
             int id;

@@ -59,9 +59,10 @@ TEST(Cp932, DecodesAndNeverFails) {
         {"ASCII", "FF2F00:End of Track", "FF2F00:End of Track"},
         {"half-width katakana", "\xc9\xb0\xc4on", "ﾉｰﾄon"},
         {"kanji with 5C second byte", "\x95\xaa\x89\xf0\x94\x5c", "分解能"},
-        {"lone lead byte at the end", "ab\x82", "ab\xEF\xBF\xBD"},
-        {"undefined single bytes", "\x80\xa0\xfd", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"lead byte before a non-trail byte", "\x82\x0a", "\xEF\xBF\xBD\n"},
+        {"lone lead byte at the end", "ab\x82", "ab‹82›"},
+        {"undefined single bytes", "\x80\xa0\xfd", "‹80›‹A0›‹FD›"},
+        {"lead byte before a non-trail byte", "\x82\x0a", "‹82›\n"},
+        {"user-defined area", "\xf0\x40x", "‹F0›@x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +107,38 @@ TEST(FileDialogFilter, ShowsItsOwnTextAndGivesQtItsOwnPatterns) {
             for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("MIDIﾌｧｲﾙ(*.RMI;*.MID)"), QStringLiteral("すべてのﾌｧｲﾙ (*.*)"),
                                   QStringLiteral("ﾃｷｽﾄ")}));
+}
+
+// The file type the user chose in Qt's dialog is told by its place in the
+// filter, from 1, as the classic dialog counts them; a dialog left at its
+// default tells the first.
+TEST(FileDialogFilter, TellsWhichFileTypeWasChosen) {
+    auto& seams = platform::testing::TheSeams();
+    seams.active = false;
+    const std::string filter = test::Sjis("TXTﾌｧｲﾙ(*.TXT)|*.TXT|テキスト UTF-8 (*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*||");
+    test::TempDir dir;
+    for (const int chosen : {0, 2, 3}) {
+        SCOPED_TRACE(chosen);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll.stop();
+            // As the user picks it in the dialog's box of file types.
+            if (chosen > 0)
+                for (QComboBox* box : dialog->findChildren<QComboBox*>())
+                    if (box->count() == 3) box->setCurrentIndex(chosen - 1);
+            dialog->selectFile(QString::fromStdString((dir.path() / "listing.txt").string()));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);  // the dialog's own OK
+        });
+        poll.start(5);
+        CFileDialog cfd(FALSE, nullptr, nullptr, OFN_HIDEREADONLY, filter.c_str());
+        ASSERT_EQ(cfd.DoModal(), IDOK);
+        EXPECT_EQ(cfd.GetFilterIndex(), static_cast<DWORD>(chosen > 0 ? chosen : 1));
+        EXPECT_EQ(std::string(cfd.GetPathName()), (dir.path() / "listing.txt").string());
+    }
+    CFileDialog::DeleteHiddenDialogs();
+    seams.active = true;
 }
 
 TEST(ListStore, KeepsEveryTextWhole) {
@@ -442,27 +475,26 @@ struct PaintCount : QObject {
     }
 };
 
-// A hold keeps a widget from painting, update() and repaint() included,
-// and asks for no paint when it ends; Qt's own hold (setUpdatesEnabled)
-// paints the widget and its children again when it ends, which is why the
-// hold is not Qt's.  A widget already held is left to the hold that came
-// first.
-TEST(UpdatesHold, HoldsPaintsBackAndAsksForNoneAfter) {
+// Both holds keep a widget from painting, update() and repaint() included.
+// When it ends, Qt's own hold (setUpdatesEnabled) paints the widget and its
+// children again; the other paints nothing.  A widget already held is left
+// to the hold that came first.
+TEST(UpdatesHold, HoldsPaintsBackAndPaintsAfterOnlyWhenAsked) {
     QWidget window;
     auto* child = new QWidget(&window);
     child->setGeometry(0, 0, 50, 50);
     window.resize(100, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    settle();
+    QCoreApplication::processEvents();
     {
         PaintCount paints;
         {
-            platform::UpdatesHold hold(child);
+            platform::UpdatesHold hold(child, platform::UpdatesHold::NoUpdateAfter);
             EXPECT_FALSE(child->updatesEnabled());
             child->update();
             child->repaint();
-            settle();
+            QCoreApplication::processEvents();
             EXPECT_EQ(paints.of[child], 0);
         }
         EXPECT_TRUE(child->updatesEnabled());
@@ -471,21 +503,21 @@ TEST(UpdatesHold, HoldsPaintsBackAndAsksForNoneAfter) {
     }
     {
         PaintCount paints;
-        window.setUpdatesEnabled(false);
-        child->repaint();
-        settle();
-        EXPECT_EQ(paints.of[child], 0);
-        window.setUpdatesEnabled(true);
+        {
+            platform::UpdatesHold hold(&window);
+            EXPECT_FALSE(child->updatesEnabled());
+            child->repaint();
+            window.repaint();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(paints.of[child] + paints.of[&window], 0);
+        }
+        EXPECT_TRUE(child->updatesEnabled());
         settle();
         EXPECT_GE(paints.of[&window], 1);
         EXPECT_GE(paints.of[child], 1);
     }
     {
-        window.setUpdatesEnabled(false);
-        { platform::UpdatesHold hold(child); }
-        EXPECT_FALSE(child->updatesEnabled());
-        window.setUpdatesEnabled(true);
-        platform::UpdatesHold first(child);
+        platform::UpdatesHold first(child, platform::UpdatesHold::NoUpdateAfter);
         { platform::UpdatesHold second(child); }
         EXPECT_FALSE(child->updatesEnabled());
     }
@@ -808,51 +840,6 @@ TEST_F(SafeFile, ReplacesOnlyWhenComplete) {
     EXPECT_FALSE(save(path("no/such/folder.txt"), "x"));
 }
 
-// Makes a folder refuse new entries, or take them again: read-only for a
-// user, immutable for root (whom modes don't stop).  False where that can't
-// be done.
-bool LockFolder(const std::string& folder, bool lock) {
-    if (geteuid() != 0) return chmod(folder.c_str(), lock ? 0555 : 0755) == 0;
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return done;
-}
-
-// A small file system in memory (tmpfs) on a folder of its own, to be filled
-// up; unmounted with the object.  path() is empty where mounting is not
-// allowed (not root, or no mount rights in the container).
-class SmallDisk {
-public:
-    explicit SmallDisk(const std::filesystem::path& at, size_t bytes) : m_path(at) {
-        std::filesystem::create_directories(at);
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-        if (mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) m_path.clear();
-    }
-    ~SmallDisk() {
-        if (!m_path.empty()) umount2(m_path.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    // Fills what is left with one file.
-    void fill() const {
-        const int fd = open((m_path / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        const std::string block(4096, 'f');
-        while (write(fd, block.data(), block.size()) > 0) {}
-        const char one = 'f';
-        while (write(fd, &one, 1) > 0) {}
-        close(fd);
-    }
-
-private:
-    std::filesystem::path m_path;
-};
-
 std::string Text(const std::vector<BYTE>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // What replaces a file takes over what the old file had: its mode, its owner
@@ -938,7 +925,7 @@ TEST_F(SafeFile, RefusedBeforeAnythingChanges) {
 // A full disk fails the save and leaves the old file whole, and no file of
 // the save stays behind.
 TEST_F(SafeFile, FullDiskLeavesTheOldFile) {
-    SmallDisk disk(dir.path() / "disk", 256 * 1024);
+    test::SmallDisk disk(dir.path() / "disk", 256 * 1024);
     if (disk.path().empty()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root and mount rights)";
     const std::string target = (disk.path() / "keep.txt").string();
     std::ofstream(target) << "old";
@@ -970,10 +957,10 @@ TEST_F(SafeFile, WritesInPlaceOnlyWithRoomForAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<SmallDisk> disk;
+        std::unique_ptr<test::SmallDisk> disk;
         std::filesystem::path folder = dir.path() / "folder";
         if (c.fullDisk) {
-            disk = std::make_unique<SmallDisk>(dir.path() / "disk", 256 * 1024);
+            disk = std::make_unique<test::SmallDisk>(dir.path() / "disk", 256 * 1024);
             if (disk->path().empty()) {
                 std::cout << "[ SKIPPED  ] " << c.what << ": no tmpfs can be mounted here\n";
                 continue;
@@ -986,7 +973,7 @@ TEST_F(SafeFile, WritesInPlaceOnlyWithRoomForAll) {
         if (disk) disk->fill();
         struct stat before {};
         ASSERT_EQ(stat(target.c_str(), &before), 0);
-        if (!LockFolder((folder / "locked").string(), true)) {
+        if (!test::LockFolder(folder / "locked", true)) {
             std::cout << "[ SKIPPED  ] " << c.what << ": the folder can't be made read-only here\n";
             continue;
         }
@@ -995,7 +982,7 @@ TEST_F(SafeFile, WritesInPlaceOnlyWithRoomForAll) {
             f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::modeReplaceOnClose);
         f.WriteString(c.text.c_str());
         const bool closed = f.Close();
-        LockFolder((folder / "locked").string(), false);
+        test::LockFolder(folder / "locked", false);
         ASSERT_TRUE(opened);
         struct stat after {};
         ASSERT_EQ(stat(target.c_str(), &after), 0);

@@ -5,20 +5,35 @@
 #include <QPainter>
 #include <cmath>
 
-#include "platform/text/Cp932.h"
-
 namespace {
 
 // Longer texts are cut off by any column the window has; the delegate
 // draws them (and the view shows at most 2,048 bytes of a cell).
 constexpr size_t kMaxBytes = 256;
 
+// The scripts the list's font draws one glyph a character, as the text
+// layout would with the same font: those of code page 932.  Text of other
+// scripts may be shaped, reordered or given fonts of their own.
+bool DrawnOneToOne(QChar::Script script) {
+    switch (script) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 void CellGlyphs::prepare(const QFont& font) {
     m_ready = false;
-    m_singleRead.fill(false);
-    m_double.clear();
+    for (auto& page : m_pages) page.reset();
     // The font the text layout takes for characters of no particular script
     // and for the ellipsis.  Every character drawn here is drawn with it;
     // the delegate draws those it lacks.
@@ -36,67 +51,66 @@ void CellGlyphs::prepare(const QFont& font) {
     m_ready = true;
 }
 
-const CellGlyphs::Glyph& CellGlyphs::glyphOf(unsigned code) {
+const CellGlyphs::Glyph& CellGlyphs::glyphOf(char32_t c) {
     static const Glyph kNone;
-    Glyph* slot;
-    if (code < 256) {
-        slot = &m_single[code];
-        if (m_singleRead[code]) return *slot;
-        m_singleRead[code] = true;
-    } else {
-        auto [it, added] = m_double.try_emplace(code);
-        slot = &it->second;
-        if (!added) return *slot;
+    if (c >= 0x10000) return kNone;  // two UTF-16 units: the delegate's
+    std::unique_ptr<Page>& page = m_pages[c >> 8];
+    if (!page) page = std::make_unique<Page>();
+    Glyph& slot = (*page)[c & 0xFF];
+    if (!slot.read) slot = lookUp(c);
+    return slot;
+}
+
+CellGlyphs::Glyph CellGlyphs::lookUp(char32_t c) const {
+    Glyph none;
+    none.read = true;
+    const QChar character(static_cast<char16_t>(c));
+    // Controls, format characters, marks, line and paragraph separators,
+    // private and unassigned ones, and other scripts: the delegate's.
+    switch (character.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return none;
+    default:
+        break;
     }
-    *slot = {};
-    QString character;
-    if (code < 0x20 || code == 0x7F) return kNone;  // control bytes
-    if (code < 0x80) {
-        character = QChar(static_cast<char16_t>(code));
-    } else {
-        // One character of code page 932, converted as a whole text would
-        // convert it; a code that is none (U+FFFD) or more than one UTF-16
-        // unit is left to the delegate.
-        const char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-        character = code < 256 ? Cp932ToUnicode(std::string_view(bytes + 1, 1)) : Cp932ToUnicode(std::string_view(bytes, 2));
-        if (character.size() != 1 || character[0] == QChar(0xFFFD) || character[0].category() == QChar::Other_Control ||
-            character[0].isMark())
-            return *slot;
-    }
-    const QList<quint32> index = m_font.glyphIndexesForString(character);
+    if (character.isMark() || !DrawnOneToOne(character.script())) return none;
+    const QList<quint32> index = m_font.glyphIndexesForString(QString(character));
     QPointF advance;
-    if (index.size() == 1 && index[0] != 0 && m_font.advancesForGlyphIndexes(&index[0], &advance, 1)) {
-        // The half-width voiced and semi-voiced sound marks extend the
-        // character before them into one grapheme, which elision keeps or
-        // drops whole.
-        const char16_t c = character[0].unicode();
-        *slot = {index[0], advance.x(), character[0].isSpace(), c == 0xFF9E || c == 0xFF9F};
-    }
-    return *slot;
+    if (index.size() != 1 || index[0] == 0 || !m_font.advancesForGlyphIndexes(&index[0], &advance, 1)) return none;
+    // The half-width voiced and semi-voiced sound marks extend the character
+    // before them into one grapheme, which elision keeps or drops whole.
+    return {index[0], advance.x(), character.isSpace(), c == 0xFF9E || c == 0xFF9F, true};
 }
 
 bool CellGlyphs::draw(QPainter& painter, const QRect& cell, Qt::Alignment alignment, std::string_view bytes,
-                      int margin) {
+                      encoding::Reading reading, int margin) {
     if (!m_ready || bytes.empty() || bytes.size() > kMaxBytes) return false;
     const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
     if (horizontal != Qt::AlignLeft && horizontal != Qt::AlignRight) return false;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t n = bytes.size();
+    // The characters; a byte that is none shows as a marker, which the
+    // delegate draws.
+    bool marked = false;
+    m_text.clear();
+    encoding::Read(
+        bytes, reading, [this](char32_t c) { m_text.push_back(c); }, [&marked](unsigned char) { marked = true; });
+    if (marked) return false;
+    size_t n = m_text.size();
     // A text ending in a line feed is two lines to the delegate, of which a
     // cell shows the first, ended with an ellipsis.
-    const bool lineFeed = n >= 2 && data[n - 1] == '\n' && horizontal == Qt::AlignLeft;
+    const bool lineFeed = n >= 2 && m_text[n - 1] == '\n' && horizontal == Qt::AlignLeft;
     if (lineFeed) --n;
 
     // Every character must have a glyph of the font.
     m_chars.clear();
     qreal width = 0;
-    for (size_t i = 0; i < n;) {
-        unsigned code = data[i++];
-        if (IsCp932LeadByte(static_cast<unsigned char>(code))) {
-            if (i == n || !IsCp932TrailByte(data[i])) return false;
-            code = code << 8 | data[i++];
-        }
-        const Glyph& g = glyphOf(code);
+    for (size_t i = 0; i < n; ++i) {
+        const Glyph& g = glyphOf(m_text[i]);
         if (g.index == 0) return false;
         m_chars.push_back(&g);
         width += g.advance;

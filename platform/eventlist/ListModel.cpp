@@ -2,11 +2,13 @@
 
 #include <QMetaObject>
 #include <QStringList>
+#include <algorithm>
 
 #include "platform/eventlist/MadeCells.h"
 #include "rows/SavedLine.h"
+#include "rows/ShownLine.h"
 
-#include "platform/text/Cp932.h"
+#include "platform/text/TextToUnicode.h"
 
 namespace {
 
@@ -15,15 +17,16 @@ namespace {
 // convert and lay out on every paint.  The row keeps the whole text.
 constexpr size_t kMaxShownBytes = 2048;
 
-QString displayText(std::string_view text) {
-    if (text.size() <= kMaxShownBytes) return Cp932ToUnicode(text);
-    size_t cut = 0;  // never inside a double-byte character
-    while (true) {
-        const size_t next = cut + (IsCp932LeadByte(static_cast<unsigned char>(text[cut])) ? 2 : 1);
-        if (next > kMaxShownBytes) break;
-        cut = next;
-    }
-    return Cp932ToUnicode(text.substr(0, cut)) + QChar(0x2026);
+// The cells of a listing's row whose bytes may be a text of the file: the
+// value, and the name that tells whether it is one.
+constexpr int kNameColumn = 2;
+constexpr int kValueColumn = 3;
+
+QString displayText(std::string_view text, encoding::Reading reading) {
+    if (text.size() <= kMaxShownBytes) return ToUnicode(text, reading);
+    // Never inside a character; the whole text decides what Auto reads.
+    if (reading == encoding::Reading::Auto) reading = encoding::AutoReadingOf(text);
+    return ToUnicode(text.substr(0, encoding::CutBefore(text, reading, kMaxShownBytes)), reading) + QChar(0x2026);
 }
 
 // A tooltip shows a cell's text as the cell would if it were wide enough,
@@ -43,42 +46,50 @@ QString tipText(const QString& text) {
     return QStringLiteral("<p style=\"white-space:pre\">") + pieces.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
 }
 
-// Cp932ToUnicode, faster on the texts of a listing, which are mostly ASCII
-// and half-width katakana: those bytes map one to one (to themselves and to
-// U+FF61..U+FF9F) and are put directly; the runs of other characters go to
-// Cp932ToUnicode.  A run that gives U+FFFD (a byte that is no character)
-// may split otherwise than the whole text would, so then the whole text is
-// converted at once instead.  A million rows of a listing convert in about
-// a tenth of the time this way (bench/CopyBench.cpp).
-QString listingTextToUnicode(std::string_view bytes) {
-    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* to = out.data();
-    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char b = data[i];
-        if (b < 0x80) {
-            *to++ = QChar(b);
-            ++i;
-        } else if (b >= 0xA1 && b <= 0xDF) {
-            *to++ = QChar(0xFF61 + (b - 0xA1));
-            ++i;
-        } else {
-            const size_t start = i;
-            // Double-byte characters (and bytes of neither kind) up to the
-            // next single-byte one.
-            while (i < n && (data[i] >= 0x80 && !(data[i] >= 0xA1 && data[i] <= 0xDF))) {
-                i += (IsCp932LeadByte(data[i]) && i + 1 < n && IsCp932TrailByte(data[i + 1])) ? 2 : 1;
-            }
-            const QString run = Cp932ToUnicode(bytes.substr(start, i - start));
-            if (run.contains(QChar(0xFFFD))) return Cp932ToUnicode(bytes);
-            for (const QChar c : run) *to++ = c;
-        }
+// The characters of many cells, written straight into one string: room
+// for each cell's bytes one to one, and for a marker per byte where a cell
+// has more than ASCII.  A million rows of a listing take one pass over their
+// bytes this way (bench/CopyBench.cpp), where a string per cell would take
+// four million allocations.
+class UnicodeText {
+public:
+    explicit UnicodeText(std::size_t bytes) : m_text(static_cast<qsizetype>(bytes), Qt::Uninitialized) {
+        m_to = m_text.data();
     }
-    out.truncate(to - out.data());
-    return out;
-}
+
+    void append(std::string_view bytes, encoding::Reading reading) {
+        room(bytes.size());
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        std::size_t i = 0;
+        // The bytes 01..7F read as themselves under every reading.
+        for (; i < bytes.size() && p[i] - 1u < 0x7Fu; ++i) *m_to++ = QChar(static_cast<char16_t>(p[i]));
+        if (i == bytes.size()) return;
+        // Auto is decided by the whole text, whose ASCII reads the same every way.
+        if (reading == encoding::Reading::Auto) reading = encoding::AutoReadingOf(bytes);
+        room(MaxUnicodeLength(bytes.size() - i));
+        m_to = PutUnicode(m_to, bytes.substr(i), reading);
+    }
+    void append(QLatin1Char c) {
+        room(1);
+        *m_to++ = c;
+    }
+
+    QString take() {
+        m_text.truncate(m_to - m_text.constData());
+        return std::move(m_text);
+    }
+
+private:
+    void room(std::size_t units) {
+        const qsizetype used = m_to - m_text.constData();
+        if (m_text.size() - used >= static_cast<qsizetype>(units)) return;
+        m_text.resize(std::max(m_text.size() + m_text.size() / 2, used + static_cast<qsizetype>(units)));
+        m_to = m_text.data() + used;
+    }
+
+    QString m_text;
+    QChar* m_to;
+};
 
 }  // namespace
 
@@ -109,7 +120,19 @@ int ListModel::columnCount(const QModelIndex& parent) const {
 
 QString ListModel::shownText(int row, int column) const {
     if (row < 0 || row >= m_shown || column < 0 || column >= columnCount()) return {};
-    return Cp932ToUnicode(cellBytes(row, column));
+    return ToUnicode(cellBytes(row, column), cellReading(row, column));
+}
+
+encoding::Reading ListModel::cellReading(int row, int column) const {
+    if (column != kValueColumn || m_texts == encoding::Reading::Cp932) return encoding::Reading::Cp932;
+    return rows::ValueReading(m_store.cell(row, kNameColumn), m_texts);
+}
+
+void ListModel::setTextReading(encoding::Reading reading) {
+    if (reading == m_texts) return;
+    m_texts = reading;
+    if (m_shown > 0 && kValueColumn < columnCount())
+        emit dataChanged(index(0, kValueColumn), index(m_shown - 1, kValueColumn), {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
@@ -117,9 +140,9 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         ++m_dataRequests;
-        return displayText(cellBytes(index.row(), index.column()));
+        return displayText(cellBytes(index.row(), index.column()), cellReading(index.row(), index.column()));
     case Qt::ToolTipRole:
-        return tipText(displayText(cellBytes(index.row(), index.column())));
+        return tipText(displayText(cellBytes(index.row(), index.column()), cellReading(index.row(), index.column())));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[static_cast<size_t>(index.column())].alignment | Qt::AlignVCenter);
     default:
@@ -205,20 +228,21 @@ void ListModel::cellChanged(int row, int column) {
 }
 
 QString ListModel::rowsText(const std::vector<std::pair<int, int>>& ranges) const {
-    // The bytes of all the rows first, then one conversion: joints and line
-    // feeds are never the second byte of a double-byte character, so the
-    // whole converts as its cells one by one would (as the list shows them),
-    // and a million rows take one pass instead of four million small
-    // conversions.
     if (m_columns.empty()) return {};
     const auto cells = [this](int row) { return [this, row](int column) { return m_store.cell(row, column); }; };
-    size_t total = 0;
+    std::size_t total = 0;
     for (const auto& [first, last] : ranges)
         for (int row = std::max(first, 0); row <= last && row < m_shown; ++row) total += rows::SavedLineLength(cells(row));
-    std::string bytes(total, '\0');
-    char* to = bytes.data();
-    for (const auto& [first, last] : ranges)
-        for (int row = std::max(first, 0); row <= last && row < m_shown; ++row)
-            to = rows::PutSavedLine(to, cells(row), false);
-    return listingTextToUnicode(std::string_view(bytes.data(), static_cast<size_t>(to - bytes.data())));
+    UnicodeText text(total);
+    for (const auto& [first, last] : ranges) {
+        for (int row = std::max(first, 0); row <= last && row < m_shown; ++row) {
+            // The saved line's cells and joints, each cell read as it is shown.
+            for (int column = 0; column < rows::kSavedCells; ++column) {
+                if (column > 0) text.append(rows::kCellJoint, encoding::Reading::Cp932);
+                text.append(m_store.cell(row, column), cellReading(row, column));
+            }
+            text.append(QLatin1Char('\n'));
+        }
+    }
+    return text.take();
 }

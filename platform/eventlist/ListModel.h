@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "encoding/TextReading.h"
 #include "rows/ListStore.h"
 
 class MadeCells;
@@ -36,12 +37,26 @@ public:
 
     // A cell's text as the list shows it, whole: what the cell paints (up
     // to its first 2,048 bytes), its tooltip, the copy and a search of the
-    // list all read a cell through this.
+    // list all read a cell through this.  Its bytes are read as
+    // cellReading says; a byte that is no character shows as "‹F1›".
     QString shownText(int row, int column) const;
 
-    // A cell's bytes as the row holds them (code page 932), for a view that
-    // draws them itself; valid until the rows change (a made cell's: see
-    // MadeCells.h).
+    // How the file's own texts are read: the values of text events (names,
+    // lyrics, markers, ...: smf::IsTextEventName of the row's name).  Code
+    // page 932 until the user chooses otherwise; the rest of a row is the
+    // program's own text, code page 932 whatever this is.
+    encoding::Reading textReading() const { return m_texts; }
+    // The file's texts read otherwise from now on.  Nothing is converted
+    // here: the view is told that the value column changed (one call, not
+    // one per row) and converts the cells it paints, as a search or a copy
+    // converts the cells it reads.
+    void setTextReading(encoding::Reading reading);
+    // The reading of a cell's bytes.
+    encoding::Reading cellReading(int row, int column) const;
+
+    // A cell's bytes as the row holds them, for a view that draws them
+    // itself (read as cellReading says); valid until the rows change (a
+    // made cell's: see MadeCells.h).
     std::string_view cellBytes(int row, int column) const {
         return column < m_ownColumns ? m_store.cell(row, column) : madeCell(row, column);
     }
@@ -79,7 +94,7 @@ public:
 
     // The rows of the ranges [first, last], in order, as the listing's saved
     // file has them: the cells joined by two blanks, a line feed after each
-    // row, converted from code page 932 as the cells are shown (but whole).
+    // row, each cell as shownText has it.
     QString rowsText(const std::vector<std::pair<int, int>>& ranges) const;
 
     // Cells the view has asked for so far (display texts), for measurements.
@@ -95,5 +110,6 @@ private:
     const MadeCells* m_made = nullptr;
     int m_shown = 0;
     bool m_flushScheduled = false;
+    encoding::Reading m_texts = encoding::Reading::Cp932;
     mutable size_t m_dataRequests = 0;
 };

@@ -119,11 +119,12 @@ void ReportView::reset() {
 }
 
 void ReportView::doItemsLayout() {
-    // Qt's layout of the items (after a reset, a change of the style) is
-    // updateGeometries() and a paint of the whole list.  Everything that
-    // changes what this view shows asks for its paint itself (reset,
-    // relayout, rowsInserted, scrolling): the paint only repeated it, once
-    // more after every listing.
+    // Qt's layout of the items (after a reset, a change of the style) is, as
+    // QAbstractItemView documents it, updateGeometries() and a paint of the
+    // whole list.  Everything that changes what this view shows asks for its
+    // paint itself (reset, relayout, rowsInserted, scrolling): that paint
+    // only repeated it, once more after every listing (the tests count the
+    // list's paints).
     updateGeometries();
 }
 
@@ -338,6 +339,24 @@ void ReportView::rowsInserted(const QModelIndex& parent, int start, int end) {
     if (start < firstVisibleRow() + visibleRows() + 1) viewport()->update();
 }
 
+void ReportView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    // Qt finds what to repaint by uniting the places of every cell of the
+    // range, one row after another: a change of a column of a million rows
+    // (the reading of the file's texts) cost 48 ms so.  Only the rows in view
+    // can show a change; the view has no editors whose data it would update.
+    if (topLeft.isValid() && bottomRight.isValid() && topLeft.parent() == rootIndex()) {
+        const int first = std::max(topLeft.row(), firstVisibleRow());
+        const int last = std::min(bottomRight.row(), firstVisibleRow() + visibleRows());
+        if (first > last) return;
+        if (first != topLeft.row() || last != bottomRight.row()) {
+            QAbstractItemView::dataChanged(model()->index(first, topLeft.column(), rootIndex()),
+                                           model()->index(last, bottomRight.column(), rootIndex()), roles);
+            return;
+        }
+    }
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void ReportView::scrollContentsBy(int dx, int dy) {
     if (dx != 0) m_header->setOffset(horizontalScrollBar()->value());
     viewport()->scroll(dx, dy * m_rowHeight);
@@ -409,8 +428,8 @@ void ReportView::paintEvent(QPaintEvent* event) {
                 // An unselected cell draws no background of its own, and an
                 // empty one nothing at all.
                 const std::string_view bytes = list->cellBytes(row, column);
-                if (bytes.empty() ||
-                    m_glyphs.draw(painter, rect, alignments[static_cast<size_t>(column)], bytes, margin))
+                if (bytes.empty() || m_glyphs.draw(painter, rect, alignments[static_cast<size_t>(column)], bytes,
+                                                   list->cellReading(row, column), margin))
                     continue;
             }
             QStyleOptionViewItem option = base;

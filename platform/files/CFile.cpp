@@ -4,21 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "platform/text/Cp932.h"
+#include "encoding/TextReading.h"
 #include "platform/hooks/Seams.h"
 #include "platform/hooks/FailurePoints.h"
 #include "platform/hooks/SyncToDisk.h"
@@ -52,9 +53,15 @@ void closeInBackground(int fd) {
     }
 }
 
+// The temporary folder: $TMPDIR, else /tmp.
+std::string tempFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? std::string(folder) : std::string("/tmp");
+}
+
 // An unnamed file in the temporary folder, gone when closed; -1 with errno.
 int openSpool() {
-    const std::string folder = UnicodeToPath(QDir::tempPath());
+    const std::string folder = tempFolder();
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
     // No unnamed files there: a name that lives only until the unlink below.
@@ -62,6 +69,78 @@ int openSpool() {
     const int named = ::mkostemp(name.data(), O_CLOEXEC);
     if (named >= 0) ::unlink(name.c_str());
     return named;
+}
+
+// The file a path names, its symbolic links followed (a link may name a
+// file that is not there yet: the save makes it).  The path itself where it
+// is no link, or where the links go round.
+std::string followLinks(const std::string& path) {
+    std::string at = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+        if (n < 0) return at;  // no link (EINVAL), or nothing there
+        if (static_cast<size_t>(n) >= target.size()) return path;
+        target.resize(static_cast<size_t>(n));
+        at = target.front() == '/' ? target : (at.rfind('/') == std::string::npos ? target : folderOf(at) + "/" + target);
+    }
+    return path;
+}
+
+// File names are UTF-8 on this system, as the window shows and takes them
+// (Qt's file dialogs and messages read names so): a name whose bytes are no
+// UTF-8 could not be told in a message or picked again in a dialog.
+bool isUtf8Name(const char* path) {
+    bool valid = true;
+    encoding::Read(
+        path, encoding::Reading::Utf8, [](char32_t) {}, [&valid](unsigned char) { valid = false; });
+    return valid;
+}
+
+// A name for a file of the save beside the target: ".tarvok-" and six
+// letters or digits, short whatever the target's name.
+std::string tempNameIn(const std::string& folder) {
+    static std::atomic<std::uint64_t> counter{0};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                         (static_cast<std::uint64_t>(::getpid()) << 32) ^ (counter++ * 0x9E3779B97F4A7C15ull);
+    std::string name = folder + "/.tarvok-";
+    for (int i = 0; i < 6; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        name += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+    }
+    return name;
+}
+
+// A new file of the save in folder: unnamed (O_TMPFILE), so that nothing of
+// it is left if the program dies before it is put in place; a named one
+// where the file system has no unnamed files, its name in *name.  mode as
+// for open(2); -1 with errno.
+int openTempIn(const std::string& folder, mode_t mode, std::string* name) {
+    name->clear();
+    const auto& seams = platform::testing::TheSeams();
+    if (!(seams.active && seams.noUnnamedFiles)) {
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = tempNameIn(folder);
+        const int named = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+        if (named >= 0) *name = std::move(candidate);
+        if (named >= 0 || errno != EEXIST) return named;
+    }
+    return -1;  // errno is EEXIST
+}
+
+// Gives the unnamed file fd the name to, which must not exist: 0, or -1
+// with errno (EEXIST when it does).
+int linkUnnamed(int fd, const std::string& to) {
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    // Without /proc the file itself is linked, where the user may.
+    if (errno != ENOENT) return -1;
+    return ::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH);
 }
 
 }  // namespace
@@ -150,25 +229,22 @@ BOOL CFile::openReplacing(LPCTSTR path, CFileException& error) {
     // is refused here, as creating over it would be.
     if (exists && ::access(path, W_OK) != 0) return refuse(errno);
 
-    // QSaveFile writes an unnamed file (O_TMPFILE) in the target's folder,
-    // following a symbolic link to the file it names, and links it in over
-    // the target on commit.  It is unbuffered: the text reaches it in the
-    // pieces this class has buffered, or in the line batches written through it.
-    // Qt names files in Unicode: a name whose bytes are not valid in the
-    // file system's encoding would come back as another name.  The save
-    // dialog never gives one.
-    const QString name = PathToUnicode(path);
-    if (UnicodeToPath(name) != path) return refuse(EILSEQ);
-    auto replacing = std::make_unique<QSaveFile>(name);
-    replacing->setDirectWriteFallback(false);  // writing in place is done below, with room reserved first
-    errno = 0;
-    if (!replacing->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int number = errno != 0 ? errno : EIO;
+    if (!isUtf8Name(path)) return refuse(EILSEQ);
+
+    // The new text goes to a file of its own in the folder of the file the
+    // path names (symbolic links followed), which Close puts in its place
+    // with a rename.  Until then it is no one else's to read: an existing
+    // file's mode is given to it once its owner is.
+    const std::string target = followLinks(path);
+    std::string tempName;
+    const int fd = openTempIn(folderOf(target), exists ? 0600 : 0666, &tempName);
+    if (fd < 0) {
+        const int number = errno;
         // The folder takes no new file, but the file itself may be written.
         if (exists && (number == EACCES || number == EPERM)) return openInPlace(path, error);
         return refuse(number);
     }
-    m_fd = replacing->handle();
+    m_fd = fd;
     if (exists) {
         // The new file takes the old one's owner where the user may give it
         // (root: always; others: a group of their own), then its mode, which
@@ -177,9 +253,10 @@ BOOL CFile::openReplacing(LPCTSTR path, CFileException& error) {
         ::fchmod(m_fd, st.st_mode & 07777);
     }
     m_replacedSize = exists ? static_cast<long long>(st.st_size) : 0;
-    const QString target = QFileInfo(name).canonicalFilePath();
-    m_target = target.isEmpty() ? std::string(path) : UnicodeToPath(target);
-    m_replacing = std::move(replacing);
+    m_replacesFile = exists;
+    m_target = target;
+    m_tempName = std::move(tempName);
+    m_replacing = true;
     return TRUE;
 }
 
@@ -285,9 +362,7 @@ void CFile::finishReplacing() {
     // The new text is on the disk before it replaces the old one, so that
     // after a power cut the name holds one or the other, never an empty
     // file; the folder is flushed after the rename so that the new entry is
-    // there too.  QSaveFile's commit flushes the file as well (fdatasync)
-    // but goes on when that fails: this flush is the one whose failure is
-    // told, and it leaves Qt's next to nothing to do.
+    // there too.
     if (!m_failed && platform::SyncToDisk(m_fd) != 0) fail(CFileException::FromErrno(errno));
     if (!m_failed) {
         // The file replaced is freed when its last reference goes, and
@@ -299,20 +374,61 @@ void CFile::finishReplacing() {
         const int replaced = m_replacedSize >= kFreedAwaySize
                                  ? ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
                                  : -1;
-        errno = 0;
-        if (!m_replacing->commit()) {
-            fail(CFileException::FromErrno(errno != 0 ? errno : EIO));
-            if (replaced >= 0) ::close(replaced);
-        } else {
+        if (putInPlace()) {
             syncFolder(folderOf(m_target));
             if (replaced >= 0) closeInBackground(replaced);
+        } else if (replaced >= 0) {
+            ::close(replaced);
         }
-    } else {
-        m_replacing->cancelWriting();
     }
-    m_replacing.reset();  // an uncommitted file goes with it
+    discardReplacing();
+}
+
+bool CFile::putInPlace() {
+    // An unnamed file gets its name: the target's own where there was no
+    // file, or one of its own beside it, which the rename then moves over
+    // the target in one step.
+    if (m_tempName.empty()) {
+        if (!m_replacesFile && linkUnnamed(m_fd, m_target) == 0) return closeReplacing();
+        if (errno != EEXIST && !m_replacesFile) {
+            fail(CFileException::FromErrno(errno));
+            return false;
+        }
+        for (int attempt = 0; m_tempName.empty(); ++attempt) {
+            std::string name = tempNameIn(folderOf(m_target));
+            if (linkUnnamed(m_fd, name) == 0) {
+                m_tempName = std::move(name);
+            } else if (errno != EEXIST || attempt == 100) {
+                fail(CFileException::FromErrno(errno));
+                return false;
+            }
+        }
+    }
+    if (!closeReplacing()) return false;
+    if (::rename(m_tempName.c_str(), m_target.c_str()) != 0) {
+        fail(CFileException::FromErrno(errno));
+        return false;
+    }
+    m_tempName.clear();  // it is the target now
+    return true;
+}
+
+bool CFile::closeReplacing() {
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) == 0) return true;
+    fail(CFileException::FromErrno(errno));
+    return false;
+}
+
+void CFile::discardReplacing() {
+    if (m_fd >= 0) ::close(m_fd);
+    // A named file of the save that is not the target now goes.
+    if (!m_tempName.empty()) ::unlink(m_tempName.c_str());
     m_fd = -1;
+    m_tempName.clear();
     m_target.clear();
+    m_replacing = false;
+    m_replacesFile = false;
 }
 
 void CFile::finishInPlace() {
@@ -351,8 +467,7 @@ void CFile::finishInPlace() {
 
 void CFile::Abort() {
     if (m_replacing) {
-        m_replacing->cancelWriting();
-        m_replacing.reset();
+        discardReplacing();
     } else if (m_fd >= 0) {
         ::close(m_fd);
     }

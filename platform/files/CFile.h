@@ -1,14 +1,13 @@
 #pragma once
-// Files, over POSIX.  Paths are bytes in the file system's own encoding and
-// are used as they are: no length limit, no conversion.
+// Files, over POSIX, without Qt: the window and tarvok-list save through
+// the same code.  Paths are bytes in the file system's own encoding and are
+// used as they are: no length limit, no conversion.
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
-
-class QSaveFile;
 
 #include "platform/types/CString.h"
 #include "platform/types/Types.h"
@@ -97,13 +96,24 @@ private:
     BOOL openReplacing(LPCTSTR path, CFileException& error);
     BOOL openInPlace(LPCTSTR path, CFileException& error);
     void finishReplacing();
+    // Renames the new file over the target; false, with the failure, if it
+    // could not be.  m_fd is closed either way.
+    bool putInPlace();
+    bool closeReplacing();
+    // Closes the new file and removes it where it has a name of its own.
+    void discardReplacing();
     void finishInPlace();
 
     long long m_offset = 0;  // reading: bytes read so far
     // Replacing: the new file (m_fd is its descriptor), put in place by
-    // Close, and the file it replaces (symbolic links followed).
-    std::unique_ptr<QSaveFile> m_replacing;
+    // Close, and the file it replaces (symbolic links followed).  The new
+    // file has no name (O_TMPFILE) until Close gives it one, or, where the
+    // file system has no unnamed files, the name m_tempName beside the
+    // target.
+    bool m_replacing = false;
+    bool m_replacesFile = false;  // the target exists
     std::string m_target;
+    std::string m_tempName;
     long long m_replacedSize = 0;  // bytes of the file replaced, 0 if none
     // Replaced files from this size on are freed on a thread of their own.
     static constexpr long long kFreedAwaySize = 1LL << 20;

@@ -9,11 +9,15 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "encoding/TextReading.h"
 #include "platform/files/CFile.h"
 #include "rows/SavedLine.h"
+#include "rows/ShownLine.h"
 
 // Lines made for a file away from it, as CStdioFile::WriteString would write
 // them: in text mode every "\n" becomes "\r\n".
@@ -34,6 +38,17 @@ public:
         if (m_capacity - m_used < room) grow(room);
         m_used = static_cast<size_t>(rows::PutSavedLine(m_bytes.get() + m_used, cell, m_textMode) - m_bytes.get());
     }
+    // A row's line as the list shows it, in UTF-8 (rows/ShownLine.h): the
+    // file's texts read as texts says, the line and any line feed in a text
+    // ended by lineEnd.  Written as it is made, whatever the batch's mode.
+    template <class Cell>
+    void AppendShownLine(const Cell& cell, encoding::Reading texts, std::string_view lineEnd) {
+        m_shown.clear();
+        rows::AppendShownLine(m_shown, cell, texts, lineEnd);
+        if (m_capacity - m_used < m_shown.size()) grow(m_shown.size());
+        std::memcpy(m_bytes.get() + m_used, m_shown.data(), m_shown.size());
+        m_used += m_shown.size();
+    }
     std::string_view View() const { return {m_bytes.get(), m_used}; }
     void Clear() { m_used = 0; }
 
@@ -41,6 +56,7 @@ private:
     void grow(size_t room);
 
     bool m_textMode;
+    std::string m_shown;  // the shown line being made
     std::unique_ptr<char[]> m_bytes;
     size_t m_used = 0;
     size_t m_capacity = 0;

@@ -23,11 +23,21 @@ struct FileDialogRequest {
     bool open;
     DWORD flags;
     std::vector<std::pair<std::string, std::string>> filters;  // display text, patterns (CP932)
+    std::string folder;  // the folder it starts in (file system's encoding); empty: where Qt's starts
+};
+
+// A file dialog's answer: a path, or nullopt to cancel, and the file type
+// chosen with it, from 1 in the order of the dialog's filters (the first is
+// the dialog's default).
+struct FileAnswer {
+    FileAnswer(std::optional<std::string> answer, int type = 1) : path(std::move(answer)), fileType(type) {}  // NOLINT
+    std::optional<std::string> path;
+    int fileType;
 };
 
 struct Seams {
     bool active = false;
-    std::deque<std::optional<std::string>> fileAnswers;  // a path, or nullopt to cancel; empty: cancel
+    std::deque<FileAnswer> fileAnswers;  // empty: cancel
     std::vector<FileDialogRequest> fileRequests;
     std::vector<std::string> messageBoxes;  // CP932 texts
     // The informative text under each box's text (UTF-8, as shown; empty for
@@ -47,6 +57,10 @@ struct Seams {
     // target or once it is written over it in place, and of the folder the
     // new file was put in, after the rename: fd; 0, or -1 with errno set.
     std::function<int(int fd)> sync;
+    // The saves' file systems have no unnamed files (O_TMPFILE, which tmpfs
+    // and the usual disk file systems have): a save's new file gets a name
+    // of its own beside the target, as on those that lack them.
+    bool noUnnamedFiles = false;
 };
 
 // The seams in use; tests set active and script answers.
@@ -57,6 +71,10 @@ inline void UseSeams() {
     TheSeams().active = true;
 }
 inline void AnswerFileDialog(std::optional<std::string> path) { TheSeams().fileAnswers.push_back(std::move(path)); }
+// A path, with the file type chosen for it (from 1).
+inline void AnswerFileDialog(std::string path, int fileType) {
+    TheSeams().fileAnswers.push_back({std::move(path), fileType});
+}
 
 // Records a message box with its informative text.
 void RecordMessageBox(std::string text, std::string detail);

@@ -1,7 +1,8 @@
 #include "platform/text/Cp932.h"
 
+#include "platform/text/TextToUnicode.h"
+
 #include <QFile>
-#include <cerrno>
 #include <iconv.h>
 
 namespace {
@@ -22,43 +23,9 @@ private:
     iconv_t m_cd;
 };
 
-bool isAscii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 }  // namespace
 
-QString Cp932ToUnicode(std::string_view bytes) {
-    if (isAscii(bytes)) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    thread_local Iconv cd("UTF-16LE", "CP932");
-    QString out;
-    out.reserve(static_cast<qsizetype>(bytes.size()));
-    if (!cd.ok()) {
-        for (char c : bytes) out += static_cast<unsigned char>(c) < 0x80 ? QChar(c) : QChar(0xFFFD);
-        return out;
-    }
-    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    char16_t buf[256];
-    while (inLeft > 0) {
-        char* o = reinterpret_cast<char*>(buf);
-        size_t outLeft = sizeof buf;
-        const size_t r = iconv(cd.get(), &in, &inLeft, &o, &outLeft);
-        out.append(reinterpret_cast<const QChar*>(buf),
-                   static_cast<qsizetype>((sizeof buf - outLeft) / sizeof(char16_t)));
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            // EILSEQ or EINVAL: skip the byte that could not start a character.
-            out += QChar(0xFFFD);
-            ++in;
-            --inLeft;
-            iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    return out;
-}
+QString Cp932ToUnicode(std::string_view bytes) { return ToUnicode(bytes, encoding::Reading::Cp932); }
 
 std::string UnicodeToCp932(const QString& text) {
     thread_local Iconv cd("CP932", "UTF-16LE");

@@ -6,13 +6,16 @@
 #include <string>
 #include <string_view>
 
-// The bytes that begin a double-byte character, and those that may end one.
-constexpr bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-constexpr bool IsCp932TrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+#include "encoding/TextReading.h"
 
-// Decodes Shift-JIS bytes.  A byte sequence that is not valid code page 932
-// (a lone lead byte, an undefined code) shows as U+FFFD for each byte that
-// could not be placed; decoding never fails.
+// The bytes that begin a double-byte character, and those that may end one.
+using encoding::IsCp932LeadByte;
+using encoding::IsCp932TrailByte;
+
+// Decodes Shift-JIS bytes, as ToUnicode (TextToUnicode.h) reads code page
+// 932.  A byte that is no character of it (a lone lead byte, an undefined
+// code, a code of the user-defined area, NUL) shows as its marker, "‹82›";
+// decoding never fails and drops nothing.
 QString Cp932ToUnicode(std::string_view bytes);
 
 // Encodes for code page 932; characters it lacks become '?'.

@@ -1,7 +1,10 @@
 #include "platform/tuning/PushButton.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -12,9 +15,24 @@ bool g_keepsPictures = true;
 constexpr size_t kMaxPictures = 8;
 }  // namespace
 
-PushButton::PushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+PushButton::PushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    connect(this, &QAbstractButton::released, this, &PushButton::endHold);
+}
 
 void PushButton::setKeepsPictures(bool on) { g_keepsPictures = on; }
+
+template <typename Release>
+void PushButton::holdRelease(Release release) {
+    m_hold.emplace(this);
+    // The command run by the click may close the window and this button with it.
+    const QPointer<PushButton> alive(this);
+    release();
+    if (alive) endHold();  // a release that clicked nothing (the pointer left the button)
+}
+
+// Qt's own end of a hold updates the button: its release is painted at the
+// next paint of the window, with what the command changed.
+void PushButton::endHold() { m_hold.reset(); }
 
 void PushButton::changeEvent(QEvent* event) {
     switch (event->type()) {
@@ -29,6 +47,14 @@ void PushButton::changeEvent(QEvent* event) {
         break;
     }
     QPushButton::changeEvent(event);
+}
+
+void PushButton::mouseReleaseEvent(QMouseEvent* event) {
+    holdRelease([&] { QPushButton::mouseReleaseEvent(event); });
+}
+
+void PushButton::keyReleaseEvent(QKeyEvent* event) {
+    holdRelease([&] { QPushButton::keyReleaseEvent(event); });
 }
 
 void PushButton::paintEvent(QPaintEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
-// A dialog's push button that keeps the pictures of its looks.
+// A dialog's push button that keeps the pictures of its looks and paints
+// its release with what its command changes.
 //
 // Qt paints a button anew for every press, release, greying and focus
 // change; each paint lays out and shapes the label again (the style draws
@@ -12,12 +13,25 @@
 // text, size, font, palette and pixel ratio: the pictures go with every
 // change of style, font, palette, theme or locale, and a test compares them
 // with the style's own drawing in every look and after a change of style.
+//
+// Qt also paints a released button at once (QAbstractButton repaints it
+// before it tells the click), and the window paints again when the command
+// is done: two passes of painting for a command that takes less than a
+// frame.  Here the button's updates are held (UpdatesHold.h, Qt's own hold)
+// from the release until the button has told it, before its command runs,
+// and the release is painted with the rest, at the next pass of the event
+// loop (a command that takes longer lets window messages through once a
+// frame, and the release is painted then).  A test checks that no paint
+// comes between the release and the command.
 
 #include <QFont>
 #include <QPixmap>
 #include <QPushButton>
 #include <QString>
+#include <optional>
 #include <vector>
+
+#include "platform/tuning/UpdatesHold.h"
 
 class PushButton : public QPushButton {
     Q_OBJECT
@@ -30,6 +44,8 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     struct Look {
@@ -48,5 +64,12 @@ private:
         Look look;
         QPixmap pixmap;
     };
+    // Runs a release with the button's own repaints held back until it has
+    // told its release (before its command runs), then asks for one paint.
+    template <typename Release>
+    void holdRelease(Release release);
+    void endHold();
+
     std::vector<Picture> m_pictures;
+    std::optional<platform::UpdatesHold> m_hold;
 };

@@ -58,7 +58,7 @@ void ChangeQuietly(QWidget* widget, const std::function<void()>& change, ShownSt
     {
         // Qt repaints a changed control at once or asks for its paint; held
         // back here, and asked for by the check below only if it is needed.
-        UpdatesHold hold(widget);
+        UpdatesHold hold(widget, UpdatesHold::NoUpdateAfter);
         change();
     }
     const auto it = states.find(widget);

@@ -1,19 +1,22 @@
 #pragma once
-// Holding back a widget's paints while it changes, with no paint after.
+// Holding back a widget's paints while it changes.
 //
-// For a change whose paint the caller asks for itself, only where the
-// picture changed (QuietChange.h; the track list's focus, DialogBuilder.cpp):
-// while the hold lasts, update() and repaint() of the widget paint nothing,
-// and its end asks for no paint.
+// UpdatesHold(widget) is Qt's own hold, QWidget::setUpdatesEnabled: while it
+// lasts the widget and its children paint nothing, update() and repaint()
+// included, and when it ends Qt updates each of them whole.
 //
-// Qt's interface for a hold, QWidget::setUpdatesEnabled, ends by updating
-// the widget and all its children: the very paints these changes save (a
-// short listing through the real window paints three times as often with
-// it: bench/NOTES.md).  So this sets and clears Qt::WA_UpdatesDisabled, the
-// flag behind setUpdatesEnabled that update() and repaint() look at, on the
-// widget alone (not its children).  tests/test_platform.cpp checks both
-// against Qt: nothing painted while held, no paint after this hold, a paint
-// after Qt's own (were Qt to stop that, setUpdatesEnabled would do here).
+// UpdatesHold(widget, UpdatesHold::NoUpdateAfter) holds the widget alone and
+// asks for no paint when it ends: for a change whose paint the caller asks
+// for itself, only where the picture changed (QuietChange.h; the track
+// list's focus, DialogBuilder.cpp).  Qt has no interface for that: the end
+// of its own hold updates the widget and all its children, the very paints
+// such a change saves (with Qt's hold there, a short listing through the
+// real window paints three times as often: bench/NOTES.md).  So this one
+// sets and clears Qt::WA_UpdatesDisabled, the flag behind setUpdatesEnabled
+// that update() and repaint() look at.  tests/test_platform.cpp checks both
+// holds against Qt: nothing painted while held, and after the hold a paint
+// from Qt's and none from the other (were Qt's to stop painting after, it
+// would do for both).
 //
 // A widget whose updates are held already (by a hold, or by Qt's own through
 // its parent) is left as it is: the hold that came first ends it.
@@ -25,7 +28,8 @@ namespace platform {
 
 class UpdatesHold {
 public:
-    explicit UpdatesHold(QWidget* widget);
+    enum Then { UpdateAfter, NoUpdateAfter };
+    explicit UpdatesHold(QWidget* widget, Then then = UpdateAfter);
     ~UpdatesHold() { end(); }
     UpdatesHold(const UpdatesHold&) = delete;
     UpdatesHold& operator=(const UpdatesHold&) = delete;
@@ -36,6 +40,7 @@ public:
 
 private:
     QPointer<QWidget> m_widget;  // null when nothing is held
+    Then m_then;
 };
 
 }  // namespace platform

@@ -93,3 +93,9 @@ public:                                             \
          static_cast<ThisClass*>(t)->OnDestroy();                        \
          return 0;                                                       \
      }},
+#define ON_WM_SIZE()                                                                              \
+    {WM_SIZE, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                            \
+         static_cast<ThisClass*>(t)->OnSize(static_cast<UINT>(w), LOWORD(static_cast<WPARAM>(l)), \
+                                            HIWORD(static_cast<WPARAM>(l)));                      \
+         return 0;                                                                                \
+     }},

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QListWidget>
 
+#include "platform/win/CWinApp.h"
 #include "platform/win/DialogBuilder.h"
 #include "platform/win/DialogHost.h"
 #include "platform/types/Resources.h"
@@ -22,13 +23,17 @@ INT_PTR CDialog::DoModal() {
     const DialogTemplate* t = AfxFindDialogTemplate(m_nIDTemplate);
     if (!t || !QApplication::instance()) return -1;
 
-    auto* host = new DialogHost(this);
+    // A dialog opened without a parent belongs to the program's main window,
+    // if that is up (and is not this dialog): it stays above it and is
+    // placed over it.
+    CWnd* owner = m_pParent;
+    if (!owner && AfxGetApp() && AfxGetApp()->m_pMainWnd != this) owner = AfxGetApp()->m_pMainWnd;
+    QWidget* ownerWidget = owner && owner->GetSafeWidget() ? owner->GetSafeWidget()->window() : nullptr;
+
+    auto* host = new DialogHost(this, WindowShapeOf(t->style, t->exStyle, m_pParent != nullptr));
     m_pHost = host;
     BuildDialog(*host, *t);
-    if (m_pParent && m_pParent->GetSafeWidget()) {
-        host->setParent(m_pParent->GetSafeWidget()->window(), host->windowFlags());
-    }
-    host->setWindowModality(Qt::ApplicationModal);
+    if (ownerWidget) host->setParent(ownerWidget, host->windowFlags());
     Attach(host);
     // A dialog that handles dropped files takes them.
     host->setAcceptDrops(FindMessageEntry(WM_DROPFILES, 0) != nullptr);
@@ -134,6 +139,9 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return SendMessage(WM_CLOSE);
         case SC_MINIMIZE:
             if (m_pHost) m_pHost->showMinimized();
+            return 0;
+        case SC_MAXIMIZE:
+            if (m_pHost) m_pHost->showMaximized();
             return 0;
         case SC_RESTORE:
             if (m_pHost) m_pHost->showNormal();

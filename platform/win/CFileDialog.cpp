@@ -4,6 +4,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <vector>
@@ -113,14 +114,16 @@ std::vector<std::string> CFileDialog::SplitPatterns(const std::string& patterns)
 INT_PTR CFileDialog::DoModal() {
     auto& seams = platform::testing::TheSeams();
     if (seams.active) {
-        seams.fileRequests.push_back({m_bOpen != FALSE, m_flags, m_filters});
-        std::optional<std::string> answer;
+        seams.fileRequests.push_back(
+            {m_bOpen != FALSE, m_flags, m_filters, m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : ""});
+        platform::testing::FileAnswer answer(std::nullopt);
         if (!seams.fileAnswers.empty()) {
             answer = seams.fileAnswers.front();
             seams.fileAnswers.pop_front();
         }
-        if (!answer) return IDCANCEL;
-        m_path = answer->c_str();
+        if (!answer.path) return IDCANCEL;
+        m_path = answer.path->c_str();
+        m_nFilterIndex = static_cast<DWORD>(answer.fileType);
         return IDOK;
     }
 
@@ -139,7 +142,17 @@ INT_PTR CFileDialog::DoModal() {
         if (QAbstractItemView* popup = completer->popup(); popup && popup->isVisible()) popup->hide();
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
     m_path = UnicodeToPath(dialog.selectedFiles().front()).c_str();
+    m_nFilterIndex = FilterIndexOf(dialog.selectedNameFilter());
     return IDOK;
+}
+
+DWORD CFileDialog::FilterIndexOf(const QString& selected) const {
+    // Qt 6.4's dialog, with HideNameFilterDetails, gives the text it shows
+    // (the filter's own), not the filter it was given; both are looked for.
+    for (size_t i = 0; i < m_filters.size(); ++i)
+        if (selected == QtNameFilter(m_filters[i]) || selected == Cp932ToUnicode(m_filters[i].first).simplified())
+            return static_cast<DWORD>(i + 1);
+    return 1;
 }
 
 void CFileDialog::Configure(QFileDialog& dialog) const {
@@ -160,4 +173,9 @@ void CFileDialog::Configure(QFileDialog& dialog) const {
     QStringList filters;
     for (const Filter& f : m_filters) filters << QtNameFilter(f);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
+
+    if (m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir) {
+        const QString folder = PathToUnicode(m_ofn.lpstrInitialDir);
+        if (QFileInfo(folder).isDir()) dialog.setDirectory(folder);
+    }
 }

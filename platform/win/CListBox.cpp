@@ -1,16 +1,60 @@
 #include "platform/win/CListBox.h"
 
+#include <QHelpEvent>
 #include <QListWidget>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include "platform/text/Cp932.h"
 #include "platform/win/DialogBuilder.h"
 
 namespace {
 QListWidget* list(QWidget* w) { return qobject_cast<QListWidget*>(w); }
+
+// Shows the entries' tooltips, asking the list box's tip source for one when
+// the pointer rests on an entry.  It sits on the list's viewport, where Qt
+// delivers the tooltip's event, so that the entries themselves stay Qt's
+// own and as quick to make as before: a file of 65,535 tracks makes as many
+// entries when it opens, and entries of a class that answered for their own
+// tooltips made that opening measurably slower (bench/NOTES.md).
+class TipShower : public QObject {
+public:
+    TipShower(QListWidget* list, std::shared_ptr<const CListBox::TipSource> tips)
+        : QObject(list), m_list(list), m_tips(std::move(tips)) {
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || watched != m_list->viewport() || !*m_tips) return false;
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = m_list->indexAt(help->pos());
+        const std::string tip = index.isValid() ? (*m_tips)(index.row()) : std::string();
+        if (tip.empty()) {
+            QToolTip::hideText();
+        } else {
+            // Plain text, whatever marks it holds (a track's name may look
+            // like markup): Qt's tooltip takes it as such in this form.
+            QToolTip::showText(help->globalPos(),
+                               Qt::convertFromPlainText(QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size()))),
+                               m_list->viewport(), m_list->visualRect(index));
+        }
+        return true;
+    }
+
+private:
+    QListWidget* m_list;
+    std::shared_ptr<const CListBox::TipSource> m_tips;
+};
 }  // namespace
+
+CListBox::CListBox() : m_pTips(std::make_shared<TipSource>()) {}
+
+void CListBox::SetTipSource(TipSource tip) { *m_pTips = std::move(tip); }
 
 void CListBox::OnAttached() {
     if (auto* w = list(m_pWidget)) {
+        new TipShower(w, m_pTips);
         QObject::connect(w, &QListWidget::currentRowChanged, w, [this](int row) { m_nCurSel = row < 0 ? LB_ERR : row; });
     }
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/win/CWnd.h"
@@ -6,6 +9,8 @@
 // A list box of texts in insertion order (QListWidget), single selection.
 class CListBox : public CWnd {
 public:
+    CListBox();
+
     void ResetContent();
     int AddString(LPCTSTR text);  // the new entry's index
     int GetCount() const;
@@ -13,10 +18,18 @@ public:
     int GetCurSel() const;        // LB_ERR if nothing is selected
     CString GetText(int index) const;
 
+    // Beyond the classic calls: a tooltip for every entry, made when it is to
+    // be shown.  tip(index) gives its plain text, in UTF-8, lines ended by
+    // '\n'; an empty text shows none.
+    using TipSource = std::function<std::string(int index)>;
+    void SetTipSource(TipSource tip);
+
 protected:
     void OnAttached() override;
 
 private:
     std::vector<CString> m_items;
     int m_nCurSel = LB_ERR;
+    // Shared with what shows the tooltips on the list.
+    std::shared_ptr<TipSource> m_pTips;
 };

@@ -7,6 +7,7 @@
 #include "platform/eventlist/ListModel.h"
 #include "rows/ListStore.h"
 #include "platform/eventlist/ReportView.h"
+#include "platform/eventlist/TextReadingMenu.h"
 
 namespace {
 
@@ -42,6 +43,11 @@ void CListCtrl::OnAttached() {
     view->setModel(model);
     for (size_t i = 0; i < m_columns.size(); ++i) view->horizontalHeader()->resizeSection(static_cast<int>(i), m_columns[i].width);
     m_pModel = model;
+    AddTextReadingMenu(*view);
+}
+
+encoding::Reading CListCtrl::TextReading() const {
+    return m_pModel ? m_pModel->textReading() : encoding::Reading::Cp932;
 }
 
 void CListCtrl::OnDetaching() {

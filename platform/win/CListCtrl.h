@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/TextReading.h"
 #include "platform/win/CWnd.h"
 
 class ListModel;
@@ -58,6 +59,9 @@ public:
     std::string_view ItemTextView(int row, int column) const;
     // The rows, to be read in place.
     const ListStore& Store() const { return *m_pStore; }
+    // How the list reads the file's own texts (its menu's 文字コード; see
+    // ListModel::textReading), for what writes the rows as they are shown.
+    encoding::Reading TextReading() const;
 
     // Tells the view about rows added so far; the layer also does this by
     // itself whenever window messages are handled.

@@ -25,6 +25,14 @@ int CMenu::GetMenuString(UINT item, CString& text, UINT flags) const {
     return text.GetLength();
 }
 
+UINT CMenu::EnableMenuItem(UINT item, UINT enable) {
+    Item* found = Find(item, enable);
+    if (!found) return static_cast<UINT>(-1);
+    const UINT was = found->flags & MF_GRAYED;
+    found->flags = (found->flags & ~MF_GRAYED) | (enable & MF_GRAYED);
+    return was;
+}
+
 const CMenu::Item* CMenu::Find(UINT item, UINT flags) const {
     if (flags & MF_BYPOSITION) return item < m_items.size() ? &m_items[item] : nullptr;
     for (const Item& i : m_items)

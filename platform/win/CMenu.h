@@ -3,6 +3,7 @@
 // separator.  The window's system menu is one (CWnd::GetSystemMenu); it is
 // shown as a Qt popup when the user opens it.
 
+#include <utility>
 #include <vector>
 
 #include "platform/types/CString.h"
@@ -13,6 +14,7 @@ class QWidget;
 
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_ENABLED = 0x0000;
 constexpr UINT MF_GRAYED = 0x0001;
 constexpr UINT MF_BYPOSITION = 0x0400;
 constexpr UINT MF_SEPARATOR = 0x0800;
@@ -32,6 +34,10 @@ public:
     // The text of an item by command or by position; returns its length,
     // 0 (and an empty text) if there is no such item.
     int GetMenuString(UINT item, CString& text, UINT flags) const;
+    // Greys an item (MF_GRAYED) or makes it choosable again (MF_ENABLED),
+    // by command or by position; returns MF_GRAYED or MF_ENABLED as it was,
+    // -1 if there is no such item.
+    UINT EnableMenuItem(UINT item, UINT enable);
 
     const std::vector<Item>& Items() const { return m_items; }
 
@@ -41,6 +47,7 @@ public:
 
 private:
     const Item* Find(UINT item, UINT flags) const;
+    Item* Find(UINT item, UINT flags) { return const_cast<Item*>(std::as_const(*this).Find(item, flags)); }
 
     std::vector<Item> m_items;
 };

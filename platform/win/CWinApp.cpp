@@ -45,8 +45,8 @@ void CWinApp::WinHelp(DWORD, UINT nCmd) {
         return;
     }
     if (!QApplication::instance()) return;
-    // The viewer belongs to the main window: a window of the program's own
-    // stays usable beside the modal main window only as its child.
+    // The viewer belongs to the main window: it stays above it and goes
+    // with it.
     QWidget* parent = m_pMainWnd && m_pMainWnd->GetSafeWidget() ? m_pMainWnd->GetSafeWidget()->window()
                                                                 : QApplication::activeModalWidget();
     HelpViewer::Open(PathToUnicode(GetHelpFilePath().View()), parent);

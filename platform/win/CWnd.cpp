@@ -117,6 +117,30 @@ bool takeKeptFocus(QWidget* w) {
 }
 }  // namespace
 
+void CWnd::GetWindowRect(LPRECT rect) const {
+    *rect = RECT{};
+    if (!m_pWidget) return;
+    const QRect r = m_pWidget->isWindow() ? m_pWidget->frameGeometry()
+                                          : QRect(m_pWidget->mapToGlobal(QPoint(0, 0)), m_pWidget->size());
+    *rect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void CWnd::ScreenToClient(LPRECT rect) const {
+    if (!m_pWidget) return;
+    const QPoint offset = m_pWidget->mapFromGlobal(QPoint(0, 0));
+    rect->left += offset.x();
+    rect->right += offset.x();
+    rect->top += offset.y();
+    rect->bottom += offset.y();
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
+    if (!m_pWidget) return;
+    // Qt repaints what a move or a resize uncovers or changes in any case.
+    (void)repaint;
+    m_pWidget->setGeometry(x, y, width, height);
+}
+
 BOOL CWnd::EnableWindow(BOOL enable) {
     const BOOL wasDisabled = !IsWindowEnabled();
     m_bEnabled = enable;
@@ -168,9 +192,14 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
         auto add = [this](UINT id, const char16_t* text) {
             m_pSystemMenu->AppendMenu(MF_STRING, id, UnicodeToCp932(QString::fromUtf16(text)).c_str());
         };
-        // Only the main window minimizes: it is the one with a task bar
-        // entry to come back from.
-        if (AfxGetApp() && AfxGetApp()->m_pMainWnd == this) add(SC_MINIMIZE, u"最小化(&N)");
+        // What the title bar's buttons do, for a window that has them (the
+        // main window: a modal dialog has no task bar entry to come back
+        // from, and keeps its size).
+        const Qt::WindowFlags flags = m_pWidget ? m_pWidget->windowFlags() : Qt::WindowFlags();
+        const bool maximizes = flags & Qt::WindowMaximizeButtonHint;
+        if (maximizes) add(SC_RESTORE, u"元のサイズに戻す(&R)");
+        if (flags & Qt::WindowMinimizeButtonHint) add(SC_MINIMIZE, u"最小化(&N)");
+        if (maximizes) add(SC_MAXIMIZE, u"最大化(&X)");
         add(SC_CLOSE, u"閉じる(&C)\tAlt+F4");
     }
     return m_pSystemMenu.get();
@@ -179,6 +208,11 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
 void CWnd::ShowSystemMenu(const QPoint& screenPos) {
     CMenu* menu = GetSystemMenu(FALSE);
     const QPointer<QWidget> widget = m_pWidget;
+    // A maximized window can be restored and not maximized again; a window
+    // of its normal size the other way round.
+    const bool maximized = widget && widget->isMaximized();
+    menu->EnableMenuItem(SC_RESTORE, MF_BYCOMMAND | (maximized ? MF_ENABLED : MF_GRAYED));
+    menu->EnableMenuItem(SC_MAXIMIZE, MF_BYCOMMAND | (maximized ? MF_GRAYED : MF_ENABLED));
     const UINT id = menu->TrackPopup(screenPos, widget);
     // The window may have gone while the menu was open.
     if (id && widget) SendMessage(WM_SYSCOMMAND, id);

@@ -37,6 +37,14 @@ public:
     virtual void SetWindowText(LPCTSTR text);
     virtual CString GetWindowText() const;
     void GetClientRect(LPRECT rect) const;
+    // The window's rectangle on the screen: a control's own, a top-level
+    // window's with its frame.
+    void GetWindowRect(LPRECT rect) const;
+    // A rectangle on the screen, in this window's client coordinates.
+    void ScreenToClient(LPRECT rect) const;
+    // Places a control in its parent's client area (a top-level window's
+    // client area on the screen).
+    void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     BOOL IsIconic() const;

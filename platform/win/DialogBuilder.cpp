@@ -58,8 +58,8 @@ private:
         // Gaining the focus may make the first item current.
         const QModelIndex before = currentIndex();
         {
-            platform::UpdatesHold list(this);
-            platform::UpdatesHold shown(items);
+            platform::UpdatesHold list(this, platform::UpdatesHold::NoUpdateAfter);
+            platform::UpdatesHold shown(items, platform::UpdatesHold::NoUpdateAfter);
             change();
         }
         items->update(visualRect(before));
@@ -212,7 +212,16 @@ void BuildDialog(DialogHost& host, const DialogTemplate& t) {
     host.setFont(font);
     host.setWindowTitle(text(t.caption));
     const DialogBaseUnits units = BaseUnitsOf(font);
-    host.setFixedSize(DialogUnitsToPixels(0, 0, t.w, t.h, units).size());
+    // A window that can be resized is never made smaller than its
+    // template, which has room for every control; one that can't keeps the
+    // template's size.
+    const QSize size = DialogUnitsToPixels(0, 0, t.w, t.h, units).size();
+    if (t.style & WS_THICKFRAME) {
+        host.resize(size);
+        host.setMinimumSize(size);
+    } else {
+        host.setFixedSize(size);
+    }
 
     QWidget* previousStop = nullptr;
     std::vector<QWidget*> groupBoxes;

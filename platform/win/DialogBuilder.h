@@ -23,6 +23,7 @@ DialogBaseUnits BaseUnitsOf(const QFont& font);
 QRect DialogUnitsToPixels(int x, int y, int w, int h, DialogBaseUnits units);
 QFont DialogFont(const DialogTemplate& t);
 
-// Creates every control of the template on the host, sizes the host, sets
-// the caption, the font and the tab order.
+// Creates every control of the template on the host, sizes the host (to
+// the template's size, which is also its least size with WS_THICKFRAME and
+// its only one without), sets the caption, the font and the tab order.
 void BuildDialog(DialogHost& host, const DialogTemplate& t);

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <memory>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QShortcut>
 
 #include "platform/eventlist/ContextMenuKey.h"
@@ -18,9 +19,19 @@
 #include "platform/win/CDialog.h"
 #include "platform/win/DropFiles.h"
 
-DialogHost::DialogHost(CDialog* owner) : QDialog(nullptr), m_owner(owner) {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+WindowShape WindowShapeOf(DWORD style, DWORD exStyle, bool hasParent) {
+    const bool mainWindow = (exStyle & WS_EX_APPWINDOW) && !hasParent;
+    Qt::WindowFlags flags = (mainWindow ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint;
+    if (style & WS_CAPTION) flags |= Qt::WindowTitleHint;
+    if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+    return {flags, mainWindow ? Qt::NonModal : Qt::ApplicationModal};
+}
+
+DialogHost::DialogHost(CDialog* owner, const WindowShape& shape) : QDialog(nullptr), m_owner(owner) {
+    setWindowFlags(shape.flags);
+    setWindowModality(shape.modality);
     setSizeGripEnabled(false);
     // Alt+Space opens the system menu, below the window's top left corner.  A
     // shortcut, so that it reaches the window before the focused control (a
@@ -102,6 +113,12 @@ void DialogHost::paintEvent(QPaintEvent* event) {
     m_paintEvent = event;
     m_owner->SendMessage(WM_PAINT);
     m_paintEvent = saved;
+}
+
+void DialogHost::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const UINT type = isMinimized() ? SIZE_MINIMIZED : isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    m_owner->SendMessage(WM_SIZE, type, MAKELPARAM(static_cast<WORD>(width()), static_cast<WORD>(height())));
 }
 
 void DialogHost::closeEvent(QCloseEvent* event) {

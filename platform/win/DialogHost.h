@@ -6,14 +6,30 @@
 #include <QStringList>
 #include <map>
 
+#include "platform/types/Types.h"
+
 class CDialog;
 class QMimeData;
 class QPaintEvent;
 
+// What a dialog's window is to the window system, from its template's styles
+// and whether it has a parent.  A dialog whose template has WS_EX_APPWINDOW
+// and that has no parent is a main window: a window of its own (type normal,
+// on the task bar and in the window list, transient for no other window),
+// not modal.  Every other dialog is a modal dialog.  WS_MINIMIZEBOX and
+// WS_MAXIMIZEBOX put those buttons on the title bar, and WS_THICKFRAME lets
+// the window be resized (see BuildDialog).
+struct WindowShape {
+    Qt::WindowFlags flags;
+    Qt::WindowModality modality;
+    bool operator==(const WindowShape&) const = default;
+};
+WindowShape WindowShapeOf(DWORD style, DWORD exStyle, bool hasParent);
+
 class DialogHost : public QDialog {
     Q_OBJECT
 public:
-    explicit DialogHost(CDialog* owner);
+    DialogHost(CDialog* owner, const WindowShape& shape);
 
     QWidget* control(int id) const;
     void addControl(int id, QWidget* widget);
@@ -25,6 +41,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -1,19 +1,25 @@
 #!/usr/bin/env python3
-"""Tarvok as a person uses it, in a real window on a virtual X server.
+"""Tarvok as a person uses it, in a real window on a virtual X server, under
+a real window manager (openbox).
 
-Opens a two-track file through the real open dialog, picks track 2 and lists
-it from the keyboard, presses Space again (which lists once more: the focus
-is back on 解析開始, so no save dialog comes), copies every row with Ctrl+A
-and Ctrl+C and reads the clipboard (xclip), saves the listing through the
-real save dialog and compares the saved file with the bytes it must hold.
-Then starts the program again as `tarvok FILE`, lists track 2 of the file
-opened that way and copies it.  The program is driven with the mouse and the
-keyboard through xdotool; nothing inside it is reached any other way.
+Opens a three-track file through the real open dialog, picks track 2 and
+lists it from the keyboard, presses Space again (which lists once more: the
+focus is back on 解析開始, so no save dialog comes), copies every row with
+Ctrl+A and Ctrl+C and reads the clipboard (xclip), saves the listing through
+the real save dialog and compares the saved file with the bytes it must hold.
+Then checks what the window is to the window manager (xprop: a normal main
+window, not modal, transient for nothing, never smaller than its template),
+makes it larger and maximizes it, and checks that the event list then shows
+rows the window at the template's size has no room for, and that 参照 moved
+with the right edge.  Then starts the program again as `tarvok FILE`, lists
+track 2 of the file opened that way and copies it.  The program is driven
+with the mouse and the keyboard through xdotool; nothing inside it is reached
+any other way.
 
     list_and_save.py PATH-TO-TARVOK
 
-Exit status 0 on success, 1 on a failure, 77 when Xvfb, xdotool or xclip is
-missing.
+Exit status 0 on success, 1 on a failure, 77 when Xvfb, openbox, xprop,
+xdotool or xclip is missing.
 Set TARVOK_E2E_SCREENSHOTS to a folder to keep a picture of each step
 (needs ImageMagick's import).
 """
@@ -32,7 +38,8 @@ SAVE_TITLE = "(Save As|名前を付けて保存)"
 STEP_TIMEOUT = 20  # seconds for any one window or file to appear
 
 # The main window's template is 315 x 211 dialog units; controls are placed
-# by their dialog-unit rectangles, so their pixel places scale with the window.
+# by their dialog-unit rectangles, so their pixel places scale with the
+# window as it opens, at the template's size.
 TEMPLATE_SIZE = (315, 211)
 BROWSE = (265, 31, 30, 15)
 ANALYZE = (151, 58, 47, 26)
@@ -54,9 +61,14 @@ def chunk(kind, data):
     return kind + len(data).to_bytes(4, "big") + data
 
 
+# Track 3: one note on for every note number, so that a copied row tells
+# which row it is.
+TRACK3_ROWS = 100
+
+
 def song():
-    """Format 1, two tracks, division 480."""
-    header = chunk(b"MThd", (1).to_bytes(2, "big") + (2).to_bytes(2, "big") + (480).to_bytes(2, "big"))
+    """Format 1, three tracks, division 480."""
+    header = chunk(b"MThd", (1).to_bytes(2, "big") + (3).to_bytes(2, "big") + (480).to_bytes(2, "big"))
     tempo = bytes.fromhex("00 FF 51 03 07 A1 20  00 FF 2F 00")
     track2 = (bytes.fromhex("00 FF 03 05") + b"Piano"   # track name
               + bytes.fromhex("00 C0 05")               # program change
@@ -64,7 +76,8 @@ def song():
               + vlq(480) + bytes.fromhex("3C 00")       # running status
               + bytes.fromhex("00 F0 00")               # exclusive, no data
               + vlq(1920) + bytes.fromhex("FF 2F 00"))  # end of track
-    return header + chunk(b"MTrk", tempo) + chunk(b"MTrk", track2)
+    track3 = b"".join(bytes([0x00, 0x90, note, 0x64]) for note in range(TRACK3_ROWS - 1)) + bytes.fromhex("00 FF 2F 00")
+    return header + chunk(b"MTrk", tempo) + chunk(b"MTrk", track2) + chunk(b"MTrk", track3)
 
 
 # Track 2 as it must be saved: position, delta time, name, value, joined by
@@ -91,7 +104,9 @@ class Session:
         self.tarvok = tarvok
         self.work = work
         self.xvfb = None
+        self.wm = None
         self.app = None
+        self.scale = None  # pixels per dialog unit, from the window at the template's size
         self.log = None
         self.env = None
         self.shots = os.environ.get("TARVOK_E2E_SCREENSHOTS")
@@ -124,6 +139,13 @@ class Session:
             "LC_ALL": "C.UTF-8",
         })
         self.env.pop("XAUTHORITY", None)
+        # The window manager, with its own default settings (HOME has none).
+        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while "window id" not in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
+            if time.monotonic() > deadline or self.wm.poll() is not None:
+                raise Failure("openbox did not start")
+            time.sleep(0.1)
 
     def start_app(self, *args):
         self.log = os.path.join(self.work, "tarvok.log")
@@ -149,7 +171,7 @@ class Session:
             return f.read().decode(errors="replace")
 
     def stop(self):
-        for proc in (self.app, self.xvfb):
+        for proc in (self.app, self.wm, self.xvfb):
             if proc and proc.poll() is None:
                 proc.terminate()
                 try:
@@ -170,6 +192,14 @@ class Session:
             raise Failure("xdotool %s failed: %s" % (" ".join(args), done.stderr.strip()))
         return done.stdout
 
+    def xprop(self, *args):
+        try:
+            done = subprocess.run(["xprop", *args], env=self.env, capture_output=True, text=True,
+                                  timeout=STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("xprop %s: no answer within %d s" % (" ".join(args), STEP_TIMEOUT))
+        return done.stdout
+
     def window(self, name):
         """The id of the visible window with exactly that title, waiting for it."""
         if self.app.poll() is not None:
@@ -177,13 +207,23 @@ class Session:
         ids = self.xdo("search", "--sync", "--onlyvisible", "--name", "^%s$" % name).split()
         return ids[0]
 
-    def click(self, wid, rect, dy=None):
-        """Clicks the middle of a control given in dialog units (or dy pixels below its top)."""
+    def main_window(self):
+        """The main window, as it opens: at the template's size."""
+        main = self.window("Tarvok")
+        width, height = self.size(main)
+        self.scale = (width / TEMPLATE_SIZE[0], height / TEMPLATE_SIZE[1])
+        return main
+
+    def size(self, wid):
         geometry = dict(line.split("=") for line in self.xdo("getwindowgeometry", "--shell", wid).split())
-        width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+        return int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+
+    def click(self, wid, rect, dy=None, dx=0):
+        """Clicks the middle of a control given in dialog units (or dy pixels
+        below its top; dx pixels right of its place in the template)."""
         x, y, w, h = rect
-        px = (x + w / 2) * width / TEMPLATE_SIZE[0]
-        py = (y + h / 2) * height / TEMPLATE_SIZE[1] if dy is None else y * height / TEMPLATE_SIZE[1] + dy
+        px = (x + w / 2) * self.scale[0] + dx
+        py = (y + h / 2) * self.scale[1] if dy is None else y * self.scale[1] + dy
         self.xdo("mousemove", "--window", wid, str(int(px)), str(int(py)))
         self.xdo("click", "1")
         time.sleep(0.3)
@@ -198,6 +238,97 @@ class Session:
         if done.returncode != 0:
             raise Failure("xclip found nothing on the clipboard: %s" % done.stderr.decode(errors="replace").strip())
         return done.stdout.decode("utf-8")
+
+    def copied_row_at(self, main, dy):
+        """Clicks the event list dy pixels below its top, copies the row
+        there and tells which row of track 3 it is."""
+        self.click(main, EVENTS, dy=dy)
+        self.xdo("key", "ctrl+c")
+        time.sleep(0.3)
+        line = self.clipboard()
+        cells = line.rstrip("\n").split("  ")
+        if len(cells) != 4 or not cells[3].startswith("90") or len(cells[3]) != 6:
+            raise Failure("a click %d pixels into the event list copied %r, not a row of track 3" % (dy, line))
+        return int(cells[3][2:4], 16)
+
+    def wait_for_size(self, wid, grown):
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while not grown(self.size(wid)):
+            if time.monotonic() > deadline:
+                raise Failure("the window did not take the size asked for: %dx%d" % self.size(wid))
+            time.sleep(0.1)
+        time.sleep(0.3)
+
+    def check_main_window(self, main):
+        """What the main window is to the window manager, and how it grows."""
+        width, height = self.size(main)
+        props = self.xprop("-id", main, "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "WM_TRANSIENT_FOR",
+                           "WM_NORMAL_HINTS", "_NET_WM_ALLOWED_ACTIONS")
+        expect = [
+            ("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL\n", "a normal window"),
+            ("WM_TRANSIENT_FOR:  not found.", "transient for no other window"),
+            ("program specified minimum size: %d by %d" % (width, height), "never smaller than its template"),
+            ("_NET_WM_ACTION_RESIZE", "resizable"),
+            ("_NET_WM_ACTION_MAXIMIZE_HORZ, _NET_WM_ACTION_MAXIMIZE_VERT", "maximizable"),
+            ("_NET_WM_ACTION_MINIMIZE", "minimizable"),
+        ]
+        for text, what in expect:
+            if text not in props:
+                raise Failure("the main window is not %s: %r missing from\n%s" % (what, text, props))
+        for state in ("_NET_WM_STATE_MODAL", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                      "program specified maximum size"):
+            if state in props:
+                raise Failure("the main window has %s:\n%s" % (state, props))
+
+        # Track 3 listed at the template's size: the list has room for 7 rows.
+        self.click(main, TRACK_LIST, dy=6)
+        self.xdo("key", "Down")
+        self.xdo("key", "Down")
+        self.click(main, ANALYZE)
+        first = self.copied_row_at(main, 30)
+        shown_at_start = EVENTS[3] * self.scale[1]
+
+        # Made larger: the list takes the extra height and shows rows further
+        # down; 参照 stands at the right end of the path box.
+        self.xdo("windowsize", main, str(width + 300), str(height + 250))
+        self.wait_for_size(main, lambda size: size == (width + 300, height + 250))
+        lower = self.copied_row_at(main, int(shown_at_start) + 200)
+        if lower < first + 10:
+            raise Failure("the larger window's list shows row %d at %d pixels: it has not grown"
+                          % (lower, int(shown_at_start) + 200))
+        self.click(main, BROWSE, dx=300)
+        dialog = self.window(OPEN_TITLE)
+        self.xdo("windowfocus", "--sync", dialog)
+        self.xdo("key", "Escape")
+        self.shot("larger")
+
+        # Never smaller than the template.
+        self.xdo("windowsize", main, str(width - 100), str(height - 100))
+        self.wait_for_size(main, lambda size: size[0] < width + 300)
+        if self.size(main) != (width, height):
+            raise Failure("the window was made smaller than its template: %dx%d" % self.size(main))
+
+        # Maximized from the window's own menu (Shift+F10 on a button, then
+        # 最大化(X)): the window manager fills the screen with it.
+        self.click(main, ANALYZE)
+        self.xdo("key", "shift+F10")
+        time.sleep(0.5)
+        self.xdo("key", "x")
+        self.wait_for_size(main, lambda size: size[0] > 1000)
+        state = self.xprop("-id", main, "_NET_WM_STATE")
+        if "_NET_WM_STATE_MAXIMIZED_VERT" not in state or "_NET_WM_STATE_MAXIMIZED_HORZ" not in state:
+            raise Failure("the window is not maximized: %s" % state)
+        maximized = self.size(main)
+        lowest = self.copied_row_at(main, maximized[1] - int(EVENTS[1] * self.scale[1]) - 30)
+        if lowest < lower:
+            raise Failure("the maximized window's list shows no more rows (row %d)" % lowest)
+        self.shot("maximized")
+        # And back, with 元のサイズに戻す(R).
+        self.click(main, ANALYZE)
+        self.xdo("key", "shift+F10")
+        time.sleep(0.5)
+        self.xdo("key", "r")
+        self.wait_for_size(main, lambda size: size[0] < 1000)
 
     def copy_all_rows(self, main):
         """Clicks the first row of the event list, then Ctrl+A and Ctrl+C."""
@@ -253,7 +384,7 @@ class Session:
 
         self.start_x()
         self.start_app()
-        main = self.window("Tarvok")
+        main = self.main_window()
         self.shot("started")
 
         self.click(main, BROWSE)
@@ -291,6 +422,7 @@ class Session:
         while not os.path.exists(output) and time.monotonic() < deadline:
             time.sleep(0.1)
         self.shot("saved")
+        self.check_main_window(main)
         self.end_app(main)
 
         if not os.path.exists(output):
@@ -302,7 +434,7 @@ class Session:
 
         # The file named on the command line opens as the open dialog's does.
         self.start_app(midi)
-        main = self.window("Tarvok")
+        main = self.main_window()
         time.sleep(0.5)
         self.shot("started-with-file")
         self.click(main, TRACK_LIST, dy=6)
@@ -319,7 +451,7 @@ def main():
     if len(sys.argv) != 2:
         print("usage: list_and_save.py PATH-TO-TARVOK", file=sys.stderr)
         return 2
-    for tool in ("Xvfb", "xdotool", "xclip"):
+    for tool in ("Xvfb", "openbox", "xprop", "xdotool", "xclip"):
         if not shutil.which(tool):
             print("skipped: %s is not installed" % tool)
             return SKIP
@@ -327,7 +459,8 @@ def main():
     session = Session(os.path.abspath(sys.argv[1]), work)
     try:
         session.run()
-        print("ok: track 2 listed twice from the keyboard, copied and saved (%d bytes as expected), "
+        print("ok: track 2 listed twice from the keyboard, copied and saved (%d bytes as expected); "
+              "a normal main window under openbox that grows and maximizes; "
               "and listed from a file given on the command line" % len(EXPECTED))
         return 0
     except Failure as failure:

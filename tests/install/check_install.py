@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Installs the build into a fresh prefix, as `cmake --install` does for a
-desktop, and checks what a desktop finds there: the menu entry
+desktop, and checks what a desktop finds there: the programs (tarvok and
+tarvok-list, with its manual page where man finds it), the menu entry
 (desktop-file-validate), the software centre's description (appstreamcli
 validate, where installed), the RIFF MIDI type (update-mime-database, where
 installed) and the icon theme's pictures (an SVG and PNGs of their sizes).
@@ -37,9 +38,22 @@ def png_size(path):
 def check(prefix):
     failures = []
     share = os.path.join(prefix, "share")
-    for path in ("bin/tarvok", "share/tarvok/tarvok.html"):
+    for path in ("bin/tarvok", "share/tarvok/tarvok.html", "bin/tarvok-list", "share/man/man1/tarvok-list.1"):
         if not os.path.isfile(os.path.join(prefix, path)):
             failures.append("not installed: " + path)
+
+    # tarvok-list beside tarvok: it runs from the prefix, and man finds its
+    # page there.
+    listing = os.path.join(prefix, "bin", "tarvok-list")
+    if os.path.isfile(listing):
+        code, out = run(listing, "--version")
+        if code != 0 or not out.startswith("tarvok-list "):
+            failures.append("installed tarvok-list --version: %d %s" % (code, out))
+    page = os.path.join(share, "man", "man1", "tarvok-list.1")
+    if os.path.isfile(page) and shutil.which("man"):
+        code, out = run("man", "-M", os.path.join(share, "man"), "-w", "tarvok-list")
+        if code != 0 or os.path.realpath(out.strip()) != os.path.realpath(page):
+            failures.append("man -M PREFIX/share/man -w tarvok-list: " + out)
 
     desktop = os.path.join(share, "applications", DESKTOP_ID + ".desktop")
     if not os.path.isfile(desktop):

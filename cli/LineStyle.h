@@ -1,0 +1,35 @@
+#pragma once
+// How tarvok-list writes a row's line: the saved file's line (rows/
+// SavedLine.h: code page 932 as the cells hold it) or the line as the list
+// shows it (rows/ShownLine.h: UTF-8), each ended by CR LF or LF.
+
+#include <string>
+#include <string_view>
+
+#include "cli/ListOptions.h"
+#include "encoding/TextReading.h"
+#include "platform/files/LineBatches.h"
+
+namespace cli {
+
+struct LineStyle {
+    LineEncoding encoding = LineEncoding::Cp932;
+    encoding::Reading texts = encoding::Reading::Cp932;
+    bool crlf = true;
+
+    std::string_view LineEnd() const { return crlf ? "\r\n" : "\n"; }
+    // A text of the program (code page 932) in the lines' encoding.
+    std::string Own(std::string_view cp932) const;
+    // A batch for the lines in this style: in text mode (every line feed as
+    // CR LF) for the saved lines with CR LF.
+    LineBatch NewBatch() const { return LineBatch(encoding == LineEncoding::Cp932 && crlf); }
+};
+
+// Appends the line of a row's four cells to batch, made by NewBatch.
+inline void AppendLine(LineBatch& batch, const std::string_view* cells, const LineStyle& style) {
+    const auto cell = [cells](int column) { return cells[column]; };
+    if (style.encoding == LineEncoding::Cp932) batch.AppendSavedLine(cell);
+    else batch.AppendShownLine(cell, style.texts, style.LineEnd());
+}
+
+}  // namespace cli

@@ -1,0 +1,162 @@
+#include "cli/ListCommand.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/FileLister.h"
+#include "cli/ListTexts.h"
+#include "cli/Messages.h"
+#include "cli/Output.h"
+#include "platform/files/CFile.h"
+#include "platform/files/LoadSmf.h"
+#include "platform/types/Texts.h"
+
+#ifndef TARVOK_VERSION
+#define TARVOK_VERSION "1.00"
+#endif
+
+namespace cli {
+
+namespace {
+
+BYTE* Allocate(size_t size) { return new (std::nothrow) BYTE[size]; }
+
+// The tracks of a file to list, as indexes from 0; false (told) when one
+// asked for is not in the file.
+bool TracksOf(const ListOptions& options, const smf::FileLayout& layout, const std::string& shown,
+              std::vector<int>& indexes) {
+    indexes.clear();
+    if (options.tracks.empty()) {
+        for (int i = 0; i < layout.tracks; ++i) indexes.push_back(i);
+        return true;
+    }
+    for (const int track : options.tracks) {
+        if (track > layout.tracks) {
+            char reason[160];
+            std::snprintf(reason, sizeof reason, kNoSuchTrackReason, track, layout.tracks);
+            ReportFailure(shown, kNoSuchTrackText, {}, reason);
+            return false;
+        }
+        indexes.push_back(track - 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunListCommand(const ListOptions& options) {
+    LineStyle style;
+    style.encoding = options.encoding;
+    style.texts = options.texts;
+    style.crlf = !options.lineFeeds;
+
+    // The file of -o is opened first: one that can't be written is refused
+    // before anything is read.
+    CFile file;
+    const bool toFile = !options.output.empty();
+    if (toFile) {
+        CFileException error;
+        if (!file.Open(options.output.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary |
+                                                   CFile::modeReplaceOnClose, &error)) {
+            ReportFailure(options.output, kOutputOpenFailedText, error);
+            return 1;
+        }
+    }
+    std::optional<Output> out;
+    if (toFile) out.emplace(file);
+    else out.emplace(STDOUT_FILENO);
+
+    bool allListed = true;
+    const bool nameFiles = options.files.size() > 1 && !options.rowsOnly;
+    std::vector<int> indexes;
+    for (const std::string& name : options.files) {
+        const bool standardInput = name == "-";
+        // What the messages call the file, and what the line before its rows does.
+        const std::string shown = standardInput ? ForTerminal(kStandardInputName) : name;
+        LoadedSmf loaded;
+        try {
+            loaded = standardInput ? LoadSmfStream(STDIN_FILENO, Allocate) : LoadSmfFile(name.c_str(), Allocate);
+        } catch (const std::bad_alloc&) {
+            loaded.failure = kOutOfMemoryText;
+            loaded.cause = CFileException::FromErrno(ENOMEM);
+        }
+        // What was listed before goes out before the message, so that both
+        // appear in order on a terminal.
+        if (!loaded.Loaded()) {
+            out->Flush();
+            ReportFailure(shown, loaded.failure, loaded.cause, loaded.reason.View());
+            allListed = false;
+            continue;
+        }
+        FileLister lister(loaded.data.get(), loaded.size, style, *out);
+        if (!TracksOf(options, lister.Layout(), shown, indexes)) {
+            allListed = false;
+            continue;
+        }
+        if (nameFiles) PutLine(*out, "==> " + (standardInput ? style.Own(kStandardInputName) : name) + " <==", style);
+        if (options.header) {
+            lister.WriteHeader(indexes);
+        } else {
+            const bool nameTracks = indexes.size() > 1 && !options.rowsOnly;
+            for (const int index : indexes) {
+                if (nameTracks) PutLine(*out, "# Track " + std::to_string(index + 1), style);
+                lister.ListTrack(index);
+                if (out->Failed()) break;
+            }
+        }
+        if (out->Failed()) break;
+    }
+    out->Flush();
+
+    const auto outputName = [&] { return toFile ? options.output : ForTerminal(kStandardOutputName); };
+    if (out->Failed()) {
+        ReportFailure(outputName(), kOutputWriteFailedText, out->Error());
+        return 1;
+    }
+    if (toFile) {
+        // The file replaces the old one only with every file listed whole.
+        if (!allListed) {
+            file.Abort();
+            return 1;
+        }
+        if (!file.Close()) {
+            ReportFailure(outputName(), kOutputWriteFailedText, file.GetError());
+            return 1;
+        }
+    }
+    return allListed ? 0 : 1;
+}
+
+int Main(int argc, char** argv) {
+    const CommandLine line = ParseCommandLine(argc, argv);
+    switch (line.what) {
+    case CommandLine::Usage: ReportUsage(line.problem); return 2;
+    case CommandLine::Help: {
+        Output out(STDOUT_FILENO);
+        out.Put(kHelpText);
+        out.Flush();
+        return out.Failed() ? 1 : 0;
+    }
+    case CommandLine::Version: {
+        Output out(STDOUT_FILENO);
+        out.Put("tarvok-list " TARVOK_VERSION "\n");
+        out.Flush();
+        return out.Failed() ? 1 : 0;
+    }
+    case CommandLine::List: break;
+    }
+    try {
+        return RunListCommand(line.options);
+    } catch (const std::bad_alloc&) {
+        ReportFailure("", kOutOfMemoryText, CFileException::FromErrno(ENOMEM), "");
+        return 1;
+    }
+}
+
+}  // namespace cli

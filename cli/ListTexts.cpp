@@ -1,0 +1,14 @@
+#include "cli/ListTexts.h"
+
+namespace cli {
+
+const char kStandardInputName[] = "標準入力";
+const char kStandardOutputName[] = "標準出力";
+const char kNoSuchTrackText[] = "そのトラックはありません";
+const char kNoSuchTrackReason[] = "トラック %d を指定しましたが、Track数は %d です";
+
+const char kFormatLabel[] = "Format";
+const char kTracksLabel[] = "Track数";
+const char kDivisionLabel[] = "分解能";
+
+}  // namespace cli
