@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -85,14 +84,4 @@ void FindBox::say(const QString& text) { m_said->setText(text); }
 
 QString FindBox::said() const { return m_said->text(); }
 
-void FindBox::showBeside(QWidget* window) {
-    if (!isVisible()) {
-        adjustSize();
-        move(PlaceBeside(window, size()));
-    }
-    show();
-    raise();
-    activateWindow();
-    m_text->setFocus(Qt::ShortcutFocusReason);
-    m_text->selectAll();
-}
+void FindBox::showBeside(QWidget* window) { ShowBoxBeside(this, window, m_text); }

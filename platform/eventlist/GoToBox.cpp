@@ -165,14 +165,4 @@ QString GoToBox::said() const { return m_said->text(); }
 
 void GoToBox::showExample() { m_example->setText(QString::fromUtf16(kKinds[static_cast<int>(kind())].example)); }
 
-void GoToBox::showBeside(QWidget* window) {
-    if (!isVisible()) {
-        adjustSize();
-        move(PlaceBeside(window, size()));
-    }
-    show();
-    raise();
-    activateWindow();
-    m_text->setFocus(Qt::ShortcutFocusReason);
-    m_text->selectAll();
-}
+void GoToBox::showBeside(QWidget* window) { ShowBoxBeside(this, window, m_text); }
