@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "app/ListTools.h"
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
 #include "platform/hooks/FailurePoints.h"
@@ -72,6 +73,7 @@ void CTarvokDlg::OnAnalyze() {
     if (browse) browse->EnableWindow(TRUE);
     if (analyze) analyze->EnableWindow(TRUE);
     m_bListing = FALSE;
+    if (m_pListTools) m_pListTools->ListingEnded();
 }
 
 // The rows come a page at a time (listing::TrackPages), made on this thread
@@ -92,6 +94,9 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
     track.columns = m_listEvent.Store().columnCount();
     track.from = m_rowState;
     track.shape = shape;
+    // Each page's rows stand where the state before it says (RowPlaces.h).
+    m_rowPlaces.start(m_spData, track.bytes, static_cast<long long>(m_nDataOffset));
+    smf::RowState pageFrom = m_rowState;
     const bool asksForMemory = end - start >= shape.memoryAskedFrom;
     if (asksForMemory) CheckMemoryLeft();
     listing::TrackPages pages(std::move(track), end - start >= shape.threadedFrom ? listing::ListingWorkers() : 0);
@@ -129,6 +134,8 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
                 for (int r = 0; r < rows; ++r)
                     m_listEvent.AppendRow({p.rows.cell(r, 0), p.rows.cell(r, 1), p.rows.cell(r, 2), p.rows.cell(r, 3)});
             }
+            m_rowPlaces.addPage(row, rows, pageFrom);
+            pageFrom = p.after;
             row += rows;
             // Something run by the messages moved the bar: the page's first
             // row puts it back, unless it moves it on anyway or ends the track.

@@ -57,6 +57,7 @@ int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
     }
     m_spData = std::move(loaded.data);
     m_pData = m_spData.get();
+    m_nDataOffset = loaded.dataOffset;
     return loaded.size;
 }
 

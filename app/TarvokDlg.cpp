@@ -1,6 +1,7 @@
 #include "app/TarvokDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/ListTools.h"
 
 #include <algorithm>
 #include <iterator>
@@ -112,6 +113,7 @@ BOOL CTarvokDlg::OnInitDialog() {
 
     m_spData.reset();
     m_pData = nullptr;
+    m_pListTools = std::make_unique<ListTools>(*this);
 
     // The file from the command line opens once the window shows, so that
     // a message about it has the window behind it.

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "encoding/TextReading.h"
+#include "listing/RowPlaces.h"
 #include "platform/win/Platform.h"
 #include "res/Resource.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackRows.h"
+
+class ListTools;
 
 class CTarvokDlg : public CDialog {
 public:
@@ -39,6 +42,11 @@ public:
     std::shared_ptr<const BYTE[]> m_spData;
     CString m_szPath;            // the file last opened, in the file system's encoding
     CString m_szFolder;          // its folder, where the open and save dialogs start (empty till then)
+    // Where m_pData's bytes start in the file: past a RIFF file's headers.
+    size_t m_nDataOffset = 0;
+    // Where each row of the list stands in its track: the state each page
+    // of the listing started from (ListTrack.cpp), emptied with the list.
+    listing::RowPlaces m_rowPlaces;
 
     // --- Controls -----------------------------------------------------------
     CProgressCtrl m_progress;
@@ -69,6 +77,9 @@ public:
     void ListTrack(long long start, long long end);
     void OnSaveResult();
     BOOL m_bListing = FALSE;     // TRUE while OnAnalyze lists a track
+
+    // --- The list's tools: extra columns, find, go to (ListTools.cpp) -------
+    std::unique_ptr<ListTools> m_pListTools;
 
     // --- The window (TarvokDlg.cpp) -----------------------------------------
     void OnSysCommand(UINT nID, LPARAM lParam);

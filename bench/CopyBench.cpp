@@ -34,7 +34,7 @@ void fill(ListStore& store, int rows, bool texts) {
     const std::string noteOn = UnicodeToCp932(QString::fromUtf8("9nntve:ﾉｰﾄon"));
     const std::string control = UnicodeToCp932(QString::fromUtf8("Bncodt:ｺﾝﾄﾛｰﾙﾁｪﾝｼﾞ"));
     const std::string lyric = UnicodeToCp932(QString::fromUtf8("FF05LnTx:歌詞"));
-    const std::string lyrics[] = {"\xe2\x80\x9cCaf\xc3\xa9\xe2\x80\x9d \xe6\x97\xa5\xe6\x9c\xac",
+    const std::string lyrics[] = {"\xe2\x80\x9c" "Caf\xc3\xa9\xe2\x80\x9d \xe6\x97\xa5\xe6\x9c\xac",
                                   UnicodeToCp932(QString::fromUtf8("歌詞の一行")), "Se\xf1or"};
     char pos[24], delta[16], value[16];
     for (int r = 0; r < rows; ++r) {

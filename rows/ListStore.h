@@ -68,6 +68,34 @@ public:
         return textAt(rowAt(static_cast<size_t>(row))[column]);
     }
 
+    // The cells of a column from row first to row last (down, or up when
+    // last < first), in order, until visit(row, text, packed) returns true:
+    // the row it did that for, or -1.  For a search that reads millions of
+    // cells: what cell() finds again for each, found once here.  packed is
+    // null, or for a text of up to seven bytes kept in its reference (most
+    // cells of a listing) the text's bytes as one little-endian word, zero
+    // past them, which a search tests in a few instructions rather than a
+    // byte at a time (on a big-endian machine always null).
+    template <class Visit>
+    int findInColumn(int column, int first, int last, Visit&& visit) const {
+        const auto rows = static_cast<long long>(m_rows);
+        if (column < 0 || static_cast<size_t>(column) >= m_columns || first < 0 || last < 0 || first >= rows ||
+            last >= rows)
+            return -1;
+        const std::unique_ptr<Ref[]>* const pages = m_pages.data();
+        const size_t columns = m_columns;
+        const int step = first <= last ? 1 : -1;
+        for (int row = first;; row += step) {
+            const auto r = static_cast<size_t>(row);
+            const Ref& ref = pages[r >> kPageBits][(r & (kPageRows - 1)) * columns + static_cast<size_t>(column)];
+            // An inline reference holds its bytes at its low end, zeros
+            // above them, under the byte of its kind and length.
+            const std::uint64_t packed = ref & ~(Ref{0xFF} << 56);
+            if (visit(row, textAt(ref), kLittleEndian && (ref & kInline) ? &packed : nullptr)) return row;
+            if (row == last) return -1;
+        }
+    }
+
     // Bytes held for the rows and texts, for measurements; not while a
     // writer still adds to texts the store shares.
     size_t memoryUse() const;

@@ -10,6 +10,11 @@
 
 namespace smf {
 
+// Every byte a position cell and a delta cell can hold: a search for a text
+// made of others need not read them.
+inline constexpr std::string_view kPositionCellBytes = "0123456789,-";
+inline constexpr std::string_view kDeltaCellBytes = "0123456789-";
+
 // Room for "-2147483648,-2147483648" and the terminating zero.
 constexpr std::size_t kNumberCellChars = 24;
 using NumberCell = char[kNumberCellChars];

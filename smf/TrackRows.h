@@ -108,9 +108,10 @@ public:
     TrackRows& operator=(const TrackRows&) = delete;
 
     // Makes up to limit more rows and returns how many it made: fewer only
-    // when the track ended.  For every row, onRow(const Row&) (with cells
-    // only); after every row that moves the bar, onStep(i, percent), i
-    // counting the rows of this call from 0.
+    // when the track ended.  For every row, onRow(const Row&), with empty
+    // cells for NameTexts (Pos(), AbsTime() and LastKind() tell where the
+    // row left the state); after every row that moves the bar,
+    // onStep(i, percent), i counting the rows of this call from 0.
     template <class OnRow, class OnStep>
     int Make(int limit, OnRow&& onRow, OnStep&& onStep) {
         int made = 0;
@@ -125,6 +126,8 @@ public:
             m_at.pos = reader.Pos();
             if constexpr (kCells)
                 onRow(Row{m_positions.Text(m_at.absTime), m_deltas.Text(delta), m_texts.name, m_texts.value});
+            else
+                onRow(Row{});
             ++made;
             // The end-of-track event is not looked for: only the chunk's end
             // ends the listing.  A cursor that did not move on would never
@@ -142,6 +145,11 @@ public:
     bool Ended() const { return m_ended; }
     // After the last row made.
     RowState State() const { return {m_at.pos, m_at.absTime, m_at.decoder, std::string(m_texts.name)}; }
+    // Parts of the state, without a copy of the name: the cursor (the first
+    // byte of the next row), the ticks of the last row and its kind.
+    int Pos() const { return m_at.pos; }
+    int AbsTime() const { return m_at.absTime; }
+    int LastKind() const { return m_at.decoder.lastKind; }
     int Percent() const { return m_progress.Percent(); }
 
 private:

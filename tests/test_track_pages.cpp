@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "listing/RowPlaces.h"
 #include "listing/TrackPages.h"
 #include "platform/hooks/FailurePoints.h"
 #include "tests/TrackFixtures.h"
@@ -171,6 +174,81 @@ TEST(TrackPages, StoppedPagesGiveNoMore) {
         pages.stop();
         EXPECT_TRUE(pages.done());
         EXPECT_EQ(pages.next(std::chrono::steady_clock::now()), nullptr);
+    }
+}
+
+// Where each row stands, made again from the state each page started from
+// (the listing's start, then each page's state after), is where one walk
+// through the whole track finds it: on threads and on the caller's thread,
+// from a running status carried over from the listing before, and the first
+// row at or after a tick is the first of that walk's.
+TEST(RowPlaces, FromEachPagesStateAsOneWalkFindsThem) {
+    // Few enough events that their ticks stay below 2^32.
+    const std::vector<std::uint8_t> track = Hex("40 7F") + test::WellFormedTrack(21, 400);
+    const smf::RowState from{0, 0, {0x92, 0x90}, "the name"};
+    // One walk: the cursor before each row, the ticks after its delta.
+    std::vector<listing::RowPlace> expected;
+    {
+        smf::DecoderState decoder = from.decoder;
+        smf::NameTexts texts{};
+        std::uint32_t ticks = 0;
+        for (int pos = 0;;) {
+            smf::ByteReader reader(track.data(), static_cast<int>(track.size()), pos);
+            ticks += reader.VarLen();
+            smf::DecodeEventAt(reader, decoder, texts);
+            ASSERT_TRUE(expected.empty() || ticks >= expected.back().tick);
+            expected.push_back({pos, ticks});
+            const int before = pos;
+            pos = reader.Pos();
+            if (pos >= static_cast<int>(track.size()) || pos <= before) break;
+        }
+    }
+    for (const unsigned workers : {0u, 2u}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        std::unique_ptr<listing::TrackToList> toList = TrackOf(track, from, {0, 7, 3});
+        listing::RowPlaces places;
+        places.start(toList->buffer, toList->bytes);
+        listing::TrackPages pages(*toList, workers);
+        smf::RowState pageFrom = from;
+        while (true) {
+            const std::unique_ptr<listing::ListedPage> page =
+                pages.next(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+            if (!page) {
+                if (pages.done()) break;
+                continue;
+            }
+            places.addPage(places.rowCount(), page->rows.rowCount(), pageFrom);
+            pageFrom = page->after;
+            if (page->last) break;
+        }
+        toList.reset();  // the places hold the file
+        ASSERT_EQ(places.rowCount(), static_cast<int>(expected.size()));
+        for (int row = 0; row < places.rowCount(); ++row) {
+            int first = -1;
+            const std::span<const listing::RowPlace> page = places.pageOf(row, first);
+            ASSERT_GE(row, first);
+            ASSERT_LT(row - first, static_cast<int>(page.size()));
+            const listing::RowPlace& place = page[static_cast<size_t>(row - first)];
+            ASSERT_EQ(place.pos, expected[static_cast<size_t>(row)].pos) << "row " << row;
+            ASSERT_EQ(place.tick, expected[static_cast<size_t>(row)].tick) << "row " << row;
+        }
+        int none = -1;
+        EXPECT_TRUE(places.pageOf(places.rowCount(), none).empty());
+        EXPECT_TRUE(places.pageOf(-1, none).empty());
+        std::vector<std::uint64_t> ticks = {0, expected.back().tick + std::uint64_t{1}, std::uint64_t{1} << 32};
+        for (size_t row = 0; row < expected.size(); row += 13) {
+            ticks.push_back(expected[row].tick);
+            ticks.push_back(expected[row].tick + std::uint64_t{1});
+        }
+        for (const std::uint64_t tick : ticks) {
+            const auto at = std::find_if(expected.begin(), expected.end(),
+                                         [tick](const listing::RowPlace& p) { return p.tick >= tick; });
+            EXPECT_EQ(places.firstRowAt(tick), at == expected.end() ? -1 : static_cast<int>(at - expected.begin()))
+                << "tick " << tick;
+        }
+        places.clear();
+        EXPECT_EQ(places.rowCount(), 0);
+        EXPECT_EQ(places.firstRowAt(0), -1);
     }
 }
 

@@ -32,6 +32,7 @@
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
+#include "platform/eventlist/RowStatus.h"
 #include "platform/hooks/Seams.h"
 #include "platform/win/DialogBuilder.h"
 #include "platform/win/DialogHost.h"
@@ -86,7 +87,10 @@ protected:
 // window as it was when it had a fixed size, with the IPA P gothic font;
 // with another font the pictures can't be the same, and the test says so.
 // TARVOK_WRITE_PICTURES=FOLDER writes the pictures grabbed now there.
-void ExpectPicture(const QImage& grabbed, const QString& name) {
+// Pixels in left out are not compared: there the picture before must have
+// been the window's plain background (what is drawn there now covers
+// nothing that was).
+void ExpectPicture(const QImage& grabbed, const QString& name, const QRect& leftOut = {}) {
     const QImage shot = grabbed.convertToFormat(QImage::Format_RGB32);
     if (const QString out = qEnvironmentVariable("TARVOK_WRITE_PICTURES"); !out.isEmpty()) {
         ASSERT_TRUE(shot.save(QDir(out).filePath(name)));
@@ -96,9 +100,16 @@ void ExpectPicture(const QImage& grabbed, const QString& name) {
     const QImage before = QImage(path).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(before.isNull()) << path.toStdString();
     ASSERT_EQ(shot.size(), before.size()) << name.toStdString();
-    int differ = 0;
+    int differ = 0, covered = 0;
+    const QRgb background = leftOut.isEmpty() ? 0 : before.pixel(leftOut.topLeft());
     for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) differ += shot.pixel(x, y) != before.pixel(x, y);
+        for (int x = 0; x < shot.width(); ++x) {
+            if (leftOut.contains(x, y))
+                covered += before.pixel(x, y) != background;
+            else
+                differ += shot.pixel(x, y) != before.pixel(x, y);
+        }
+    EXPECT_EQ(covered, 0) << name.toStdString() << ": the part left out covers what was drawn before";
     if (differ) shot.save(QDir::temp().filePath(QStringLiteral("now-") + name));
     EXPECT_EQ(differ, 0) << name.toStdString() << ": pixels differ (the picture now is in "
                          << QDir::temp().filePath(QStringLiteral("now-") + name).toStdString() << ")";
@@ -122,7 +133,12 @@ TEST_F(Window, AtTheTemplatesSizeLooksAsItAlwaysDid) {
         dlg.m_editPath.SetPathText("/home/user/MIDI/song.mid");
         qobject_cast<QAbstractButton*>(dlg.ControlWidget(IDC_ANALYZE))->setFocus();
         QApplication::processEvents();
-        ExpectPicture(host()->grab().toImage(), QStringLiteral("main-window-listed.png"));
+        // The row count under the list ("x / N") is what the listed window
+        // shows more than before, in the margin under the list.
+        QWidget* status = host()->findChild<RowStatus*>();
+        ASSERT_NE(status, nullptr);
+        EXPECT_FALSE(status->geometry().intersects(dlg.ControlWidget(IDC_EVENTS)->geometry()));
+        ExpectPicture(host()->grab().toImage(), QStringLiteral("main-window-listed.png"), status->geometry());
 
         // Grown, maximized and back: every control where it was.
         host()->resize(host()->size() + QSize(300, 200));
@@ -130,7 +146,7 @@ TEST_F(Window, AtTheTemplatesSizeLooksAsItAlwaysDid) {
         host()->showNormal();
         host()->resize(host()->minimumSize());
         QApplication::processEvents();
-        ExpectPicture(host()->grab().toImage(), QStringLiteral("main-window-listed.png"));
+        ExpectPicture(host()->grab().toImage(), QStringLiteral("main-window-listed.png"), status->geometry());
     });
 }
 
@@ -233,6 +249,9 @@ TEST_F(Window, GrowsWithTheEventListThePathBoxAndBrowseAndNeverShrinksBelowTheTe
                 if (w == dlg.ControlWidget(IDC_EVENTS)) now.setSize(was.size() + extra);
                 if (w == dlg.ControlWidget(IDC_PATH)) now.setWidth(was.width() + extra.width());
                 if (w == dlg.ControlWidget(IDC_BROWSE)) now.translate(extra.width(), 0);
+                // The row count stays right under the list, as wide as it.
+                if (qobject_cast<RowStatus*>(w)) now = QRect(was.topLeft() + QPoint(0, extra.height()),
+                                                              was.size() + QSize(extra.width(), 0));
                 EXPECT_EQ(w->geometry(), now) << w->metaObject()->className() << " " << w->objectName().toStdString();
             }
             for (int col = 0; col < 4; ++col) EXPECT_EQ(view->horizontalHeader()->sectionSize(col), widths[col]) << col;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "platform/eventlist/MadeCells.h"
 #include "rows/SavedLine.h"
 #include "rows/ShownLine.h"
 
@@ -119,7 +120,7 @@ int ListModel::columnCount(const QModelIndex& parent) const {
 
 QString ListModel::shownText(int row, int column) const {
     if (row < 0 || row >= m_shown || column < 0 || column >= columnCount()) return {};
-    return ToUnicode(m_store.cell(row, column), cellReading(row, column));
+    return ToUnicode(cellBytes(row, column), cellReading(row, column));
 }
 
 encoding::Reading ListModel::cellReading(int row, int column) const {
@@ -139,9 +140,9 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         ++m_dataRequests;
-        return displayText(m_store.cell(index.row(), index.column()), cellReading(index.row(), index.column()));
+        return displayText(cellBytes(index.row(), index.column()), cellReading(index.row(), index.column()));
     case Qt::ToolTipRole:
-        return tipText(displayText(m_store.cell(index.row(), index.column()), cellReading(index.row(), index.column())));
+        return tipText(displayText(cellBytes(index.row(), index.column()), cellReading(index.row(), index.column())));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[static_cast<size_t>(index.column())].alignment | Qt::AlignVCenter);
     default:
@@ -158,10 +159,37 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 void ListModel::insertColumn(int index, const ListColumn& column) {
-    index = std::clamp(index, 0, columnCount());
+    index = std::clamp(index, 0, m_ownColumns);
+    beginInsertColumns({}, index, index);
+    m_columns.insert(m_columns.begin() + index, column);
+    ++m_ownColumns;
+    endInsertColumns();
+}
+
+void ListModel::setMadeCells(const MadeCells* cells) {
+    m_made = cells;
+    if (columnCount() > m_ownColumns && m_shown > 0)
+        emit dataChanged(index(0, m_ownColumns), index(m_shown - 1, columnCount() - 1));
+}
+
+void ListModel::insertMadeColumn(int at, const ListColumn& column) {
+    const int index = m_ownColumns + std::clamp(at, 0, columnCount() - m_ownColumns);
     beginInsertColumns({}, index, index);
     m_columns.insert(m_columns.begin() + index, column);
     endInsertColumns();
+}
+
+void ListModel::removeMadeColumn(int at) {
+    if (at < 0 || at >= columnCount() - m_ownColumns) return;
+    const int index = m_ownColumns + at;
+    beginRemoveColumns({}, index, index);
+    m_columns.erase(m_columns.begin() + index);
+    endRemoveColumns();
+}
+
+std::string_view ListModel::madeCell(int row, int column) const {
+    if (!m_made || row < 0 || row >= m_shown || column >= columnCount()) return {};
+    return m_made->madeCell(row, column - m_ownColumns);
 }
 
 void ListModel::beginClear() { beginResetModel(); }

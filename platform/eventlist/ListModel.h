@@ -11,6 +11,8 @@
 #include "encoding/TextReading.h"
 #include "rows/ListStore.h"
 
+class MadeCells;
+
 struct ListColumn {
     QString title;
     Qt::Alignment alignment;
@@ -53,11 +55,27 @@ public:
     encoding::Reading cellReading(int row, int column) const;
 
     // A cell's bytes as the row holds them, for a view that draws them
-    // itself (read as cellReading says); valid until the rows change.
-    std::string_view cellBytes(int row, int column) const { return m_store.cell(row, column); }
+    // itself (read as cellReading says); valid until the rows change (a
+    // made cell's: see MadeCells.h).
+    std::string_view cellBytes(int row, int column) const {
+        return column < m_ownColumns ? m_store.cell(row, column) : madeCell(row, column);
+    }
 
+    // A column of the rows' own: it goes before the made ones.
     void insertColumn(int index, const ListColumn& column);
     const std::vector<ListColumn>& columns() const { return m_columns; }
+
+    // Columns after the rows' own, whose cells cells makes when they are
+    // asked for (MadeCells.h); none at first.  at counts among the made
+    // columns.
+    void setMadeCells(const MadeCells* cells);
+    void insertMadeColumn(int at, const ListColumn& column);
+    void removeMadeColumn(int at);
+    // The columns of the rows' own: the first ones.
+    int ownColumnCount() const { return m_ownColumns; }
+    const MadeCells* madeCells() const { return m_made; }
+    // The rows' own cells, as the rows hold them.
+    const ListStore& store() const { return m_store; }
 
     // The store is about to be emptied, and has been.
     void beginClear();
@@ -84,9 +102,12 @@ public:
 
 private:
     void postFlush();
+    std::string_view madeCell(int row, int column) const;
 
     const ListStore& m_store;
-    std::vector<ListColumn> m_columns;
+    std::vector<ListColumn> m_columns;  // the rows' own, then the made ones
+    int m_ownColumns = 0;
+    const MadeCells* m_made = nullptr;
     int m_shown = 0;
     bool m_flushScheduled = false;
     encoding::Reading m_texts = encoding::Reading::Cp932;

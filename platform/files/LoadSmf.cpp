@@ -41,6 +41,7 @@ LoadedSmf Checked(std::unique_ptr<BYTE[]> buffer, size_t size) {
     LoadedSmf loaded;
     loaded.data = std::move(buffer);
     loaded.size = static_cast<int>(span.size);
+    loaded.dataOffset = span.offset;
     return loaded;
 }
 

@@ -23,6 +23,9 @@ struct LoadedSmf {
     // moved to the front), in a buffer of one byte more than the file.
     std::unique_ptr<BYTE[]> data;
     int size = 0;
+    // Where data's first byte stands in the file: past a RIFF file's
+    // headers, 0 for a Standard MIDI File.
+    size_t dataOffset = 0;
     // Null when loaded; else what the program says (code page 932), with
     // the reason under it, in the program's words (CFileException::
     // GetReason); cause is the system's error where the system gave one.

@@ -35,6 +35,8 @@ SKIP = 77
 # Qt's own file dialogs, in Japanese where Qt's translations are installed.
 OPEN_TITLE = "(Open|開く)"
 SAVE_TITLE = "(Save As|名前を付けて保存)"
+FIND_TITLE = "検索"
+GO_TO_TITLE = "移動"
 STEP_TIMEOUT = 20  # seconds for any one window or file to appear
 
 # The main window's template is 315 x 211 dialog units; controls are placed
@@ -444,7 +446,61 @@ class Session:
         if copied != EXPECTED_COPY:
             raise Failure("the file from the command line lists otherwise:\n  copied:   %r\n  expected: %r"
                           % (copied, EXPECTED_COPY))
+        self.find_and_go_to(main)
         self.end_app(main)
+
+    def copy_current(self, main, box):
+        """Closes the box with Esc and copies the row it made current."""
+        self.xdo("key", "Escape")
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while self.visible_any(box):
+            if time.monotonic() > deadline:
+                raise Failure("Esc did not close the box %s" % box)
+            time.sleep(0.1)
+        self.xdo("windowfocus", "--sync", main)
+        time.sleep(0.3)
+        self.xdo("key", "ctrl+c")
+        time.sleep(0.3)
+        return self.clipboard()
+
+    def find_and_go_to(self, main):
+        """Ctrl+G to a row, Ctrl+F a text, F3 on from there: each time the
+        row reached is the one copied."""
+        line = lambda row: "  ".join(EXPECTED_ROWS[row]) + "\n"
+        self.xdo("key", "ctrl+g")
+        self.window(GO_TO_TITLE)
+        self.xdo("type", "--delay", "15", "3")
+        self.xdo("key", "Return")
+        time.sleep(0.3)
+        self.shot("gone-to")
+        copied = self.copy_current(main, GO_TO_TITLE)
+        if copied != line(2):
+            raise Failure("go to row 3 copied %r, not %r" % (copied, line(2)))
+
+        self.xdo("key", "ctrl+f")
+        self.window(FIND_TITLE)
+        self.xdo("type", "--delay", "15", "end of")
+        self.xdo("key", "Return")
+        time.sleep(0.3)
+        self.shot("found")
+        copied = self.copy_current(main, FIND_TITLE)
+        if copied != line(5):
+            raise Failure("finding \"end of\" copied %r, not %r" % (copied, line(5)))
+        # F3 from the last row goes on from the first: the next ﾉｰﾄon.
+        self.xdo("key", "ctrl+f")
+        self.window(FIND_TITLE)
+        self.xdo("key", "ctrl+a")
+        self.xdo("type", "--delay", "15", "on")
+        self.xdo("key", "Escape")
+        time.sleep(0.3)
+        self.xdo("windowfocus", "--sync", main)
+        self.xdo("key", "F3")
+        time.sleep(0.3)
+        self.xdo("key", "ctrl+c")
+        time.sleep(0.3)
+        copied = self.clipboard()
+        if copied != line(2):
+            raise Failure("F3 past the end copied %r, not %r" % (copied, line(2)))
 
 
 def main():
@@ -461,7 +517,7 @@ def main():
         session.run()
         print("ok: track 2 listed twice from the keyboard, copied and saved (%d bytes as expected); "
               "a normal main window under openbox that grows and maximizes; "
-              "and listed from a file given on the command line" % len(EXPECTED))
+              "and listed from a file given on the command line, gone to and found in" % len(EXPECTED))
         return 0
     except Failure as failure:
         print("FAILED:", failure)

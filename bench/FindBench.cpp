@@ -1,0 +1,215 @@
+// Find, go to and the extra columns on a listed track, in the real window
+// offscreen, on the window's one thread:
+//
+//   tarvok_bench_find FILE [RUNS]
+//
+// Opens FILE, lists its first track, and measures (each the median and the
+// worst of RUNS, in milliseconds):
+//   find_*      a search of every row for a text no row shows, through the
+//               find command (F3): letters, with case and without, a
+//               Japanese text, digits (which every column may hold), with
+//               the four columns and with every extra column shown too;
+//   goto_*      going to a place of each kind in the last quarter of the
+//               rows, selection and scroll included (the timing maps made
+//               by the first go-to of a time or bar: goto_first_*);
+//   paint_*     a paint of the list after each step of scrolling it (pages
+//               down from the top, then jumps), at the window's size with
+//               the list scrolled to the extra columns, and in a list of
+//               1600 x 1000 pixels that shows every column; without the
+//               extra columns too.
+// TARVOK_BENCH_FIND_ONLY=TEXT runs only the search for TEXT (with every
+// extra column shown if TARVOK_BENCH_FIND_EXTRA is set), for a profile.
+// Prints "key value" lines.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/ListTools.h"
+#include "app/TarvokDlg.h"
+#include "platform/eventlist/ListModel.h"
+#include "platform/hooks/Seams.h"
+#include "platform/tuning/ProcessTuning.h"
+#include "platform/types/Resources.h"
+#include "res/Resource.h"
+
+namespace {
+
+void put(const std::string& key, double value) { std::printf("%s %.6g\n", key.c_str(), value); }
+
+// The median and the worst of a set of milliseconds.
+void putTimes(const std::string& key, std::vector<double> ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    put(key + "_ms", ms[ms.size() / 2]);
+    put(key + "_ms_max", ms.back());
+}
+
+template <class F>
+double timeMs(F&& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE [RUNS]\n", argv[0]);
+        return 2;
+    }
+    const std::string file = argv[1];
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TuneProcess();
+    AfxSetResourceTable(&TarvokResources());
+    platform::testing::UseSeams();
+    CTarvokDlg dlg;
+    int status = 0;
+
+    const auto run = [&] {
+        platform::testing::AnswerFileDialog(file);
+        dlg.OnBrowse();
+        dlg.OnAnalyze();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        ListTools& tools = *dlg.m_pListTools;
+        auto* view = qobject_cast<ReportView*>(dlg.m_listEvent.GetSafeWidget());
+        auto* model = qobject_cast<ListModel*>(view->model());
+        const int rows = model->rowCount();
+        put("rows", rows);
+        if (rows == 0) {
+            status = 1;
+            return;
+        }
+        const auto showExtras = [&](bool on) {
+            for (int k = 0; k < ExtraColumns::kKinds; ++k)
+                tools.Columns()->setShown(static_cast<ExtraColumns::Kind>(k), on);
+        };
+
+        // The first go-to of a time makes the file's timing maps (once a file).
+        tools.OpenGoTo();
+        {
+            const auto place = ReadGoToPlace(GoToPlace::Time, "1:00:00.000");
+            put("goto_first_time_ms", timeMs([&] { tools.GoTo(place); }));
+        }
+
+        // Find: from the first row down, round to it, no row holding the text.
+        tools.OpenFind();
+        FindBox* box = tools.Find();
+        const auto find = [&](const std::string& key, const QString& text, bool matchCase) {
+            box->textBox()->setText(text);
+            box->caseBox()->setChecked(matchCase);
+            std::vector<double> times;
+            for (int i = 0; i < runs; ++i) {
+                view->setCurrentIndex(model->index(0, 0));
+                times.push_back(timeMs([&] { tools.FindNext(true); }));
+                if (view->currentIndex().row() != 0) status = 1;  // it must find nothing
+            }
+            putTimes(key, times);
+        };
+        if (const char* only = std::getenv("TARVOK_BENCH_FIND_ONLY")) {
+            // One search, for a profile of it.
+            if (std::getenv("TARVOK_BENCH_FIND_EXTRA")) showExtras(true);
+            find("find_only", QString::fromUtf8(only), false);
+            return;
+        }
+        find("find_none", QStringLiteral("no such text"), false);
+        find("find_none_case", QStringLiteral("no such text"), true);
+        find("find_none_japanese", QString::fromUtf16(u"見つからない歌詞"), false);
+        // Digits, which every column may hold: every cell is read.
+        find("find_none_digits", QStringLiteral("12345678"), false);
+        showExtras(true);
+        find("find_none_extra", QStringLiteral("no such text"), false);
+        find("find_none_digits_extra", QStringLiteral("12345678"), false);
+        showExtras(false);
+
+        // Go to, in the last quarter of the rows.
+        tools.OpenGoTo();
+        GoToBox* goTo = tools.GoToPlaceBox();
+        const int target = rows - rows / 8;
+        showExtras(true);
+        const QString tick = model->shownText(target, 5);
+        const QString time = model->shownText(target, 6);
+        const QString bar = model->shownText(target, 7);
+        showExtras(false);
+        QString measure = model->shownText(target, 0);
+        const auto go = [&](const std::string& key, GoToPlace::Kind kind, const QString& text) {
+            goTo->setKind(kind);
+            goTo->textBox()->setText(text);
+            std::vector<double> times;
+            for (int i = 0; i < runs; ++i) {
+                view->setCurrentIndex(model->index(0, 0));
+                const QByteArray latin = text.toLatin1();
+                const auto place = ReadGoToPlace(kind, std::string_view(latin.constData(), static_cast<size_t>(latin.size())));
+                times.push_back(timeMs([&] { tools.GoTo(place); }));
+                if (view->currentIndex().row() <= 0) status = 1;
+            }
+            putTimes(key, times);
+        };
+        go("goto_row", GoToPlace::Row, QString::number(target + 1));
+        go("goto_tick", GoToPlace::Tick, tick);
+        go("goto_measure", GoToPlace::Measure, measure);
+        go("goto_bar", GoToPlace::Bar, bar);
+        go("goto_time", GoToPlace::Time, time);
+
+        // Paints while scrolling: pages down from the top, then jumps.
+        const auto scrollPaints = [&](const std::string& key) {
+            QScrollBar* bar = view->verticalScrollBar();
+            std::mt19937 random(7);
+            std::vector<double> times;
+            bar->setValue(0);
+            view->viewport()->repaint();
+            for (int i = 0; i < 40; ++i) {
+                bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                times.push_back(timeMs([&] { view->viewport()->repaint(); }));
+            }
+            for (int i = 0; i < 40; ++i) {
+                bar->setValue(static_cast<int>(random() % static_cast<unsigned>(bar->maximum() + 1)));
+                times.push_back(timeMs([&] { view->viewport()->repaint(); }));
+            }
+            putTimes(key, times);
+        };
+        scrollPaints("paint_four_window");
+        showExtras(true);
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        scrollPaints("paint_extra_window");
+        // A large list that shows every column at once.
+        QWidget* host = dlg.GetSafeWidget();
+        host->setMinimumSize(0, 0);
+        host->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        host->resize(1700, 1200);
+        view->setGeometry(view->x(), view->y(), 1600, 1000);
+        view->horizontalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        put("large_rows_shown", view->viewport()->height() / view->rowHeight());
+        put("large_columns_cut", view->horizontalScrollBar()->maximum());
+        scrollPaints("paint_extra_large");
+        showExtras(false);
+        scrollPaints("paint_four_large");
+    };
+
+    QTimer start;
+    start.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, [&] {
+        run();
+        dlg.EndDialog(IDOK);
+    });
+    start.start(0);
+    dlg.DoModal();
+    std::fflush(stdout);
+    return status;
+}

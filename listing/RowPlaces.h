@@ -1,0 +1,88 @@
+#pragma once
+// Where the rows of a listing stand in the track: each row's first byte and
+// its ticks, made again when they are asked for, from the state each page of
+// the listing started from.  A page's state is a few bytes, a row's place
+// is never kept, so the rows stay as small as the listing made them (the
+// columns that show these places are made when painted, found or gone to).
+// A few pages' places are kept at a time, for the rows in view.
+//
+// On the window's thread only.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "smf/TrackRows.h"
+
+namespace listing {
+
+// Where a row's event stands: the first byte of its delta time in the
+// Standard MIDI File's data, and its ticks from the track's start as an
+// unsigned 32-bit count.
+struct RowPlace {
+    int pos;
+    std::uint32_t tick;
+};
+
+class RowPlaces {
+public:
+    // The rows of a new listing of a track (its bytes in buffer, which holds
+    // the Standard MIDI File's data that stand at fileOffset in the file);
+    // none yet.
+    void start(std::shared_ptr<const std::uint8_t[]> buffer, const smf::TrackBytes& bytes, long long fileOffset = 0);
+    // No rows (and the file let go).
+    void clear();
+    // The listing put rows [firstRow, firstRow + rows) into the list, made
+    // from the state from: pages come in order, each right after the one
+    // before.  Others are ignored.
+    void addPage(int firstRow, int rows, const smf::RowState& from);
+    // Rows that have a place: those of the pages added.
+    int rowCount() const { return m_rows; }
+    // The listing's file and track; no buffer before the first listing and
+    // after clear().
+    const std::shared_ptr<const std::uint8_t[]>& buffer() const { return m_buffer; }
+    const smf::TrackBytes& bytes() const { return m_bytes; }
+    long long fileOffset() const { return m_fileOffset; }
+
+    // The places of the rows of the page that holds row, and the page's
+    // first row; empty for a row no page has.  Valid until the next call.
+    std::span<const RowPlace> pageOf(int row, int& firstRow) const;
+    // The first row whose tick is at or after tick, or -1 for none (ticks
+    // of a track never go back, below 2^32).
+    int firstRowAt(std::uint64_t tick) const;
+
+private:
+    // Where a page starts: the state the listing made its first row from
+    // (the name the rows show does not move the cursor and is left out).
+    struct PageStart {
+        int firstRow;
+        int pos;
+        int absTime;
+        smf::DecoderState decoder;
+    };
+    struct Cached {
+        std::size_t page = 0;
+        unsigned lastUse = 0;
+        std::vector<RowPlace> places;
+    };
+    std::size_t pageIndexOf(int row) const;
+    const std::vector<RowPlace>& placesOf(std::size_t page) const;
+    int pageRows(std::size_t page) const {
+        return (page + 1 < m_pages.size() ? m_pages[page + 1].firstRow : m_rows) - m_pages[page].firstRow;
+    }
+
+    std::shared_ptr<const std::uint8_t[]> m_buffer;
+    smf::TrackBytes m_bytes;
+    long long m_fileOffset = 0;
+    std::vector<PageStart> m_pages;
+    int m_rows = 0;
+    // The pages' places made last; enough for the rows in view and a page
+    // or two beside them.
+    static constexpr std::size_t kCachedPages = 4;
+    mutable std::vector<Cached> m_cache;  // at most kCachedPages, never moved once there
+    mutable const Cached* m_last = nullptr;  // the page pageOf gave last
+    mutable unsigned m_uses = 0;
+};
+
+}  // namespace listing

@@ -1,0 +1,159 @@
+#include "platform/eventlist/CellMatch.h"
+
+#include <QChar>
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "encoding/TextReading.h"
+
+namespace {
+
+using encoding::IsCp932LeadByte;
+
+// Code page 932 as the list reads it (encoding::Cp932Char, from the system's
+// converter), whole: which bytes and pairs are characters, and which codes
+// each character (and each case folding) has.  Made at the first search.
+struct Cp932Codes {
+    // A single byte's character; 0 for none: lead bytes, 80, A0, FD..FF,
+    // and NUL, which a reading may mark rather than show.
+    std::array<char16_t, 256> single{};
+    std::bitset<65536> pairs;  // lead * 256 + trail that are characters
+    // (character, code) and (case folding, code), sorted.
+    std::vector<std::pair<char16_t, std::uint16_t>> byChar;
+    std::vector<std::pair<char16_t, std::uint16_t>> byFolding;
+};
+
+const Cp932Codes& TheCodes() {
+    static const Cp932Codes codes = [] {
+        Cp932Codes c;
+        const auto add = [&c](char16_t ch, unsigned code) {
+            c.byChar.emplace_back(ch, static_cast<std::uint16_t>(code));
+            c.byFolding.emplace_back(QChar(ch).toCaseFolded().unicode(), static_cast<std::uint16_t>(code));
+        };
+        for (unsigned b = 1; b < 256; ++b) {
+            if (IsCp932LeadByte(static_cast<unsigned char>(b))) continue;
+            if (const char16_t ch = encoding::Cp932Char(b)) {
+                c.single[b] = ch;
+                add(ch, b);
+            }
+        }
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                const unsigned code = lead * 256 + trail;
+                if (const char16_t ch = encoding::Cp932Char(code)) {
+                    c.pairs.set(code);
+                    add(ch, code);
+                }
+            }
+        }
+        std::sort(c.byChar.begin(), c.byChar.end());
+        std::sort(c.byFolding.begin(), c.byFolding.end());
+        return c;
+    }();
+    return codes;
+}
+
+
+}  // namespace
+
+CellMatch::CellMatch(const QString& needle, Qt::CaseSensitivity cs) : m_needle(needle), m_cs(cs) {
+    const Cp932Codes& codes = TheCodes();
+    m_plainOnly = true;
+    for (const QChar ch : needle) {
+        const char16_t u = ch.unicode();
+        const auto& index = cs == Qt::CaseSensitive ? codes.byChar : codes.byFolding;
+        const char16_t key = cs == Qt::CaseSensitive ? u : ch.toCaseFolded().unicode();
+        const auto [from, to] = std::equal_range(index.begin(), index.end(), std::pair<char16_t, std::uint16_t>(key, 0),
+                                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+        Class& c = m_classes.emplace_back();
+        for (auto at = from; at != to; ++at) {
+            if (at->second < 256)
+                c.bytes.set(at->second);
+            else
+                c.pairs.push_back(at->second);
+        }
+        std::sort(c.pairs.begin(), c.pairs.end());
+        if (from == to) m_never = true;
+        bool ascii = false;
+        for (unsigned b = 1; b < 0x80; ++b) ascii = ascii || c.bytes[b];
+        if (!ascii) m_noAscii = true;
+        if (m_classes.size() == 1) {
+            for (unsigned b = 1; b < 0x80; ++b) {
+                if (!c.bytes[b]) continue;
+                m_asciiStart[b] = 1;
+                if (m_startCount >= 0 && m_startCount < static_cast<int>(m_startWords.size()))
+                    m_startWords[static_cast<size_t>(m_startCount++)] = b * 0x0101010101010101ull;
+                else
+                    m_startCount = -1;
+            }
+        }
+        // One code, an ASCII byte: the byte search will do.
+        if (to - from == 1 && from->second < 0x80) {
+            m_plain += static_cast<char>(from->second);
+        } else {
+            m_plainOnly = false;
+        }
+    }
+}
+
+bool CellMatch::matchesAt(const unsigned char* p, std::size_t n) const {
+    std::size_t at = 0;
+    for (const Class& c : m_classes) {
+        if (at >= n) return false;
+        const unsigned char b = p[at];
+        if (IsCp932LeadByte(b)) {
+            // A pair of the class is a character, so the bytes read as it.
+            if (at + 1 >= n || !std::binary_search(c.pairs.begin(), c.pairs.end(),
+                                                   static_cast<std::uint16_t>(b * 256u + p[at + 1])))
+                return false;
+            at += 2;
+        } else {
+            if (!c.bytes[b]) return false;
+            at += 1;
+        }
+    }
+    return true;
+}
+
+CellMatch::Answer CellMatch::matchAscii(std::string_view bytes) const {
+    if (m_classes.empty()) return Answer::Yes;
+    if (m_never || bytes.size() < m_classes.size()) return Answer::No;
+    if (m_plainOnly) return bytes.find(m_plain) != std::string_view::npos ? Answer::Yes : Answer::No;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::bitset<256>& first = m_classes.front().bytes;
+    for (std::size_t i = 0; i + m_classes.size() <= bytes.size(); ++i)
+        if (first[p[i]] && matchesAt(p + i, bytes.size() - i)) return Answer::Yes;
+    return Answer::No;
+}
+
+bool CellMatch::possibleIn(const std::bitset<128>& alphabet) const {
+    for (const Class& c : m_classes) {
+        bool any = false;
+        for (unsigned b = 1; b < 0x80 && !any; ++b) any = alphabet[b] && c.bytes[b];
+        if (!any) return false;
+    }
+    return true;
+}
+
+CellMatch::Answer CellMatch::matchCp932(std::string_view bytes) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    const Cp932Codes& codes = TheCodes();
+    // At each character's first byte, as the reading walks them; a byte
+    // that is no character leaves the shown text to say.
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        std::size_t length = 1;
+        if (IsCp932LeadByte(b)) {
+            if (i + 1 >= n || !codes.pairs[b * 256u + p[i + 1]]) return Answer::AskShown;
+            length = 2;
+        } else if (codes.single[b] == 0) {
+            return Answer::AskShown;
+        }
+        if (!m_never && (m_classes.empty() || matchesAt(p + i, n - i))) return Answer::Yes;
+        i += length;
+    }
+    return m_classes.empty() ? Answer::Yes : Answer::No;
+}

@@ -1,0 +1,243 @@
+#include "platform/eventlist/ExtraColumns.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QMenu>
+#include <QStyle>
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "listing/RowPlaces.h"
+#include "platform/eventlist/CellMatch.h"
+#include "platform/eventlist/ListModel.h"
+#include "platform/eventlist/ReportView.h"
+#include "smf/TempoMap.h"
+
+namespace {
+
+struct KindInfo {
+    const char16_t* title;
+    const char16_t* item;    // the menu item
+    const char* sample;      // a wide cell, for the column's width
+    const char* alphabet;    // every byte its cells are made of
+    Qt::Alignment alignment;
+    Qt::Key key;             // with Ctrl
+};
+
+constexpr KindInfo kInfo[ExtraColumns::kKinds] = {
+    {u"No.", u"No. (行番号)", "00000000", "0123456789", Qt::AlignRight, Qt::Key_1},
+    {u"Tick", u"Tick (先頭からのティック)", "0000000000", "0123456789", Qt::AlignRight, Qt::Key_2},
+    {u"時間", u"時間 (時:分:秒.ミリ秒)", "0:00:00.000", "0123456789:.", Qt::AlignRight, Qt::Key_3},
+    {u"小節:拍", u"小節:拍 (拍子記号による小節:拍:ティック)", "0000:00:0000", "0123456789:", Qt::AlignRight,
+     Qt::Key_4},
+    {u"Offset", u"Offset (ファイル内の位置)", "00000000", "0123456789ABCDEF", Qt::AlignLeft, Qt::Key_5},
+};
+
+const KindInfo& infoOf(ExtraColumns::Kind kind) { return kInfo[static_cast<int>(kind)]; }
+
+}  // namespace
+
+ExtraColumns::ExtraColumns(ReportView* view, const listing::RowPlaces& places, TimingSource timing)
+    : QObject(view), m_view(view), m_model(qobject_cast<ListModel*>(view->model())), m_places(places),
+      m_timingSource(std::move(timing)) {
+    if (m_model) {
+        m_model->setMadeCells(this);
+        // A new listing (or file) has other rows, and perhaps another timing.
+        connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+            m_timing = nullptr;
+            m_timingAsked = false;
+            m_timeHint = m_barHint = 0;
+        });
+    }
+}
+
+ExtraColumns::~ExtraColumns() {
+    if (m_model) m_model->setMadeCells(nullptr);
+}
+
+QString ExtraColumns::title(Kind kind) { return QString::fromUtf16(infoOf(kind).title); }
+
+QKeySequence ExtraColumns::keyOf(Kind kind) { return QKeySequence(Qt::CTRL | infoOf(kind).key); }
+
+bool ExtraColumns::isShown(Kind kind) const { return columnOf(kind) >= 0; }
+
+int ExtraColumns::columnOf(Kind kind) const {
+    const auto at = std::find(m_shown.begin(), m_shown.end(), kind);
+    if (at == m_shown.end() || !m_model) return -1;
+    return m_model->ownColumnCount() + static_cast<int>(at - m_shown.begin());
+}
+
+int ExtraColumns::widthOf(Kind kind) const {
+    const QFontMetrics metrics = m_view->fontMetrics();
+    const int margin = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+    const int cell = metrics.horizontalAdvance(QString::fromLatin1(infoOf(kind).sample));
+    const int header = m_view->horizontalHeader()->fontMetrics().horizontalAdvance(title(kind));
+    return std::max(cell, header) + 4 * margin + 4;
+}
+
+void ExtraColumns::setShown(Kind kind, bool shown) {
+    if (!m_model || !m_view || shown == isShown(kind)) return;
+    // The kinds keep their order: a column goes in after those of kinds
+    // before it.
+    const int at = static_cast<int>(std::count_if(m_shown.begin(), m_shown.end(), [kind](Kind k) { return k < kind; }));
+    if (shown) {
+        m_shown.insert(m_shown.begin() + at, kind);
+        m_model->insertMadeColumn(at, {title(kind), infoOf(kind).alignment, widthOf(kind)});
+        m_view->horizontalHeader()->resizeSection(m_model->ownColumnCount() + at, widthOf(kind));
+    } else {
+        m_shown.erase(m_shown.begin() + at);
+        m_model->removeMadeColumn(at);
+    }
+    reselectRowsWhole();
+    emit shownChanged();
+}
+
+// Rows are selected whole: a column that comes in is selected in the rows
+// that were.
+void ExtraColumns::reselectRowsWhole() {
+    QItemSelectionModel* selection = m_view->selectionModel();
+    if (!selection || m_model->columnCount() == 0) return;
+    const std::vector<std::pair<int, int>> ranges = m_view->selectedRowRanges();
+    if (ranges.empty()) return;
+    QItemSelection whole;
+    const int last = m_model->columnCount() - 1;
+    for (const auto& [first, end] : ranges) whole.select(m_model->index(first, 0), m_model->index(end, last));
+    selection->select(whole, QItemSelectionModel::ClearAndSelect);
+}
+
+void ExtraColumns::addItemsTo(QMenu& menu) {
+    for (int k = 0; k < kKinds; ++k) {
+        const auto kind = static_cast<Kind>(k);
+        QAction* item = menu.addAction(QString::fromUtf16(infoOf(kind).item));
+        item->setCheckable(true);
+        item->setChecked(isShown(kind));
+        item->setShortcut(keyOf(kind));
+        connect(item, &QAction::triggered, this, [this, kind](bool on) { setShown(kind, on); });
+    }
+}
+
+const smf::Timing* ExtraColumns::timing() const {
+    if (!m_timingAsked) {
+        m_timingAsked = true;
+        m_timing = m_timingSource ? m_timingSource() : nullptr;
+    }
+    return m_timing;
+}
+
+std::string_view ExtraColumns::write(smf::PlaceCell& cell, int row, const listing::RowPlace& place, Kind kind) const {
+    switch (kind) {
+    case Number:
+        return {cell, smf::WriteCountCell(cell, static_cast<std::uint64_t>(row) + 1)};
+    case Ticks:
+        return {cell, smf::WriteCountCell(cell, place.tick)};
+    case Time: {
+        const smf::Timing* t = timing();
+        if (!t || !t->time.Known()) return {};
+        return {cell, smf::WriteTimeCell(cell, t->time.MicrosAt(place.tick, m_timeHint))};
+    }
+    case Bar: {
+        const smf::Timing* t = timing();
+        if (!t || !t->meter.Known()) return {};
+        return {cell, smf::WriteBarCell(cell, t->meter.At(place.tick, m_barHint))};
+    }
+    case Offset: {
+        // From the file's first byte, in as many digits as its last needs.
+        const auto offset = static_cast<std::uint64_t>(m_places.fileOffset());
+        const int digits = smf::OffsetDigits(offset + static_cast<std::uint64_t>(m_places.bytes().size));
+        return {cell, smf::WriteOffsetCell(cell, offset + static_cast<std::uint64_t>(place.pos), digits)};
+    }
+    }
+    return {};
+}
+
+std::string_view ExtraColumns::cellOf(int row, Kind kind) const {
+    smf::PlaceCell& cell = m_cells[static_cast<size_t>(m_nextCell)];
+    m_nextCell = (m_nextCell + 1) % kValidFor;
+    if (row < 0) return {};
+    if (kind == Number) return write(cell, row, {}, kind);
+    int first = 0;
+    const std::span<const listing::RowPlace> page = m_places.pageOf(row, first);
+    if (page.empty()) return {};
+    return write(cell, row, page[static_cast<size_t>(row - first)], kind);
+}
+
+std::string_view ExtraColumns::madeCell(int row, int column) const {
+    if (column < 0 || static_cast<size_t>(column) >= m_shown.size()) return {};
+    return cellOf(row, m_shown[static_cast<size_t>(column)]);
+}
+
+std::bitset<128> ExtraColumns::alphabet(int column) const {
+    std::bitset<128> bytes;
+    if (column < 0 || static_cast<size_t>(column) >= m_shown.size()) return bytes;
+    for (const char* c = infoOf(m_shown[static_cast<size_t>(column)]).alphabet; *c; ++c)
+        bytes.set(static_cast<unsigned char>(*c));
+    return bytes;
+}
+
+std::size_t ExtraColumns::longest(int column) const {
+    if (column < 0 || static_cast<size_t>(column) >= m_shown.size() || !m_model) return 0;
+    // Times and bars only grow with the ticks: none is longer than that of
+    // the last tick there can be.  A bar's beat and tick within it take at
+    // most 3 and 6 digits (255 beats, a beat of at most 4 * 32767 ticks).
+    constexpr std::uint32_t kLastTick = 0xFFFFFFFFu;
+    smf::PlaceCell cell;
+    switch (m_shown[static_cast<size_t>(column)]) {
+    case Number:
+        return std::to_string(std::max(1, m_model->rowCount())).size();
+    case Ticks:
+        return smf::WriteCountCell(cell, kLastTick);
+    case Time: {
+        const smf::Timing* t = timing();
+        return t && t->time.Known() ? smf::WriteTimeCell(cell, t->time.MicrosAt(kLastTick)) : 0;
+    }
+    case Bar: {
+        const smf::Timing* t = timing();
+        return t && t->meter.Known() ? smf::WriteCountCell(cell, static_cast<std::uint64_t>(t->meter.At(kLastTick).bar)) + 11
+                                     : 0;
+    }
+    case Offset:
+        return static_cast<std::size_t>(std::max(
+            smf::OffsetDigits(static_cast<std::uint64_t>(m_places.fileOffset()) +
+                              static_cast<std::uint64_t>(m_places.bytes().size)),
+            1));
+    }
+    return 0;
+}
+
+int ExtraColumns::findInColumn(int column, int first, int last, const CellMatch& match) const {
+    if (column < 0 || static_cast<size_t>(column) >= m_shown.size()) return -1;
+    const Kind kind = m_shown[static_cast<size_t>(column)];
+    const int step = first <= last ? 1 : -1;
+    smf::PlaceCell cell;
+    // The ticks, the time and the bar of a row are those of its ticks: rows
+    // of one tick (a chord, its controllers) say what the first of them said.
+    const bool byTick = kind == Ticks || kind == Time || kind == Bar;
+    bool said = false;
+    std::uint32_t saidTick = 0;
+    // A page's places at a time, its rows in order.
+    for (int row = first;;) {
+        int pageFirst = 0;
+        const std::span<const listing::RowPlace> page = kind == Number ? std::span<const listing::RowPlace>()
+                                                                       : m_places.pageOf(row, pageFirst);
+        const int pageLast = page.empty() ? row : pageFirst + static_cast<int>(page.size()) - 1;
+        for (;; row += step) {
+            const listing::RowPlace place = page.empty() ? listing::RowPlace{} : page[static_cast<size_t>(row - pageFirst)];
+            if (!(byTick && said && place.tick == saidTick)) {
+                const std::string_view text =
+                    kind == Number || !page.empty() ? write(cell, row, place, kind) : std::string_view();
+                if (match.match(text) == CellMatch::Answer::Yes) return row;
+                said = !page.empty();
+                saidTick = place.tick;
+            }
+            if (row == last) return -1;
+            if (kind != Number && (row + step < pageFirst || row + step > pageLast)) {
+                row += step;
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,69 @@
+#include "platform/eventlist/RowStatus.h"
+
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QTimer>
+
+#include "platform/eventlist/ReportView.h"
+#include "platform/tuning/MessagePump.h"
+
+RowStatus::RowStatus(ReportView* view) : QLabel(view->parentWidget()), m_view(view) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextFormat(Qt::PlainText);
+    setFont(view->font());
+    // Clicks and drops go to the window behind it, as they did before it
+    // was there (a right click on the background opens the window's menu).
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    view->installEventFilter(this);
+    // Opaque, in the window's colour: a change of the line paints the line
+    // alone, not the window behind it first.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    if (QAbstractItemModel* model = view->model()) {
+        connect(model, &QAbstractItemModel::rowsInserted, this, &RowStatus::changed);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &RowStatus::changed);
+        // The list is emptied by the open command and at the start of every
+        // listing: the line says so once the handler is done, when a
+        // listing has put its rows in, so that it changes (and is painted)
+        // once a listing, not twice.
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (!InMessagePump()) refresh();
+            });
+        });
+    }
+    if (QItemSelectionModel* selection = view->selectionModel())
+        connect(selection, &QItemSelectionModel::currentChanged, this, &RowStatus::changed);
+    follow();
+    refresh();
+    show();
+}
+
+QString RowStatus::textOf(int current, int rows) {
+    if (rows <= 0) return {};
+    return QString::fromUtf16(u"行 %1 / %2")
+        .arg(current >= 0 ? QString::number(current + 1) : QStringLiteral("-"))
+        .arg(rows);
+}
+
+void RowStatus::refresh() {
+    if (!m_view || !m_view->model()) return;
+    const QModelIndex current = m_view->currentIndex();
+    setText(textOf(current.isValid() ? current.row() : -1, m_view->model()->rowCount()));
+}
+
+void RowStatus::changed() {
+    if (!InMessagePump()) refresh();
+}
+
+bool RowStatus::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) follow();
+    return QLabel::eventFilter(watched, event);
+}
+
+// Right under the list, as wide as it, as tall as a line of text.
+void RowStatus::follow() {
+    if (!m_view) return;
+    const QRect list = m_view->geometry();
+    setGeometry(list.left(), list.bottom() + 2, list.width(), fontMetrics().height() + 2);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The current row's number and the number of rows, "行 12 / 3456", in a
+// line of its own under the event list's right end, where it follows the
+// list as the list moves or grows.  Empty (and so nothing at all on the
+// screen) while the list has no rows, as before any listing.
+//
+// It changes as the current row and the rows change, but not while a
+// handler lets window messages through (a listing adds rows at every pass):
+// that handler refreshes it when it is done, and the line is painted once
+// a listing.
+
+#include <QLabel>
+#include <QPointer>
+
+class ReportView;
+
+class RowStatus : public QLabel {
+    Q_OBJECT
+public:
+    explicit RowStatus(ReportView* view);
+
+    // Shows the current row and the count now.
+    void refresh();
+    // The text for a current row (-1 for none) of rows.
+    static QString textOf(int current, int rows);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow();
+    void changed();
+
+    QPointer<ReportView> m_view;
+};

@@ -1,0 +1,675 @@
+// Where and when each event is, find and go to, in the real window
+// offscreen: the extra columns and their cells, their menus and keys, the
+// find box with F3 and Shift+F3, a search stopped by Esc, go to, the row
+// count under the list, and the byte search that answers as the shown text.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/ListTools.h"
+#include "app/TarvokApp.h"
+#include "app/TarvokDlg.h"
+#include "listing/TrackPages.h"
+#include "platform/eventlist/ListModel.h"
+#include "platform/eventlist/RowSearch.h"
+#include "platform/eventlist/SearchPace.h"
+#include "platform/hooks/Seams.h"
+#include "platform/text/Cp932.h"
+#include "rows/ListStore.h"
+#include "smf/EventTables.h"
+#include "smf/SmfFile.h"
+#include "smf/TrackRows.h"
+#include "tests/TestSupport.h"
+#include "tests/TrackFixtures.h"
+
+using test::Hex;
+using test::Sjis;
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+std::vector<BYTE> operator+(std::vector<BYTE> a, const std::vector<BYTE>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<BYTE> Le32(size_t value) {
+    return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+            static_cast<BYTE>(value >> 24)};
+}
+
+// A RIFF MIDI file around a Standard MIDI File: 20 bytes before it.
+std::vector<BYTE> Riff(const std::vector<BYTE>& smf) {
+    const std::vector<BYTE> riff = {'R', 'I', 'F', 'F'};
+    const std::vector<BYTE> rmid = {'R', 'M', 'I', 'D', 'd', 'a', 't', 'a'};
+    return riff + Le32(12 + smf.size()) + rmid + Le32(smf.size()) + smf;
+}
+
+// Format 1, 96 ticks a quarter: a conductor track (a quarter lasts 1 s, 3/4,
+// from tick 480 a quarter lasts 0.5 s) and a track of notes at ticks 0, 96,
+// 416 and 608.
+const std::vector<BYTE> kConductor = Hex(R"(
+    00 FF 51 03 0F 42 40          # tick 0: 1,000,000 us a quarter
+    00 FF 58 04 03 02 18 08       # 3/4
+    83 60 FF 51 03 07 A1 20       # tick 480: 500,000 us
+    00 FF 2F 00)");
+const std::vector<BYTE> kNotes = Hex(R"(
+    00 90 3C 64                   # tick 0
+    60 3E 64                      # tick 96, running status
+    82 40 80 3C 40                # tick 416
+    81 40 90 40 64                # tick 608
+    00 FF 2F 00)");
+
+class Tools : public ::testing::Test {
+protected:
+    Tools() {
+        platform::testing::UseSeams();
+        listing::TheListingShape().frame = std::chrono::milliseconds(1);
+        app.m_pMainWnd = &dlg;
+    }
+    ~Tools() override {
+        listing::TheListingShape() = kShape;
+        app.m_pMainWnd = nullptr;
+        QApplication::clipboard()->clear();
+    }
+    static inline const listing::ListingShape kShape = listing::TheListingShape();
+
+    QWidget* host() { return dlg.GetSafeWidget(); }
+    ReportView* view() { return qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS)); }
+    ListModel* model() { return qobject_cast<ListModel*>(view()->model()); }
+    ListTools& tools() { return *dlg.m_pListTools; }
+    void activate() {
+        host()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host()));
+    }
+    // Opens bytes as a file and lists track (from 1).
+    void list(const std::vector<BYTE>& bytes, int track = 1) {
+        platform::testing::AnswerFileDialog(dir.write("song.mid", bytes));
+        dlg.OnBrowse();
+        dlg.m_listTrack.SetCurSel(track - 1);
+        dlg.OnAnalyze();
+    }
+    QString cell(int row, int column) { return model()->shownText(row, column); }
+    std::vector<QString> column(int c) {
+        std::vector<QString> cells;
+        for (int r = 0; r < model()->rowCount(); ++r) cells.push_back(cell(r, c));
+        return cells;
+    }
+    int current() { return view()->currentIndex().isValid() ? view()->currentIndex().row() : -1; }
+    std::vector<std::pair<int, int>> selected() { return view()->selectedRowRanges(); }
+    void find(const char* utf8, bool down = true) {
+        tools().OpenFind();
+        tools().Find()->textBox()->setText(U(utf8));
+        tools().FindNext(down);
+    }
+
+    test::TempDir dir;
+    CTarvokApp app;
+    CTarvokDlg dlg;
+};
+
+// --- The extra columns -------------------------------------------------------
+
+// Off at first; shown, each row's number, ticks, time under the tempo
+// events of every track (format 1), bar and beat under the time
+// signatures, and its first byte counted from the RIFF file's first byte;
+// the four columns stay first and as they were, and the copy and the saved
+// file keep to them.
+TEST_F(Tools, ExtraColumnsShowWhereAndWhenEachEventIs) {
+    test::WithWindow(dlg, [&] {
+        const std::vector<BYTE> file = Riff(test::Smf(1, 96, {kConductor, kNotes}));
+        list(file, 2);
+        ASSERT_EQ(model()->rowCount(), 5);
+        EXPECT_EQ(model()->columnCount(), 4);
+        std::vector<std::vector<QString>> four;
+        for (int c = 0; c < 4; ++c) four.push_back(column(c));
+        const std::string savedBefore = dir.path() / "before.txt";
+        platform::testing::AnswerFileDialog(savedBefore);
+        dlg.OnSaveResult();
+
+        for (int k = 0; k < ExtraColumns::kKinds; ++k)
+            tools().Columns()->setShown(static_cast<ExtraColumns::Kind>(k), true);
+        ASSERT_EQ(model()->columnCount(), 9);
+        const QStringList titles = {"No.", "Tick", U("時間"), U("小節:拍"), "Offset"};
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(model()->headerData(4 + c, Qt::Horizontal, Qt::DisplayRole).toString(), titles[c]);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(column(c), four[static_cast<size_t>(c)]) << "column " << c;
+        EXPECT_EQ(column(4), (std::vector<QString>{"1", "2", "3", "4", "5"}));
+        EXPECT_EQ(column(5), (std::vector<QString>{"0", "96", "416", "608", "608"}));
+        // 416 ticks of 1 s a quarter; 480 of them, then 128 of 0.5 s.
+        EXPECT_EQ(column(6), (std::vector<QString>{"0:00:00.000", "0:00:01.000", "0:00:04.333", "0:00:05.666",
+                                                   "0:00:05.666"}));
+        // Beats of 96 ticks, three a bar.
+        EXPECT_EQ(column(7), (std::vector<QString>{"1:1:0", "1:2:0", "2:2:32", "3:1:32", "3:1:32"}));
+        // The track's data start at 57 of the Standard MIDI File, 20 bytes
+        // into the RIFF file.
+        EXPECT_EQ(column(8), (std::vector<QString>{"004D", "0051", "0054", "0059", "005E"}));
+
+        // A search reads the made cells as the list shows them.
+        for (const char* needle : {"0", "00", ":", "1:", "0:00:0", "4.333", "005", "5E", "96", "3:1:32", "1234567890123"}) {
+            for (int c = 4; c < 9; ++c) {
+                const RowSearch search(*model(), needle, Qt::CaseInsensitive, c);
+                for (int r = 0; r < 5; ++r)
+                    EXPECT_EQ(search.firstMatch(r, r) == r, cell(r, c).contains(needle)) << needle << " row " << r << " column " << c;
+            }
+        }
+
+        view()->selectAll();
+        view()->copySelection();
+        QString lines;
+        for (int r = 0; r < 5; ++r) lines += four[0][r] + "  " + four[1][r] + "  " + four[2][r] + "  " + four[3][r] + "\n";
+        EXPECT_EQ(QApplication::clipboard()->text(), lines);
+        const std::string savedAfter = dir.path() / "after.txt";
+        platform::testing::AnswerFileDialog(savedAfter);
+        dlg.OnSaveResult();
+        EXPECT_EQ(test::ReadFile(savedAfter), test::ReadFile(savedBefore));
+
+        // Rows are selected whole, the new columns too.
+        view()->selectionModel()->select(model()->index(2, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tools().Columns()->setShown(ExtraColumns::Ticks, false);
+        tools().Columns()->setShown(ExtraColumns::Ticks, true);
+        EXPECT_TRUE(view()->selectionModel()->isSelected(model()->index(2, 5)));
+
+        // Another track, another file: the cells follow.
+        list(test::Smf(0, 96, {kNotes}));
+        EXPECT_EQ(column(6)[2], "0:00:02.166") << "120 bpm without a tempo event";
+        EXPECT_EQ(column(7)[2], "2:1:32") << "4/4 without a time signature";
+        EXPECT_EQ(column(8)[0], "0016");
+    });
+}
+
+// A time-code division: 25 frames of 40 ticks, 1000 ticks a second, tempo
+// events or not; no bars.
+TEST_F(Tools, TimeCodeDivisionsCountFramesAndTicks) {
+    test::WithWindow(dlg, [&] {
+        list(test::Smf(0, 0xE728, {Hex("00 FF 51 03 0F 42 40  87 68 90 3C 64  00 FF 2F 00")}));
+        tools().Columns()->setShown(ExtraColumns::Time, true);
+        tools().Columns()->setShown(ExtraColumns::Bar, true);
+        EXPECT_EQ(column(4), (std::vector<QString>{"0:00:00.000", "0:00:01.000", "0:00:01.000"}));
+        EXPECT_EQ(column(5), (std::vector<QString>{"", "", ""}));
+    });
+}
+
+// The columns come from their keys, the header's menu and the list's
+// menu, each item checked as shown and showing its key; they keep their
+// order whatever order they come in.
+TEST_F(Tools, ColumnsComeFromKeysAndBothMenus) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        list(test::Smf(0, 96, {kNotes}));
+        const auto titles = [&] {
+            QStringList t;
+            for (int c = 4; c < model()->columnCount(); ++c) t << model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            return t;
+        };
+        QTest::keyClick(host(), Qt::Key_5, Qt::ControlModifier);
+        QTest::keyClick(host(), Qt::Key_1, Qt::ControlModifier);
+        EXPECT_EQ(titles(), (QStringList{"No.", "Offset"}));
+        QTest::keyClick(host(), Qt::Key_1, Qt::ControlModifier);
+        EXPECT_EQ(titles(), QStringList{"Offset"});
+
+        // A menu opened on the header or in the list, answered by choosing
+        // the item of 時間.
+        const auto choose = [&](const QString& item, const std::function<void()>& open) {
+            QStringList seen;
+            QTimer timer;
+            timer.setInterval(5);
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu || !menu->isVisible()) return;
+                seen.clear();  // the items of the last menu open
+                for (QAction* a : menu->actions()) {
+                    if (a->menu()) {
+                        // The list's menu holds the columns in a menu of their own.
+                        if (!a->text().startsWith(U("列の表示"))) continue;
+                        menu->setActiveAction(a);
+                        return;
+                    }
+                    if (a->isSeparator()) continue;
+                    seen << a->text() + (a->isChecked() ? "*" : "") + " " + a->shortcut().toString();
+                    if (a->text().startsWith(item)) {
+                        menu->setActiveAction(a);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                        return;
+                    }
+                }
+            });
+            timer.start();
+            open();
+            timer.stop();
+            return seen;
+        };
+        const QStringList header = choose(U("時間"), [&] {
+            QHeaderView* h = view()->horizontalHeader();
+            emit h->customContextMenuRequested(QPoint(5, 5));
+        });
+        EXPECT_EQ(header.value(0), U("No. (行番号) Ctrl+1"));
+        EXPECT_EQ(header.value(1), U("Tick (先頭からのティック) Ctrl+2"));
+        EXPECT_EQ(titles(), (QStringList{U("時間"), "Offset"}));
+        const QStringList inList = choose("Offset", [&] { QTest::keyClick(view(), Qt::Key_Menu); });
+        EXPECT_EQ(titles(), QStringList{U("時間")});
+        EXPECT_EQ(inList.size(), 5) << inList.join("|").toStdString();
+        EXPECT_TRUE(inList.value(2).startsWith(U("時間 (")) && inList.value(2).endsWith("* Ctrl+3"));
+        EXPECT_TRUE(inList.value(4).startsWith(U("Offset (")) && inList.value(4).endsWith("* Ctrl+5"));
+    });
+}
+
+// --- Find --------------------------------------------------------------------
+
+// A track of many rows: notes, a lyric "ピアノ" at row 60, a text with a
+// byte that is no character at row 120, and "Piano" as a track name at 150.
+std::vector<BYTE> ManyRows() {
+    std::vector<BYTE> t;
+    for (int i = 0; i < 200; ++i) {
+        if (i == 60) {
+            const std::string text = Sjis("ピアノ");
+            t = t + Hex("00 FF 05") + std::vector<BYTE>{static_cast<BYTE>(text.size())} +
+                std::vector<BYTE>(text.begin(), text.end());
+        } else if (i == 120) {
+            t = t + Hex("00 FF 01 03 41 42 81");
+        } else if (i == 150) {
+            t = t + Hex("00 FF 03 05 50 69 61 6E 6F");
+        } else {
+            t = t + Hex("10 90 3C 64");
+        }
+    }
+    return t + Hex("00 FF 2F 00");
+}
+
+// F3 finds the next row down from the current one, Shift+F3 the one above;
+// the row becomes the one selection, the current row, and comes to the
+// middle of the list; passing the end wraps round and the box says so, and
+// a text no row shows is said so, with the selection left as it was.
+TEST_F(Tools, FindGoesDownAndUpAndWrapsRound) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        list(test::Smf(0, 96, {ManyRows()}));
+        find("piano");
+        ASSERT_EQ(current(), 150) << tools().Find()->said().toStdString();
+        EXPECT_EQ(selected(), (std::vector<std::pair<int, int>>{{150, 150}}));
+        const int shown = view()->viewport()->height() / view()->rowHeight();
+        EXPECT_EQ(view()->firstVisibleRow(), 150 - shown / 2);
+        EXPECT_EQ(tools().Find()->said(), U("行 151 で見つかりました"));
+
+        // Down again: round past the end to the same row.
+        QTest::keyClick(host(), Qt::Key_F3);
+        EXPECT_EQ(current(), 150);
+        EXPECT_TRUE(tools().Find()->said().startsWith(U("末尾を越えて先頭から検索しました"))) << tools().Find()->said().toStdString();
+
+        tools().Find()->textBox()->setText(U("ﾉｰﾄon"));
+        QTest::keyClick(host(), Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_EQ(current(), 149);
+        QTest::keyClick(tools().Find(), Qt::Key_F3, Qt::ShiftModifier);  // from the box too
+        EXPECT_EQ(current(), 148);
+        view()->setCurrentIndex(model()->index(0, 0));
+        tools().FindNext(false);
+        EXPECT_EQ(current(), 199) << "up from the first row: the last note";
+        EXPECT_TRUE(tools().Find()->said().startsWith(U("先頭を越えて末尾から検索しました")));
+
+        // The lyric, in code page 932; the text with a byte that is none.
+        find("ピアノ");
+        EXPECT_EQ(current(), 60);
+        find("AB");
+        EXPECT_EQ(current(), 120);
+
+        const auto before = selected();
+        find("no such text");
+        EXPECT_EQ(tools().Find()->said(), U("「no such text」は見つかりません"));
+        EXPECT_EQ(selected(), before);
+        EXPECT_EQ(current(), 120);
+    });
+}
+
+// Match case, one column or all, and the extra columns only while shown.
+TEST_F(Tools, FindKeepsToItsColumnsAndCase) {
+    test::WithWindow(dlg, [&] {
+        list(test::Smf(0, 96, {ManyRows()}));
+        tools().OpenFind();
+        FindBox* box = tools().Find();
+        box->caseBox()->setChecked(true);
+        find("piano");
+        EXPECT_EQ(current(), -1) << "no row shows piano with a small p";
+        find("Piano");
+        EXPECT_EQ(current(), 150);
+        box->caseBox()->setChecked(false);
+
+        // The columns to choose: all, the four, and the extra ones shown.
+        EXPECT_EQ(box->columnBox()->count(), 5);
+        box->columnBox()->setCurrentIndex(3);  // Event-Name
+        find("Piano");
+        EXPECT_TRUE(box->said().contains(U("見つかりません"))) << "the name is in Event-Value";
+        box->columnBox()->setCurrentIndex(4);  // Event-Value
+        find("Piano");
+        EXPECT_EQ(current(), 150);
+
+        box->columnBox()->setCurrentIndex(0);
+        view()->setCurrentIndex(model()->index(0, 0));
+        find("0:00:09.");  // 時間 of no row while the column is hidden
+        EXPECT_EQ(current(), 0);
+        tools().Columns()->setShown(ExtraColumns::Time, true);
+        EXPECT_EQ(box->columnBox()->count(), 6);
+        EXPECT_EQ(box->columnBox()->itemText(5), U("時間"));
+        box->columnBox()->setCurrentIndex(4);
+        tools().Columns()->setShown(ExtraColumns::Number, true);
+        EXPECT_EQ(box->columnBox()->currentText(), "Event-Value") << "the choice stays";
+        box->columnBox()->setCurrentIndex(0);
+        find("0:00:09.");
+        // Row r is at 16 ticks a row at 120 bpm and 96 ticks a quarter.
+        ASSERT_GE(current(), 0);
+        EXPECT_TRUE(cell(current(), 5).startsWith("0:00:09.")) << cell(current(), 5).toStdString();
+    });
+}
+
+// A search of 10^8 rows lets window messages through as it goes, and Esc
+// stops it: the key goes nowhere else (the window stays open).
+TEST_F(Tools, EscStopsALongSearchThatLetsMessagesThrough) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        constexpr int kRows = 100'000'000;
+        long long read = 0;
+        int painted = 0;
+        QTimer paintWatch;  // runs only when messages are let through
+        QObject::connect(&paintWatch, &QTimer::timeout, [&painted] { ++painted; });
+        paintWatch.start(0);
+        SearchPace pace(std::chrono::milliseconds(1), nullptr, nullptr);
+        const SearchOutcome outcome = SearchRows(
+            kRows, -1, true,
+            [&](int first, int last) {
+                for (int row = first; row <= last; ++row) {
+                    ++read;
+                    if (row == 20'000'000)
+                        QCoreApplication::postEvent(host(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                }
+                return -1;
+            },
+            pace);
+        paintWatch.stop();
+        EXPECT_TRUE(outcome.stopped);
+        EXPECT_TRUE(pace.stoppedByKey());
+        EXPECT_LT(read, kRows);
+        EXPECT_GE(read, 20'000'000);
+        EXPECT_GT(pace.passes(), 1);
+        EXPECT_GT(painted, 1);
+        EXPECT_TRUE(dlg.ContinueModal());
+    });
+}
+
+// Rows read in order from the one after the current (before it, up), round
+// to the current one, in blocks: once each.
+TEST(SearchRows, ReadEveryRowOnceRoundFromTheCurrent) {
+    for (const int rows : {1, 2, 4095, 4096, 4097, 10000}) {
+        for (const int from : {-1, 0, rows / 2, rows - 1}) {
+            for (const bool down : {true, false}) {
+                // Each block read as a search reads it, row by row.
+                const auto each = [](auto&& matches) {
+                    return [matches](int first, int last) {
+                        for (int row = first;; row += first <= last ? 1 : -1) {
+                            if (matches(row)) return row;
+                            if (row == last) return -1;
+                        }
+                    };
+                };
+                std::vector<int> order;
+                const SearchOutcome none = SearchRows(
+                    rows, from, down, each([&order](int row) { order.push_back(row); return false; }),
+                    [](long long, long long) { return true; });
+                ASSERT_EQ(none.row, -1);
+                ASSERT_EQ(order.size(), static_cast<size_t>(rows));
+                const int first = from < 0 ? (down ? 0 : rows - 1) : (down ? (from + 1) % rows : (from + rows - 1) % rows);
+                for (int i = 0; i < rows; ++i)
+                    ASSERT_EQ(order[static_cast<size_t>(i)], ((first + (down ? i : -i)) % rows + rows) % rows);
+                if (from >= 0) {
+                    // The row itself, last: found after the wrap.
+                    const SearchOutcome self = SearchRows(
+                        rows, from, down, each([from](int row) { return row == from; }),
+                        [](long long, long long) { return true; });
+                    EXPECT_EQ(self.row, from);
+                    EXPECT_TRUE(self.wrapped);
+                }
+            }
+        }
+    }
+}
+
+// --- Go to -------------------------------------------------------------------
+
+TEST(GoToPlace, ReadsEveryKindOfPlace) {
+    using K = GoToPlace::Kind;
+    struct Case {
+        K kind;
+        const char* text;
+        bool ok;
+        long long first, second, third;
+    };
+    const Case cases[] = {
+        {K::Row, "12", true, 12, 0, 0},    {K::Row, " 7 ", true, 7, 0, 0},   {K::Row, "0", false, 0, 0, 0},
+        {K::Row, "-1", false, 0, 0, 0},    {K::Row, "1x", false, 0, 0, 0},   {K::Row, "", false, 0, 0, 0},
+        {K::Tick, "0", true, 0, 0, 0},     {K::Measure, "3", true, 3, 0, 0}, {K::Measure, "3,96", true, 3, 96, 0},
+        {K::Measure, "0", false, 0, 0, 0}, {K::Measure, "3,", false, 0, 0, 0}, {K::Bar, "5", true, 5, 1, 0},
+        {K::Bar, "5:3", true, 5, 3, 0},    {K::Bar, "5:3:120", true, 5, 3, 120}, {K::Bar, "5:0", false, 0, 0, 0},
+        {K::Bar, "5:1:2:3", false, 0, 0, 0}, {K::Time, "83.5", true, 83'500'000, 0, 0},
+        {K::Time, "1:23.456", true, 83'456'000, 0, 0}, {K::Time, "1:02:03.0000019", true, 3'723'000'001, 0, 0},
+        {K::Time, "2", true, 2'000'000, 0, 0}, {K::Time, "1:60", false, 0, 0, 0}, {K::Time, "1.", false, 0, 0, 0},
+        {K::Time, "1:2:3:4", false, 0, 0, 0}, {K::Time, "1.2e3", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const std::optional<GoToPlace> place = ReadGoToPlace(c.kind, c.text);
+        ASSERT_EQ(place.has_value(), c.ok);
+        if (!place) continue;
+        EXPECT_EQ(place->first, c.first);
+        EXPECT_EQ(place->second, c.second);
+        EXPECT_EQ(place->third, c.third);
+    }
+}
+
+// Every kind of place goes to the first row at or after it, which is then
+// the one selected (Ctrl+C copies it) and the current one; a place past
+// the last row is said so, and the row count under the list follows.
+TEST_F(Tools, GoToTheFirstRowAtOrAfterAPlace) {
+    test::WithWindow(dlg, [&] {
+        activate();
+        EXPECT_EQ(tools().Status()->text(), "") << "nothing before a listing";
+        list(test::Smf(1, 96, {kConductor, kNotes}), 2);  // ticks 0, 96, 416, 608, 608
+        EXPECT_EQ(tools().Status()->text(), U("行 - / 5"));
+        using K = GoToPlace::Kind;
+        struct Case {
+            K kind;
+            const char* text;
+            int row;  // -1: none
+        };
+        const Case cases[] = {
+            {K::Row, "3", 2},       {K::Row, "5", 4},         {K::Row, "6", -1},      {K::Tick, "0", 0},
+            {K::Tick, "97", 2},     {K::Tick, "608", 3},      {K::Tick, "609", -1},   {K::Measure, "2", 2},
+            {K::Measure, "1,48", 1}, {K::Measure, "2,96", 3}, {K::Bar, "2", 2},       {K::Bar, "3:1:32", 3},
+            {K::Bar, "1:2", 1},     {K::Time, "1", 1},        {K::Time, "0:04.334", 3}, {K::Time, "5.666", 3},
+            {K::Time, "5.667", -1},
+        };
+        tools().OpenGoTo();
+        GoToBox* box = tools().GoToPlaceBox();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " of kind " + std::to_string(static_cast<int>(c.kind)));
+            view()->setCurrentIndex(model()->index(0, 0));
+            box->setKind(c.kind);
+            box->textBox()->setText(c.text);
+            QTest::keyClick(box->textBox(), Qt::Key_Return);
+            if (c.row < 0) {
+                EXPECT_EQ(box->said(), U("そこから後に行はありません"));
+                EXPECT_EQ(current(), 0);
+                continue;
+            }
+            EXPECT_EQ(current(), c.row);
+            EXPECT_EQ(selected(), (std::vector<std::pair<int, int>>{{c.row, c.row}}));
+            EXPECT_EQ(box->said(), U("行 %1 に移動しました").arg(c.row + 1));
+            EXPECT_EQ(tools().Status()->text(), U("行 %1 / 5").arg(c.row + 1));
+        }
+        box->setKind(K::Bar);
+        box->textBox()->setText("x");
+        QTest::keyClick(box->textBox(), Qt::Key_Return);
+        EXPECT_EQ(box->said(), U("位置が読めません"));
+
+        // Full-width digits, as a Japanese input method writes them.
+        box->setKind(K::Row);
+        box->textBox()->setText(U("４"));
+        QTest::keyClick(box->textBox(), Qt::Key_Return);
+        EXPECT_EQ(current(), 3);
+        view()->setFocus();
+        QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+        QStringList cells;
+        for (int c = 0; c < 4; ++c) cells << cell(3, c);
+        EXPECT_EQ(QApplication::clipboard()->text(), cells.join("  ") + "\n");
+
+        // Ctrl+G opens the box, from anywhere in the window.
+        box->close();
+        QTest::keyClick(host(), Qt::Key_G, Qt::ControlModifier);
+        EXPECT_TRUE(box->isVisible());
+        QTest::keyClick(view(), Qt::Key_Down);
+        EXPECT_EQ(tools().Status()->text(), U("行 5 / 5"));
+    });
+}
+
+// The row count is a line of its own under the list that paints nothing
+// while the list is empty: the window before a listing looks as it did
+// without it.
+TEST_F(Tools, TheRowCountAddsNothingToTheWindowBeforeAListing) {
+    test::WithWindow(dlg, [&] {
+        RowStatus* status = tools().Status();
+        ASSERT_TRUE(status->isVisible());
+        EXPECT_GE(status->y(), view()->geometry().bottom());
+        const QImage with = host()->grab().toImage();
+        status->hide();
+        const QImage without = host()->grab().toImage();
+        status->show();
+        EXPECT_EQ(with, without);
+    });
+}
+
+// --- The byte search answers as the shown text -------------------------------
+
+// Every cell of every listing of the corpus, and cells of random bytes
+// (code page 932 characters, lone lead and trail bytes, bytes that are no
+// character, NUL), in every column and as the value of a text event, asked
+// for needles of every kind: what the search says is what the shown text
+// says, with and without case.
+TEST(CellSearch, AnswersAsTheShownText) {
+    ListStore store;
+    store.setColumnCount(4);
+    // The corpus, the first rows of every track.
+    if (const auto corpus = test::CorpusDir(); !corpus.empty()) {
+        for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+            if (entry.path().extension() != ".mid") continue;
+            const std::vector<BYTE> bytes = test::ReadFile(entry.path());
+            const smf::DataSpan span = smf::LocateSmfData(bytes.data(), bytes.size());
+            const smf::FileLayout layout = smf::ReadFileLayout(bytes.data() + span.offset, span.size);
+            for (const smf::TrackChunk& chunk : layout.trackChunks) {
+                if (!layout.HasBytes(chunk)) continue;
+                smf::RowState from;
+                from.pos = static_cast<int>(chunk.start);
+                smf::TrackRows<smf::ViewTexts> rows({bytes.data() + span.offset, static_cast<int>(span.size),
+                                                     chunk.start, chunk.end},
+                                                    layout.division, from, true);
+                // Enough of each track for its kinds of rows.
+                for (int n = 0; n < 400 && !rows.Ended(); ++n)
+                    rows.Make(1, [&](const smf::Row& r) { store.appendRow({r.position, r.delta, r.name, r.value}); },
+                              [](int, int) {});
+            }
+        }
+    }
+    const int corpusRows = store.rowCount();
+    // Random cells, shaped like code page 932 text with faults in it.
+    std::mt19937 random(2024);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::string kinds[] = {Sjis("ｱｲｳ"), Sjis("ΑαΒβ"), Sjis("ＡａＢｂ"), Sjis("ⅠⅱⅢ≒∵"), Sjis("表ソ十"), "AaBbKk",
+                              "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", "Se\xf1or \x93q\x94"};  // UTF-8, Windows-1252
+    const auto randomText = [&] {
+        std::string s;
+        for (int i = 0, n = pick(12); i < n; ++i) {
+            switch (pick(8)) {
+            case 0: s += static_cast<char>(0x81 + pick(0x1F)); break;  // a lead byte, maybe alone
+            case 1: s += static_cast<char>(pick(256)); break;
+            case 2: s += '\0'; break;
+            case 3: s += "\x87\x90"; break;  // ≒ of the NEC row (also 81E0)
+            default: {
+                const std::string& k = kinds[pick(8)];
+                const size_t at = static_cast<size_t>(pick(static_cast<int>(k.size())));
+                s += k.substr(at, 1 + static_cast<size_t>(pick(4)));
+            }
+            }
+        }
+        return s;
+    };
+    const std::string textName(smf::MetaEvents()[5].name);  // a lyric
+    for (int i = 0; i < 3000; ++i)
+        store.appendRow({randomText(), randomText(), pick(2) ? textName : randomText(), randomText()});
+    ListModel model(store);
+    for (int c = 0; c < 4; ++c) model.insertColumn(c, {QString::number(c), Qt::AlignLeft, 50});
+    model.flush();
+    ASSERT_GT(model.rowCount(), corpusRows);
+
+    QStringList needles = {"", "F", "ff", "90", "3C", U("ﾉｰﾄ"), U("歌詞"), U("α"), U("Α"), U("ａ"), U("Ａ"), U("ⅰ"),
+                           U("Ⅰ"), U("≒"), U("∵"), U("表"), U("ソ"), "k", "K", U("\u212A"), U("\uFFFD"), U("‹"),
+                           "81", U("😀"), "Piano", "End of Track", U("é"), U("ñ"), U("“"), U("日本")};
+    // Pieces of what cells show, so that many searches hit.
+    for (int i = 0; i < 120; ++i) {
+        const QString shown = model.shownText(pick(model.rowCount()), pick(4));
+        if (shown.isEmpty()) continue;
+        const int at = pick(static_cast<int>(shown.size()));
+        needles << shown.mid(at, 1 + pick(4));
+    }
+    const int rows = model.rowCount();
+    // Under each reading of the file's texts (文字コード): the texts' cells
+    // show other characters, the rest the same.
+    for (const encoding::Reading reading :
+         {encoding::Reading::Cp932, encoding::Reading::Utf8, encoding::Reading::Latin1, encoding::Reading::Auto}) {
+        SCOPED_TRACE(static_cast<int>(reading));
+        model.setTextReading(reading);
+        std::vector<QString> shownTexts;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < 4; ++column) shownTexts.push_back(model.shownText(row, column));
+        for (const QString& needle : needles) {
+            for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+                // Cell by cell, and as a search reads a column (RowSearch::firstMatch).
+                for (int column = 0; column < 4; ++column) {
+                    const RowSearch search(model, needle, cs, column);
+                    int first = -1;
+                    for (int row = 0; row < rows; ++row) {
+                        const bool shown = shownTexts[static_cast<size_t>(row * 4 + column)].contains(needle, cs);
+                        if (shown && first < 0) first = row;
+                        const auto where = [&] {
+                            return "needle \"" + needle.toStdString() + "\" " + (cs == Qt::CaseSensitive ? "with" : "without") +
+                                   " case, row " + std::to_string(row) + " column " + std::to_string(column) + ": \"" +
+                                   model.shownText(row, column).toStdString() + "\"";
+                        };
+                        ASSERT_EQ(search.cellMatches(row, column), shown) << where();
+                        ASSERT_EQ(search.firstMatch(row, row) == row, shown) << where();
+                    }
+                    EXPECT_EQ(search.firstMatch(0, rows - 1), first) << needle.toStdString() << " column " << column;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
