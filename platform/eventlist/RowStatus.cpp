@@ -7,7 +7,7 @@
 #include "platform/eventlist/ReportView.h"
 #include "platform/tuning/MessagePump.h"
 
-RowStatus::RowStatus(ReportView* view) : QLabel(view->parentWidget()), m_view(view) {
+RowStatus::RowStatus(ReportView* view) : QLabel(view->parentWidget()), m_view(view), m_watched(view) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextFormat(Qt::PlainText);
     setFont(view->font());
@@ -57,7 +57,7 @@ void RowStatus::changed() {
 }
 
 bool RowStatus::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) follow();
+    if (watched == m_watched && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) follow();
     return QLabel::eventFilter(watched, event);
 }
 

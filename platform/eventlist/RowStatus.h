@@ -32,4 +32,7 @@ private:
     void changed();
 
     QPointer<ReportView> m_view;
+    // The view as the object whose events are filtered, for telling them
+    // apart only: while the view is destroyed it is no ReportView any more.
+    const QObject* m_watched;
 };
