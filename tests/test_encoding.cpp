@@ -8,20 +8,13 @@
 
 #include "encoding/TextReading.h"
 #include "rows/ShownLine.h"
+#include "tests/ReadingNames.h"
 
 namespace {
 
 using encoding::Reading;
 
-const char* NameOf(Reading reading) {
-    switch (reading) {
-    case Reading::Cp932: return "Shift-JIS";
-    case Reading::Utf8: return "UTF-8";
-    case Reading::Latin1: return "Latin-1";
-    case Reading::Auto: return "auto";
-    }
-    return "?";
-}
+using test::NameOf;
 
 TEST(TextReading, EachReadingShowsWhatItCanPlaceAndMarksTheRestByteByByte) {
     struct Case {

@@ -37,6 +37,7 @@
 #include "platform/text/Cp932.h"
 #include "rows/ListStore.h"
 #include "rows/ShownLine.h"
+#include "tests/ReadingNames.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 
@@ -51,15 +52,7 @@ namespace {
 
 QString U(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-const char* NameOf(Reading reading) {
-    switch (reading) {
-    case Reading::Cp932: return "Shift-JIS";
-    case Reading::Utf8: return "UTF-8";
-    case Reading::Latin1: return "Latin-1";
-    case Reading::Auto: return "auto";
-    }
-    return "?";
-}
+using test::NameOf;
 
 constexpr Reading kReadings[] = {Reading::Cp932, Reading::Utf8, Reading::Latin1, Reading::Auto};
 
