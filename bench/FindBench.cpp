@@ -9,6 +9,9 @@
 //               find command (F3): letters, with case and without, a
 //               Japanese text, digits (which every column may hold), with
 //               the four columns and with every extra column shown too;
+//               and the letters the plain way (find_none_shown: each
+//               cell's shown text, asked of the model) and cell by cell
+//               through the byte matcher (find_none_cells);
 //   goto_*      going to a place of each kind in the last quarter of the
 //               rows, selection and scroll included (the timing maps made
 //               by the first go-to of a time or bar: goto_first_*);
@@ -38,6 +41,7 @@
 
 #include "app/ListTools.h"
 #include "app/TarvokDlg.h"
+#include "platform/eventlist/RowSearch.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/hooks/Seams.h"
 #include "platform/tuning/ProcessTuning.h"
@@ -132,6 +136,32 @@ int main(int argc, char** argv) {
         find("find_none_japanese", QString::fromUtf16(u"見つからない歌詞"), false);
         // Digits, which every column may hold: every cell is read.
         find("find_none_digits", QStringLiteral("12345678"), false);
+        // The same search the plain way, for what the search's pieces buy:
+        // every cell's shown text, asked of the model.
+        {
+            const QString text = QStringLiteral("no such text");
+            const int columns = model->columnCount();
+            int hits = 0;
+            std::vector<double> times;
+            for (int i = 0; i < runs; ++i)
+                times.push_back(timeMs([&] {
+                    for (int r = 0; r < rows; ++r)
+                        for (int c = 0; c < columns; ++c) hits += model->shownText(r, c).contains(text, Qt::CaseInsensitive);
+                }));
+            if (hits) status = 1;
+            putTimes("find_none_shown", times);
+            // And cell by cell through the byte matcher, each cell found
+            // in the store on its own and read whole.
+            const RowSearch search(*model, text, Qt::CaseInsensitive, -1);
+            times.clear();
+            for (int i = 0; i < runs; ++i)
+                times.push_back(timeMs([&] {
+                    for (int r = 0; r < rows; ++r)
+                        for (int c = 0; c < columns; ++c) hits += search.cellMatches(r, c);
+                }));
+            if (hits) status = 1;
+            putTimes("find_none_cells", times);
+        }
         showExtras(true);
         find("find_none_extra", QStringLiteral("no such text"), false);
         find("find_none_digits_extra", QStringLiteral("12345678"), false);
