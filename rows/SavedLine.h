@@ -13,6 +13,10 @@ namespace rows {
 
 inline constexpr int kSavedCells = 4;
 inline constexpr std::string_view kCellJoint = "  ";
+// The cells whose bytes may be a text of the file: the value, and the name
+// that tells whether it is one (smf::IsTextEventName).
+inline constexpr int kNameCell = 2;
+inline constexpr int kValueCell = 3;
 
 // cell(column) is the text of the row's cell in that column, 0 to 3.
 

@@ -25,10 +25,10 @@ inline encoding::Reading ValueReading(std::string_view name, encoding::Reading t
 template <class Cell>
 void AppendShownLine(std::string& out, const Cell& cell, encoding::Reading texts, std::string_view lineEnd) {
     const std::size_t from = out.size();
-    const std::string_view name = cell(2);
+    const std::string_view name = cell(kNameCell);
     for (int column = 0; column < kSavedCells; ++column) {
         if (column > 0) out += kCellJoint;
-        encoding::AppendUtf8(out, cell(column), column == 3 ? ValueReading(name, texts) : encoding::Reading::Cp932);
+        encoding::AppendUtf8(out, cell(column), column == kValueCell ? ValueReading(name, texts) : encoding::Reading::Cp932);
     }
     if (lineEnd != "\n") {
         // A text may hold line feeds of its own; they are written as the

@@ -17,10 +17,9 @@ namespace {
 // convert and lay out on every paint.  The row keeps the whole text.
 constexpr size_t kMaxShownBytes = 2048;
 
-// The cells of a listing's row whose bytes may be a text of the file: the
-// value, and the name that tells whether it is one.
-constexpr int kNameColumn = 2;
-constexpr int kValueColumn = 3;
+// The cells of a listing's row whose bytes may be a text of the file.
+using rows::kNameCell;
+using rows::kValueCell;
 
 QString displayText(std::string_view text, encoding::Reading reading) {
     if (text.size() <= kMaxShownBytes) return ToUnicode(text, reading);
@@ -124,15 +123,15 @@ QString ListModel::shownText(int row, int column) const {
 }
 
 encoding::Reading ListModel::cellReading(int row, int column) const {
-    if (column != kValueColumn || m_texts == encoding::Reading::Cp932) return encoding::Reading::Cp932;
-    return rows::ValueReading(m_store.cell(row, kNameColumn), m_texts);
+    if (column != kValueCell || m_texts == encoding::Reading::Cp932) return encoding::Reading::Cp932;
+    return rows::ValueReading(m_store.cell(row, kNameCell), m_texts);
 }
 
 void ListModel::setTextReading(encoding::Reading reading) {
     if (reading == m_texts) return;
     m_texts = reading;
-    if (m_shown > 0 && kValueColumn < columnCount())
-        emit dataChanged(index(0, kValueColumn), index(m_shown - 1, kValueColumn), {Qt::DisplayRole, Qt::ToolTipRole});
+    if (m_shown > 0 && kValueCell < columnCount())
+        emit dataChanged(index(0, kValueCell), index(m_shown - 1, kValueCell), {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {

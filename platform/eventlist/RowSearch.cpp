@@ -7,7 +7,6 @@
 
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/MadeCells.h"
-#include "smf/EventTables.h"
 
 RowSearch::RowSearch(const ListModel& model, const QString& needle, Qt::CaseSensitivity cs, int column,
                      const std::vector<std::string_view>& byteSets)
@@ -87,11 +86,11 @@ void RowSearch::forget() const {
 bool RowSearch::bytesMatch(int row, int column, std::string_view bytes) const {
     bool ascii;
     const CellMatch::Answer answer = m_match.match(bytes, ascii);
-    // A text of the file, other than ASCII, is shown as the reading chosen
-    // for the file's texts has it: only the shown text can tell.
+    // A cell the list reads otherwise than as code page 932 (a text of the
+    // file under the reading chosen for them), other than ASCII: only the
+    // shown text can tell.
     if (answer == CellMatch::Answer::AskShown ||
-        (!ascii && column == kValueColumn && column < m_ownColumns &&
-         smf::IsTextEventName(m_model.cellBytes(row, kNameColumn))))
+        (!ascii && column < m_ownColumns && m_model.cellReading(row, column) != encoding::Reading::Cp932))
         return m_match.matchShown(m_model.shownText(row, column));
     return answer == CellMatch::Answer::Yes;
 }

@@ -35,12 +35,6 @@ public:
     // messages were let through).
     void forget() const;
 
-    // The listing's columns that this relies on: the value of a row whose
-    // name says it is a text of the file is shown under the reading chosen
-    // for the file's texts (rows/ShownLine.h), which reads ASCII as itself.
-    static constexpr int kNameColumn = 2;
-    static constexpr int kValueColumn = 3;
-
 private:
     bool cellSays(int row, int column, std::string_view bytes) const;
     bool remembered(int row, int column, std::string_view bytes) const;

@@ -467,25 +467,21 @@ class Session:
         """Ctrl+G to a row, Ctrl+F a text, F3 on from there: each time the
         row reached is the one copied."""
         line = lambda row: "  ".join(EXPECTED_ROWS[row]) + "\n"
-        self.xdo("key", "ctrl+g")
-        self.window(GO_TO_TITLE)
-        self.xdo("type", "--delay", "15", "3")
-        self.xdo("key", "Return")
-        time.sleep(0.3)
-        self.shot("gone-to")
-        copied = self.copy_current(main, GO_TO_TITLE)
-        if copied != line(2):
-            raise Failure("go to row 3 copied %r, not %r" % (copied, line(2)))
 
-        self.xdo("key", "ctrl+f")
-        self.window(FIND_TITLE)
-        self.xdo("type", "--delay", "15", "end of")
-        self.xdo("key", "Return")
-        time.sleep(0.3)
-        self.shot("found")
-        copied = self.copy_current(main, FIND_TITLE)
-        if copied != line(5):
-            raise Failure("finding \"end of\" copied %r, not %r" % (copied, line(5)))
+        def in_box(key, title, text, what, row):
+            """Opens a box with its key, types text, Return, and copies the row reached."""
+            self.xdo("key", key)
+            self.window(title)
+            self.xdo("type", "--delay", "15", text)
+            self.xdo("key", "Return")
+            time.sleep(0.3)
+            self.shot(what.split()[0])
+            copied = self.copy_current(main, title)
+            if copied != line(row):
+                raise Failure("%s copied %r, not %r" % (what, copied, line(row)))
+
+        in_box("ctrl+g", GO_TO_TITLE, "3", "go to row 3", 2)
+        in_box("ctrl+f", FIND_TITLE, "end of", "find \"end of\"", 5)
         # F3 from the last row goes on from the first: the next ﾉｰﾄon.
         self.xdo("key", "ctrl+f")
         self.window(FIND_TITLE)
