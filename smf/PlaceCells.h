@@ -7,7 +7,10 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
+#include "smf/RowCells.h"
 #include "smf/TempoMap.h"
 
 namespace smf {
@@ -34,6 +37,9 @@ inline std::size_t WriteCountCell(PlaceCell& cell, std::uint64_t value) {
     return detail::EndCell(cell, std::to_chars(cell, cell + kPlaceCellChars - 1, value).ptr);
 }
 
+// A count cell read back (the No. and Tick columns): digits only.
+inline std::optional<long long> ReadCountCell(std::string_view text) { return ReadCountText(text); }
+
 // A time in hours, minutes, seconds and milliseconds, rounded down:
 // "0:01:02.345"; the hours take as many digits as they need.
 inline std::size_t WriteTimeCell(PlaceCell& cell, long long micros) {
@@ -51,6 +57,38 @@ inline std::size_t WriteTimeCell(PlaceCell& cell, long long micros) {
     return detail::EndCell(cell, p);
 }
 
+// A time cell read back, in microseconds: "0:01:02.345" as the cell writes
+// it, and the shorter forms a person writes, "83.5" (seconds) and
+// "1:23.456" (minutes and seconds), the fraction optional, any number of
+// its digits (those past the microsecond add nothing).  Minutes and seconds
+// after the first field are below 60.
+inline std::optional<long long> ReadTimeCell(std::string_view text) {
+    const std::size_t dot = text.find('.');
+    std::string_view whole = text.substr(0, dot);
+    long long seconds = 0;
+    for (int field = 0;; ++field) {
+        if (field == 3) return std::nullopt;
+        const std::size_t colon = whole.find(':');
+        const auto value = ReadCountText(whole.substr(0, colon));
+        if (!value || (field > 0 && *value >= 60) || *value > 1'000'000'000) return std::nullopt;
+        seconds = seconds * 60 + *value;
+        if (colon == std::string_view::npos) break;
+        whole.remove_prefix(colon + 1);
+    }
+    long long micros = 0;
+    if (dot != std::string_view::npos) {
+        const std::string_view fraction = text.substr(dot + 1);
+        if (fraction.empty()) return std::nullopt;
+        long long scale = 100000;
+        for (const char c : fraction) {
+            if (c < '0' || c > '9') return std::nullopt;
+            micros += (c - '0') * scale;  // 0 past the sixth digit
+            scale /= 10;
+        }
+    }
+    return seconds * 1'000'000 + micros;
+}
+
 // Bar, beat and tick within the beat: "12:3:240".
 inline std::size_t WriteBarCell(PlaceCell& cell, const MeterMap::Place& place) {
     char* const end = cell + kPlaceCellChars - 1;
@@ -60,6 +98,29 @@ inline std::size_t WriteBarCell(PlaceCell& cell, const MeterMap::Place& place) {
     *p++ = ':';
     p = std::to_chars(p, end, place.tick).ptr;
     return detail::EndCell(cell, p);
+}
+
+// A bar cell read back: "12:3:240" as the cell writes it, or "12:3" and
+// "12" for the start of a beat and of a bar.  Bars and beats count from 1.
+struct BarPlace {
+    long long bar;
+    long long beat;
+    long long tick;  // within the beat
+    bool operator==(const BarPlace&) const = default;
+};
+inline std::optional<BarPlace> ReadBarCell(std::string_view text) {
+    long long values[3] = {0, 1, 0};
+    for (int field = 0;; ++field) {
+        if (field == 3) return std::nullopt;
+        const std::size_t colon = text.find(':');
+        const auto value = ReadCountText(text.substr(0, colon));
+        if (!value) return std::nullopt;
+        values[field] = *value;
+        if (colon == std::string_view::npos) break;
+        text.remove_prefix(colon + 1);
+    }
+    if (values[0] == 0 || values[1] == 0) return std::nullopt;
+    return BarPlace{values[0], values[1], values[2]};
 }
 
 // How many hex digits the offsets of a file of size bytes are shown with:

@@ -6,7 +6,9 @@
 
 #include <charconv>
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace smf {
 
@@ -47,6 +49,34 @@ inline std::size_t WriteNumberCell(NumberCell& cell, int value) {
     char* const p = std::to_chars(cell, cell + kNumberCellChars - 1, value).ptr;
     *p = '\0';
     return static_cast<std::size_t>(p - cell);
+}
+
+// A count of decimal digits, as a cell writes one, at most 18 of them (a
+// larger count is past any row, tick or time); none for anything else.
+inline std::optional<long long> ReadCountText(std::string_view text) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+// A position cell read back: "12,96", or "12" for the measure's start.  Any
+// count after the comma is read (a part of a quarter is left out when it is
+// turned into ticks); a measure of 0 (a division of 0 writes "0,0") and
+// negative numbers are not places.
+struct PositionPlace {
+    long long measure;   // from 1
+    long long quarter48;  // the quarter note within the measure times 48
+    bool operator==(const PositionPlace&) const = default;
+};
+inline std::optional<PositionPlace> ReadPositionCell(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    const auto measure = ReadCountText(text.substr(0, comma));
+    const auto quarter48 =
+        comma == std::string_view::npos ? std::optional<long long>(0) : ReadCountText(text.substr(comma + 1));
+    if (!measure || *measure == 0 || !quarter48) return std::nullopt;
+    return PositionPlace{*measure, *quarter48};
 }
 
 // The position cells of one track, in order.  Every tick of one quarter note
