@@ -1,0 +1,55 @@
+#include "session/Session.h"
+
+#include <utility>
+
+namespace session {
+
+void Session::open(LoadedFile file) {
+    m_file = std::move(file);
+    m_listing.track = -1;
+    m_listing.places.clear();
+    m_timings.clear();
+    m_listedTiming = nullptr;
+}
+
+void Session::close() { open(LoadedFile{}); }
+
+std::optional<ListingStart> Session::startListing(int track) {
+    m_listing.track = -1;
+    m_listing.places.clear();
+    m_listedTiming = nullptr;
+    const smf::FileLayout& layout = m_file.layout;
+    if (!m_file.loaded() || track < 0 || static_cast<std::size_t>(track) >= layout.trackChunks.size()) return std::nullopt;
+    // The table's chunks are already cut to the file.
+    const smf::TrackChunk& chunk = layout.trackChunks[static_cast<std::size_t>(track)];
+    if (!layout.HasBytes(chunk)) return std::nullopt;
+
+    ListingStart start{m_file.trackBytes(chunk), layout.division, m_listing.left};
+    start.from.pos = static_cast<int>(chunk.start);
+    start.from.absTime = 0;
+    m_listing.track = track;
+    m_listing.running = true;
+    m_listing.carried = start.from;
+    m_listing.left = start.from;
+    m_listing.places.start(m_file.bytes, start.bytes, static_cast<long long>(m_file.dataOffset));
+    return start;
+}
+
+void Session::addPage(int firstRow, int rows, const smf::RowState& from) { m_listing.places.addPage(firstRow, rows, from); }
+
+void Session::endListing(smf::RowState left) {
+    m_listing.left = std::move(left);
+    m_listing.running = false;
+}
+
+const smf::Timing* Session::timing() const {
+    const int track = m_listing.track;
+    if (m_listedTiming || track < 0 || !m_file.loaded()) return m_listedTiming;
+    std::unique_ptr<smf::Timing>& timing = m_timings[smf::TimingIsShared(m_file.layout) ? -1 : track];
+    if (!timing)
+        timing = std::make_unique<smf::Timing>(smf::TimingOfTrack(m_file.layout, m_file.data(), m_file.size, track));
+    m_listedTiming = timing.get();
+    return m_listedTiming;
+}
+
+}  // namespace session

@@ -1,0 +1,86 @@
+#pragma once
+// What the program knows of the file open now and of its listing: the
+// loaded file (LoadedFile.h), the track listed now, the state the listing
+// carried in and the state it left, where its rows stand in the track
+// (listing::RowPlaces) and the track's timing, made once.  The window holds
+// one, and tarvok-list one a file; the window's tools read it.
+//
+// A listing starts here (startListing), in one way for both: at the
+// chunk's first byte at tick 0, with the running status, the last kind and
+// the last event's name that the listing before left, also across files.
+//
+// Plain C++, on one thread (a listing's threads get their own copy of the
+// state it starts from, and share the file's bytes).
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "listing/RowPlaces.h"
+#include "session/LoadedFile.h"
+#include "smf/TempoMap.h"
+#include "smf/TrackRows.h"
+
+namespace session {
+
+// The listing of a track, or the last one.
+struct Listing {
+    int track = -1;        // listed now (from 0); -1: none of the file open now
+    bool running = false;  // from startListing to endListing
+    smf::RowState carried;  // what its first row was made from
+    // After the last row the listing put in the list (as far as it got):
+    // where the next listing carries on from.
+    smf::RowState left;
+    // Where the rows in the list stand: the state each page started from.
+    listing::RowPlaces places;
+};
+
+// Where a listing starts: the track's bytes, the division its positions
+// count by, and the state its first row is made from.
+struct ListingStart {
+    smf::TrackBytes bytes;
+    int division = 0;
+    smf::RowState from;
+};
+
+class Session {
+public:
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const LoadedFile& file() const { return m_file; }
+    const Listing& listing() const { return m_listing; }
+
+    // A file in place of the one before: no track of it is listed yet.  A
+    // listing that runs goes on to its end (the window stops it); what it
+    // leaves is what the next listing carries on from.
+    void open(LoadedFile file);
+    // No file any more (the window closes).
+    void close();
+
+    // Starts a listing of track (from 0): the state its first row is made
+    // from, and where its rows will stand.  None, with no track listed, for
+    // a track with no bytes to list (a chunk at or past the data's end: a
+    // file that declares more tracks than it holds) or none at all.
+    std::optional<ListingStart> startListing(int track);
+    // The listing put rows [firstRow, firstRow + rows) into the list, made
+    // from the state from (RowPlaces::addPage).
+    void addPage(int firstRow, int rows, const smf::RowState& from);
+    // The listing is over, and left this state after its last row.
+    void endListing(smf::RowState left);
+
+    // The timing of the track listed now (its tempo and meter maps), made
+    // the first time it is asked for, once a file where every track has the
+    // same; null when no track is listed.
+    const smf::Timing* timing() const;
+
+private:
+    LoadedFile m_file;
+    Listing m_listing;
+    // Timings by track (-1: the file's, for every track), of m_file.
+    mutable std::map<int, std::unique_ptr<smf::Timing>> m_timings;
+    mutable const smf::Timing* m_listedTiming = nullptr;  // of the track listed now, once asked for
+};
+
+}  // namespace session

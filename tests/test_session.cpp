@@ -1,0 +1,177 @@
+// What the program knows of the open file, without a window: the places go
+// to reads, and the listing's start, the state it carries on and the timing
+// it makes, across tracks and files.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "session/GoToPlace.h"
+#include "session/Session.h"
+#include "smf/SmfFile.h"
+#include "smf/TrackRows.h"
+#include "tests/TrackFixtures.h"
+
+using test::Hex;
+
+namespace {
+
+// The text of each kind, read as its cell writes it and in the shorter
+// forms a person writes; blanks around it left out.
+TEST(GoToPlace, ReadsEveryKindOfPlace) {
+    using K = session::PlaceKind;
+    using session::Place;
+    struct Case {
+        K kind;
+        const char* text;
+        std::optional<Place> place;
+    };
+    const Case cases[] = {
+        {K::Row, "12", session::RowNumber{12}},
+        {K::Row, " 7 ", session::RowNumber{7}},
+        {K::Row, "0", std::nullopt},
+        {K::Row, "-1", std::nullopt},
+        {K::Row, "1x", std::nullopt},
+        {K::Row, "", std::nullopt},
+        {K::Row, "1234567890123456789", std::nullopt},  // 19 digits: past any row
+        {K::Tick, "0", session::TickPlace{0}},
+        {K::Tick, "+5", std::nullopt},
+        {K::Measure, "3", smf::PositionPlace{3, 0}},
+        {K::Measure, "3,96", smf::PositionPlace{3, 96}},
+        {K::Measure, "0", std::nullopt},
+        {K::Measure, "0,0", std::nullopt},  // a division of 0's cell
+        {K::Measure, "3,", std::nullopt},
+        {K::Measure, "3,48,1", std::nullopt},
+        {K::Measure, "-1,-48", std::nullopt},
+        {K::Bar, "5", smf::BarPlace{5, 1, 0}},
+        {K::Bar, "5:3", smf::BarPlace{5, 3, 0}},
+        {K::Bar, "5:3:120", smf::BarPlace{5, 3, 120}},
+        {K::Bar, "5:0", std::nullopt},
+        {K::Bar, "0:1:0", std::nullopt},
+        {K::Bar, "5:1:2:3", std::nullopt},
+        {K::Time, "83.5", session::TimePlace{83'500'000}},
+        {K::Time, "1:23.456", session::TimePlace{83'456'000}},
+        {K::Time, "1:02:03.0000019", session::TimePlace{3'723'000'001}},
+        {K::Time, "0:01:02.345", session::TimePlace{62'345'000}},  // as the cell writes it
+        {K::Time, "2", session::TimePlace{2'000'000}},
+        {K::Time, "1:60", std::nullopt},
+        {K::Time, "1.", std::nullopt},
+        {K::Time, ".5", std::nullopt},
+        {K::Time, "1:2:3:4", std::nullopt},
+        {K::Time, "1.2e3", std::nullopt},
+        {K::Time, "1.2.3", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(session::ReadPlace(c.kind, c.text), c.place);
+    }
+}
+
+// A Standard MIDI File of these tracks.
+std::vector<std::uint8_t> Smf(int format, int division, const std::vector<std::vector<std::uint8_t>>& tracks) {
+    const auto be = [](std::vector<std::uint8_t>& to, unsigned long value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) to.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd'};
+    be(file, 6, 4);
+    be(file, static_cast<unsigned long>(format), 2);
+    be(file, tracks.size(), 2);
+    be(file, static_cast<unsigned long>(division), 2);
+    for (const auto& track : tracks) {
+        file.insert(file.end(), {'M', 'T', 'r', 'k'});
+        be(file, track.size(), 4);
+        file.insert(file.end(), track.begin(), track.end());
+    }
+    return file;
+}
+
+// A loaded file of these bytes, as a load makes it.
+session::LoadedFile Loaded(const std::vector<std::uint8_t>& bytes) {
+    session::LoadedFile file;
+    auto copy = std::make_unique<std::uint8_t[]>(bytes.size() + 1);
+    std::copy(bytes.begin(), bytes.end(), copy.get());
+    file.size = static_cast<int>(bytes.size());
+    file.layout = smf::ReadFileLayout(copy.get(), bytes.size());
+    file.bytes = std::shared_ptr<const std::uint8_t[]>(std::move(copy));
+    return file;
+}
+
+// Lists track (from 0) of the session's file whole, as the window and
+// tarvok-list do; the rows.
+int ListWhole(session::Session& session, int track) {
+    const std::optional<session::ListingStart> start = session.startListing(track);
+    if (!start) return -1;
+    smf::TrackRows<smf::NameTexts> rows(start->bytes, start->division, start->from, true);
+    const int made = rows.Make(1 << 30);
+    session.endListing(rows.State());
+    return made;
+}
+
+// Each listing starts at its track's first byte at tick 0, with the
+// running status, kind and name the one before left, in the next file too;
+// a track without bytes lists nothing and leaves them; a new file has no
+// track listed.
+TEST(Session, AListingCarriesOnFromTheOneBeforeAcrossFiles) {
+    const std::vector<std::uint8_t> file = Smf(1, 96, {Hex("00 92 40 7F  10 41 7F"), Hex("20 42 7F  00 FF 2F 00")});
+    session::Session session;
+    EXPECT_FALSE(session.startListing(0)) << "no file";
+    session.open(Loaded(file));
+    ASSERT_EQ(ListWhole(session, 0), 2);
+    EXPECT_EQ(session.listing().left.decoder.status, 0x92);
+    EXPECT_EQ(session.listing().left.absTime, 16);
+
+    const std::optional<session::ListingStart> second = session.startListing(1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->from.pos, session.file().layout.trackChunks[1].start);
+    EXPECT_EQ(second->from.absTime, 0);
+    EXPECT_EQ(second->from.decoder.status, 0x92) << "running status from the track before";
+    EXPECT_EQ(second->from.eventName, session.listing().left.eventName);
+    EXPECT_EQ(session.listing().track, 1);
+    EXPECT_TRUE(session.listing().running);
+    session.endListing(second->from);
+    EXPECT_FALSE(session.listing().running);
+
+    // A file that declares two tracks and holds one.
+    session.open(Loaded(Smf(0, 96, {Hex("00 C0 05")})));
+    EXPECT_EQ(session.listing().track, -1);
+    EXPECT_EQ(session.listing().places.buffer(), nullptr);
+    std::vector<std::uint8_t> cut = Smf(0, 96, {Hex("00 C0 05")});
+    cut[11] = 2;
+    session.open(Loaded(cut));
+    EXPECT_FALSE(session.startListing(1));
+    EXPECT_EQ(session.listing().track, -1);
+    EXPECT_EQ(session.listing().left.decoder.status, 0x92) << "left as it was";
+    ASSERT_EQ(ListWhole(session, 0), 1);
+    EXPECT_EQ(session.listing().left.decoder.status, 0xC0);
+}
+
+// The timing is made once a file where every track has the same (format
+// 1), once a track otherwise, and none while no track is listed.
+TEST(Session, TheTimingIsMadeOnceAFileOrATrack) {
+    const std::vector<std::uint8_t> tempo = Hex("00 FF 51 03 0F 42 40  00 FF 2F 00");  // 1 s a quarter
+    for (const int format : {0, 1, 2}) {
+        SCOPED_TRACE(format);
+        session::Session session;
+        session.open(Loaded(Smf(format, 96, {tempo, Hex("00 FF 2F 00")})));
+        EXPECT_EQ(session.timing(), nullptr);
+        ListWhole(session, 0);
+        const smf::Timing* first = session.timing();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(session.timing(), first);
+        ListWhole(session, 1);
+        const smf::Timing* second = session.timing();
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second == first, format == 1);
+        // The first track's tempo in format 1; the second track's own
+        // (none: 500,000 us a quarter) otherwise.
+        EXPECT_EQ(second->time.MicrosAt(96), format == 1 ? 1'000'000 : 500'000);
+        session.open(Loaded(Smf(format, 96, {tempo})));
+        EXPECT_EQ(session.timing(), nullptr);
+    }
+}
+
+}  // namespace
