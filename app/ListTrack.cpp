@@ -3,11 +3,14 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 
-#include "app/ListTools.h"
 #include "app/TarvokDlg.h"
+#include "app/tools/ListTools.h"
 #include "listing/TrackPages.h"
 #include "platform/hooks/FailurePoints.h"
 #include "platform/types/Texts.h"
@@ -41,28 +44,26 @@ void CTarvokDlg::OnAnalyze() {
     // Messages let through inside the listing may deliver this command again;
     // the listing's cursor and rows are the dialog's own, so a second listing
     // would tear the first one apart.
-    if (m_bListing) return;
+    if (m_session.listing().running) return;
     const int selected = m_listTrack.GetCurSel();
-    if (selected < 0 || static_cast<size_t>(selected) >= m_layout.trackChunks.size() || !m_pData) return;
+    if (selected < 0 || selected >= m_session.file().layout.tracks || !m_session.file().loaded()) return;
 
     m_progress.SetRange(0, 100);
     m_progress.SetPos(0);
     m_listEvent.DeleteAllItems();
+    // A track that starts at or past the file's end (a file that declares
+    // more tracks than it holds) has nothing to list.
+    const std::optional<session::ListingStart> start = m_session.startListing(selected);
+    if (!start) return;
 
-    // The table's chunks are already cut to the file; a track that starts at
-    // or past its end (a file that declares more tracks than it holds) has
-    // nothing to list.
-    const smf::TrackChunk& chunk = m_layout.trackChunks[static_cast<size_t>(selected)];
-    if (!m_layout.HasBytes(chunk)) return;
-
-    m_bListing = TRUE;
     CWnd* browse = GetDlgItem(IDC_BROWSE);
     CWnd* analyze = GetDlgItem(IDC_ANALYZE);
     if (browse) browse->EnableWindow(FALSE);
     if (analyze) analyze->EnableWindow(FALSE);
 
+    smf::RowState left = start->from;
     try {
-        ListTrack(chunk.start, chunk.end);
+        ListTrack(*start, left);
     } catch (const std::bad_alloc&) {
         // The rows listed so far stay, and can be saved.
         AfxMessageBox(kOutOfMemoryText);
@@ -72,7 +73,7 @@ void CTarvokDlg::OnAnalyze() {
     m_progress.SetPos(0);
     if (browse) browse->EnableWindow(TRUE);
     if (analyze) analyze->EnableWindow(TRUE);
-    m_bListing = FALSE;
+    m_session.endListing(std::move(left));
     if (m_pListTools) m_pListTools->ListingEnded();
 }
 
@@ -81,40 +82,23 @@ void CTarvokDlg::OnAnalyze() {
 // pages in order into the list and moves the bar as the rows would one by
 // one.  Between pages it lets window messages through once a frame, and
 // stops when they closed the window, loaded another file or emptied the
-// list.  The listing starts from the state the last one left, and leaves
-// the state after the last page it put into the list.
-void CTarvokDlg::ListTrack(long long start, long long end) {
+// list.  The state after the last page it put into the list is what it
+// leaves, however it ends (a failure leaves the one before it).
+void CTarvokDlg::ListTrack(const session::ListingStart& start, smf::RowState& left) {
     const listing::ListingShape& shape = listing::TheListingShape();
-    m_rowState.pos = static_cast<int>(start);
-    m_rowState.absTime = 0;
-    listing::TrackToList track;
-    track.buffer = m_spData;
-    track.bytes = {m_pData, m_nDataSize, start, end};
-    track.division = m_layout.division;
-    track.columns = m_listEvent.Store().columnCount();
-    track.from = m_rowState;
-    track.shape = shape;
-    // Each page's rows stand where the state before it says (RowPlaces.h).
-    m_rowPlaces.start(m_spData, track.bytes, static_cast<long long>(m_nDataOffset));
-    smf::RowState pageFrom = m_rowState;
-    const bool asksForMemory = end - start >= shape.memoryAskedFrom;
+    const long long length = start.bytes.end - start.bytes.start;
+    const bool asksForMemory = length >= shape.memoryAskedFrom;
     if (asksForMemory) CheckMemoryLeft();
-    listing::TrackPages pages(std::move(track), end - start >= shape.threadedFrom ? listing::ListingWorkers() : 0);
+    listing::TrackPages pages({m_session.file().bytes, start.bytes, start.division, m_listEvent.Store().columnCount(),
+                               start.from, shape},
+                              length >= shape.threadedFrom ? listing::ListingWorkers() : 0);
 
     const BOOL modal = ContinueModal();
-    const BYTE* const data = m_pData;
+    const std::uint8_t* const data = m_session.file().data();
+    smf::RowState pageFrom = start.from;
     int row = 0;
     int pagesTaken = 0;
     int percent = 0;
-    // The last page put into the list: the state after it is what this
-    // listing leaves, however it ends (a failure leaves the one before it).
-    struct LastPage {
-        smf::RowState& state;
-        std::unique_ptr<listing::ListedPage> page;
-        ~LastPage() {
-            if (page) state = std::move(page->after);
-        }
-    } listed{m_rowState, nullptr};
     // The window is kept alive at the pace of a screen frame: window messages
     // are let through between pages once a frame has passed since the
     // listing started or they last were.  Letting them through after every
@@ -128,23 +112,14 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
     while (true) {
         if (std::unique_ptr<listing::ListedPage> page = pages.next(pumpDue())) {
             if (asksForMemory && ++pagesTaken % kPagesPerMemoryCheck == 0) CheckMemoryLeft();
-            listing::ListedPage& p = *page;
-            const int rows = p.rows.rowCount();
-            if (!m_listEvent.AppendPage(p.rows)) {
-                for (int r = 0; r < rows; ++r)
-                    m_listEvent.AppendRow({p.rows.cell(r, 0), p.rows.cell(r, 1), p.rows.cell(r, 2), p.rows.cell(r, 3)});
-            }
-            m_rowPlaces.addPage(row, rows, pageFrom);
-            pageFrom = p.after;
+            const int rows = page->rows.rowCount();
+            m_listEvent.AppendPage(page->rows);
+            m_session.addPage(row, rows, pageFrom);
+            pageFrom = page->after;
             row += rows;
-            // Something run by the messages moved the bar: the page's first
-            // row puts it back, unless it moves it on anyway or ends the track.
-            if (m_progress.GetPos() != percent && !(p.last && rows == 1) &&
-                (p.progress.empty() || p.progress.front().first != 0))
-                m_progress.SetPos(percent);
-            for (const auto& step : p.progress) m_progress.SetPos(percent = step.second);
-            listed.page = std::move(page);
-            if (listed.page->last) break;
+            percent = ShowProgress(*page, rows, percent);
+            left = std::move(page->after);
+            if (page->last) break;
         } else if (pages.done()) {
             break;
         }
@@ -152,7 +127,19 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
             PumpPendingMessages();
             lastPump = std::chrono::steady_clock::now();
             // The list emptied by something else is no longer this listing's.
-            if ((modal && !ContinueModal()) || m_pData != data || m_listEvent.GetItemCount() != row) break;
+            if ((modal && !ContinueModal()) || m_session.file().data() != data || m_listEvent.GetItemCount() != row)
+                break;
         }
     }
+}
+
+// The bar after a page of rows: as the rows would move it one by one.
+int CTarvokDlg::ShowProgress(const listing::ListedPage& page, int rows, int percent) {
+    // Something run by the messages moved the bar: the page's first row
+    // puts it back, unless it moves it on anyway or ends the track.
+    if (m_progress.GetPos() != percent && !(page.last && rows == 1) &&
+        (page.progress.empty() || page.progress.front().first != 0))
+        m_progress.SetPos(percent);
+    for (const auto& step : page.progress) m_progress.SetPos(percent = step.second);
+    return percent;
 }

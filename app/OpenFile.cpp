@@ -2,76 +2,61 @@
 // header and its tracks, as the core reads them (smf::ReadFileLayout,
 // smf::ReadTrackNames).
 
-#include <cerrno>
-#include <climits>
-#include <cstring>
 #include <filesystem>
-#include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 
 #include "app/TarvokDlg.h"
-#include "platform/files/LoadSmf.h"
+#include "session/LoadedFile.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackNames.h"
-
-BYTE* (*CTarvokDlg::s_pfnAllocateBuffer)(size_t size) = [](size_t size) -> BYTE* {
-    return new (std::nothrow) BYTE[size];
-};
 
 void CTarvokDlg::OnBrowse() {
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     "MIDIﾌｧｲﾙ(*.RMI;*.MID)|*.RMI;*.MID|すべてのﾌｧｲﾙ (*.*)|*.*||", nullptr);
-    dlg.m_ofn.lpstrInitialDir = m_szFolder;
+    const CString folder = DialogFolder();
+    dlg.m_ofn.lpstrInitialDir = folder;
     if (dlg.DoModal() != IDOK) return;
     OpenMidiFile(dlg.GetPathName());
 }
 
-void CTarvokDlg::OpenMidiFile(const CString& path) {
-    // A file that can't be loaded leaves the window and the loaded file
-    // exactly as they were; LoadMidiFile has said why.
-    const int size = LoadMidiFile(path);
-    if (size == 0) return;
-
-    m_szPath = path;
+CString CTarvokDlg::DialogFolder() const {
+    const std::string& path = m_session.file().path;
+    if (path.empty()) return CString();
     // A full path, as the dialogs, the command line and drops give it.
-    m_szFolder = CString(std::string_view(std::filesystem::path(std::string(m_szPath.View())).parent_path().native()));
-    m_editPath.SetPathText(m_szPath);
+    return CString(std::string_view(std::filesystem::path(path).parent_path().native()));
+}
+
+void CTarvokDlg::OpenMidiFile(const CString& path) {
+    // The rules and the messages are tarvok-list's too (session::LoadFile);
+    // every refusal says which file and why under its text, and leaves the
+    // window and the open file exactly as they were: the loaded file stays
+    // until the new one has been read whole.
+    session::Loading loading = session::LoadFile(std::string(path.View()));
+    if (!loading.loaded()) {
+        AfxFileMessageBox(loading.failure, path, loading.reason);
+        return;
+    }
+    m_session.open(std::move(loading.file));
+    m_editPath.SetPathText(path);
     m_listEvent.DeleteAllItems();
     m_listTrack.ResetContent();
-    m_nDataSize = size;
-    m_layout = smf::ReadFileLayout(m_pData, static_cast<size_t>(size));
     ShowLayout();
     m_listTrack.SetCurSel(0);
 }
 
-int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
-    // The rules and the messages are tarvok-list's too (LoadSmf.h); every
-    // refusal says which file and why under its text.  The loaded file stays
-    // until the new one has been read whole.
-    LoadedSmf loaded = LoadSmfFile(path, s_pfnAllocateBuffer);
-    if (!loaded.Loaded()) {
-        AfxFileMessageBox(loaded.failure, path, loaded.reason);
-        return 0;
-    }
-    m_spData = std::move(loaded.data);
-    m_pData = m_spData.get();
-    m_nDataOffset = loaded.dataOffset;
-    return loaded.size;
-}
-
 void CTarvokDlg::ShowLayout() {
+    const smf::FileLayout& layout = m_session.file().layout;
     CString text;
-    text.Format("%d", m_layout.format);
+    text.Format("%d", layout.format);
     m_editFormat.SetWindowText(text);
-    text.Format("%d", m_layout.tracks);
+    text.Format("%d", layout.tracks);
     m_editTracks.SetWindowText(text);
-    text.Format("%d", m_layout.division);
+    text.Format("%d", layout.division);
     m_editDivision.SetWindowText(text);
     // The list reads "1", "2", ... in file order: item k (from 0) is the
     // (k + 1)-th chunk after the header.
-    for (int i = 1; i <= m_layout.tracks; ++i) {
+    for (int i = 1; i <= layout.tracks; ++i) {
         text.Format("%d", i);
         m_listTrack.AddString(text);
     }
@@ -104,23 +89,25 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 std::string CTarvokDlg::TrackTip(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_layout.trackChunks.size() || !m_pData) return {};
-    const smf::TrackChunk& chunk = m_layout.trackChunks[static_cast<size_t>(index)];
+    const session::LoadedFile& file = m_session.file();
+    const smf::FileLayout& layout = file.layout;
+    if (index < 0 || static_cast<size_t>(index) >= layout.trackChunks.size() || !file.loaded()) return {};
+    const smf::TrackChunk& chunk = layout.trackChunks[static_cast<size_t>(index)];
     // The program's texts are code page 932; the file's are read as the list
     // reads them.
     const auto text = [](std::string_view cp932) { return encoding::ToUtf8(cp932, encoding::Reading::Cp932); };
     const encoding::Reading reading = FileTextReading();
     std::string tip = text("トラック ") + std::to_string(index + 1);
     // Past the data's end: the chunk's header is not there whole.
-    if (chunk.start > m_layout.dataSize) return tip + text("\nファイルはこのトラックより前で終わっています");
+    if (chunk.start > layout.dataSize) return tip + text("\nファイルはこのトラックより前で終わっています");
 
-    const smf::TrackNames names = smf::ReadTrackNames(m_pData, static_cast<size_t>(m_nDataSize), chunk);
+    const smf::TrackNames names = smf::ReadTrackNames(file.data(), static_cast<size_t>(file.size), chunk);
     if (names.name) tip += text("\n名前: ") + OneLine(encoding::ToUtf8(*names.name, reading));
     if (names.instrument) tip += text("\n楽器名: ") + OneLine(encoding::ToUtf8(*names.instrument, reading));
     tip += text("\n長さ: ") + std::to_string(chunk.end - chunk.start) + text(" バイト");
     // The chunk's header is there whole: its length field says how long the
     // chunk was meant to be, when the file ends before.
-    const long long declared = smf::ReadBe32(m_pData + chunk.start - 4);
+    const long long declared = smf::ReadBe32(file.data() + chunk.start - 4);
     if (declared != chunk.end - chunk.start)
         tip += text(" (ヘッダでは ") + std::to_string(declared) + text(" バイト)");
     if (std::string_view(chunk.type.data(), chunk.type.size()) != "MTrk")

@@ -19,7 +19,8 @@ constexpr DWORD kUtf8FileType = 2;
 void CTarvokDlg::OnSaveResult() {
     CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     "TXTﾌｧｲﾙ(*.TXT)|*.TXT|テキスト UTF-8 (*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*||", nullptr);
-    dlg.m_ofn.lpstrInitialDir = m_szFolder;
+    const CString folder = DialogFolder();
+    dlg.m_ofn.lpstrInitialDir = folder;
     if (dlg.DoModal() != IDOK) return;
     const CString path = dlg.GetPathName();
     const bool utf8 = dlg.GetFilterIndex() == kUtf8FileType;

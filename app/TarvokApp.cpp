@@ -21,7 +21,7 @@ CString CTarvokApp::FileFromCommandLine(int argc, const char* const* argv) {
 BOOL CTarvokApp::InitInstance() {
     Enable3dControls();
     CTarvokDlg dlg;
-    dlg.m_strStartFile = m_strStartFile;
+    dlg.SetStartFile(m_strStartFile);
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;

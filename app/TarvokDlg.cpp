@@ -1,7 +1,8 @@
 #include "app/TarvokDlg.h"
 
 #include "app/AboutDlg.h"
-#include "app/ListTools.h"
+#include "app/tools/ListTools.h"
+#include "platform/eventlist/ReportView.h"
 
 #include <algorithm>
 #include <iterator>
@@ -45,15 +46,29 @@ CTarvokDlg::CTarvokDlg(CWnd* pParent) : CDialog(IDD_TARVOK_DIALOG, pParent) { m_
 
 CTarvokDlg::~CTarvokDlg() = default;
 
+namespace {
+
+// The controls bound to members, by id.
+constexpr int kBound[] = {IDC_PROGRESS, IDC_TRACKLIST, IDC_EVENTS, IDC_DIVISION, IDC_TRACKS, IDC_FORMAT, IDC_PATH};
+
+}  // namespace
+
+CWnd* CTarvokDlg::BoundControl(int id) {
+    switch (id) {
+    case IDC_PROGRESS: return &m_progress;
+    case IDC_TRACKLIST: return &m_listTrack;
+    case IDC_EVENTS: return &m_listEvent;
+    case IDC_DIVISION: return &m_editDivision;
+    case IDC_TRACKS: return &m_editTracks;
+    case IDC_FORMAT: return &m_editFormat;
+    case IDC_PATH: return &m_editPath;
+    default: return nullptr;
+    }
+}
+
 void CTarvokDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_PROGRESS, m_progress);
-    DDX_Control(pDX, IDC_TRACKLIST, m_listTrack);
-    DDX_Control(pDX, IDC_EVENTS, m_listEvent);
-    DDX_Control(pDX, IDC_DIVISION, m_editDivision);
-    DDX_Control(pDX, IDC_TRACKS, m_editTracks);
-    DDX_Control(pDX, IDC_FORMAT, m_editFormat);
-    DDX_Control(pDX, IDC_PATH, m_editPath);
+    for (const int id : kBound) DDX_Control(pDX, id, *BoundControl(id));
 }
 
 BOOL CTarvokDlg::OnInitDialog() {
@@ -103,17 +118,18 @@ BOOL CTarvokDlg::OnInitDialog() {
         {"Event-Name", LVCFMT_LEFT, (width * 4) / 10},
         {"Event-Value", LVCFMT_LEFT, (width * 4) / 10},
     };
-    m_lvColumn.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+    LV_COLUMN column{};
+    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
     for (int i = 0; i < 4; ++i) {
-        m_lvColumn.fmt = columns[i].format;
-        m_lvColumn.cx = columns[i].width;
-        m_lvColumn.pszText = const_cast<char*>(columns[i].text);
-        m_listEvent.InsertColumn(i, &m_lvColumn);
+        column.fmt = columns[i].format;
+        column.cx = columns[i].width;
+        column.pszText = const_cast<char*>(columns[i].text);
+        m_listEvent.InsertColumn(i, &column);
     }
 
-    m_spData.reset();
-    m_pData = nullptr;
-    m_pListTools = std::make_unique<ListTools>(*this);
+    m_session.close();
+    m_pListTools = std::make_unique<ListTools>(m_session, qobject_cast<ReportView*>(m_listEvent.GetSafeWidget()),
+                                               [this] { return ContinueModal() != FALSE; });
 
     // The file from the command line opens once the window shows, so that
     // a message about it has the window behind it.
@@ -124,7 +140,7 @@ BOOL CTarvokDlg::OnInitDialog() {
 void CTarvokDlg::OnOpenStartFile() {
     const CString path = m_strStartFile;
     m_strStartFile = CString();
-    if (!path.IsEmpty() && !m_bListing) OpenMidiFile(path);
+    if (!path.IsEmpty() && !m_session.listing().running) OpenMidiFile(path);
 }
 
 // A double click on a track number lists that track, as 解析開始 does.
@@ -133,7 +149,7 @@ void CTarvokDlg::OnDblclkTrackList() { OnAnalyze(); }
 // One file dropped on the window opens as one picked with 参照 does; not
 // while a track is listed, when 参照 can't be pressed either.
 void CTarvokDlg::OnDropFiles(HDROP hDropInfo) {
-    if (m_bListing || DragQueryFile(hDropInfo, 0xFFFFFFFF, nullptr, 0) != 1) return;
+    if (m_session.listing().running || DragQueryFile(hDropInfo, 0xFFFFFFFF, nullptr, 0) != 1) return;
     std::string path(DragQueryFile(hDropInfo, 0, nullptr, 0), '\0');
     DragQueryFile(hDropInfo, 0, path.data(), static_cast<UINT>(path.size() + 1));
     OpenMidiFile(CString(std::string_view(path)));
@@ -141,9 +157,7 @@ void CTarvokDlg::OnDropFiles(HDROP hDropInfo) {
 
 void CTarvokDlg::OnDestroy() {
     Default();
-    m_spData.reset();
-    m_pData = nullptr;
-    m_nDataSize = 0;
+    m_session.close();
     if (CWinApp* app = AfxGetApp()) app->WinHelp(0, HELP_QUIT);
 }
 

@@ -105,12 +105,8 @@ void ListIntoStore(benchmark::State& state, unsigned workers) {
                 if (pages.done()) break;
                 continue;
             }
-            listing::ListedPage& p = *page;
-            if (!store.appendPage(p.rows)) {
-                for (int r = 0; r < p.rows.rowCount(); ++r)
-                    store.appendRow({p.rows.cell(r, 0), p.rows.cell(r, 1), p.rows.cell(r, 2), p.rows.cell(r, 3)});
-            }
-            if (p.last) break;
+            store.appendPage(page->rows);
+            if (page->last) break;
         }
         events += store.rowCount();
     }

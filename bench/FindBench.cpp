@@ -39,9 +39,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ListTools.h"
+#include "app/tools/ListTools.h"
 #include "app/TarvokDlg.h"
-#include "platform/eventlist/RowSearch.h"
+#include "app/tools/RowSearch.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/hooks/Seams.h"
 #include "platform/tuning/ProcessTuning.h"
@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
         dlg.OnBrowse();
         dlg.OnAnalyze();
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-        ListTools& tools = *dlg.m_pListTools;
-        auto* view = qobject_cast<ReportView*>(dlg.m_listEvent.GetSafeWidget());
+        ListTools& tools = *dlg.GetListTools();
+        auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS));
         auto* model = qobject_cast<ListModel*>(view->model());
         const int rows = model->rowCount();
         put("rows", rows);
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         // The first go-to of a time makes the file's timing maps (once a file).
         tools.OpenGoTo();
         {
-            const auto place = ReadGoToPlace(GoToPlace::Time, "1:00:00.000");
+            const auto place = session::ReadPlace(session::PlaceKind::Time, "1:00:00.000");
             put("goto_first_time_ms", timeMs([&] { tools.GoTo(place); }));
         }
 
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
             putTimes("find_none_shown", times);
             // And cell by cell through the byte matcher, each cell found
             // in the store on its own and read whole.
-            const RowSearch search(*model, text, Qt::CaseInsensitive, -1);
+            const RowSearch search(*model, tools.Columns(), text, Qt::CaseInsensitive, -1);
             times.clear();
             for (int i = 0; i < runs; ++i)
                 times.push_back(timeMs([&] {
@@ -177,24 +177,25 @@ int main(int argc, char** argv) {
         const QString bar = model->shownText(target, 7);
         showExtras(false);
         QString measure = model->shownText(target, 0);
-        const auto go = [&](const std::string& key, GoToPlace::Kind kind, const QString& text) {
+        const auto go = [&](const std::string& key, session::PlaceKind kind, const QString& text) {
             goTo->setKind(kind);
             goTo->textBox()->setText(text);
             std::vector<double> times;
             for (int i = 0; i < runs; ++i) {
                 view->setCurrentIndex(model->index(0, 0));
                 const QByteArray latin = text.toLatin1();
-                const auto place = ReadGoToPlace(kind, std::string_view(latin.constData(), static_cast<size_t>(latin.size())));
+                const auto place =
+                    session::ReadPlace(kind, std::string_view(latin.constData(), static_cast<size_t>(latin.size())));
                 times.push_back(timeMs([&] { tools.GoTo(place); }));
                 if (view->currentIndex().row() <= 0) status = 1;
             }
             putTimes(key, times);
         };
-        go("goto_row", GoToPlace::Row, QString::number(target + 1));
-        go("goto_tick", GoToPlace::Tick, tick);
-        go("goto_measure", GoToPlace::Measure, measure);
-        go("goto_bar", GoToPlace::Bar, bar);
-        go("goto_time", GoToPlace::Time, time);
+        go("goto_row", session::PlaceKind::Row, QString::number(target + 1));
+        go("goto_tick", session::PlaceKind::Tick, tick);
+        go("goto_measure", session::PlaceKind::Measure, measure);
+        go("goto_bar", session::PlaceKind::Bar, bar);
+        go("goto_time", session::PlaceKind::Time, time);
 
         // Paints while scrolling: pages down from the top, then jumps.
         const auto scrollPaints = [&](const std::string& key) {

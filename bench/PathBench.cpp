@@ -208,6 +208,8 @@ int main(int argc, char** argv) {
     int status = 0;
 
     auto run = [&] {
+        const CListCtrl& events = *dlg.GetBoundControl<CListCtrl>(IDC_EVENTS);
+        const CProgressCtrl& progress = *dlg.GetBoundControl<CProgressCtrl>(IDC_PROGRESS);
         put("first_paint_s", watcher.firstPaint - start);
         // Let the window settle, then take the idle size.
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -223,8 +225,8 @@ int main(int argc, char** argv) {
         put("open_s", monoNow() - t);
         putUsage("open", usage);
         put("open_peak_kb", static_cast<double>(peakKb() - idle));
-        put("file_bytes", dlg.m_nDataSize);
-        if (!platform::testing::TheSeams().messageBoxes.empty() || dlg.m_nDataSize == 0) {
+        put("file_bytes", dlg.GetSession().file().size);
+        if (!platform::testing::TheSeams().messageBoxes.empty() || dlg.GetSession().file().size == 0) {
             std::fprintf(stderr, "open failed: %s\n", file.c_str());
             status = 1;
             return;
@@ -234,10 +236,10 @@ int main(int argc, char** argv) {
         std::vector<int> tracks;
         const bool saveEach = which == "each";
         if (which == "all" || saveEach)
-            for (int i = 0; i < dlg.m_layout.tracks; ++i) tracks.push_back(i);
+            for (int i = 0; i < dlg.GetSession().file().layout.tracks; ++i) tracks.push_back(i);
         else
             tracks.push_back(std::atoi(which.c_str()) - 1);
-        auto* bar = qobject_cast<QProgressBar*>(dlg.m_progress.GetSafeWidget());
+        auto* bar = qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS));
         if (bar) QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
             if (watcher.listing) watcher.progress.push_back(v);
         });
@@ -283,11 +285,11 @@ int main(int argc, char** argv) {
         // With TARVOK_BENCH_DELEGATE_CELLS=1 the item delegate draws every
         // cell: what the glyph runs buy.
         if (std::getenv("TARVOK_BENCH_DELEGATE_CELLS"))
-            if (auto* view = qobject_cast<ReportView*>(dlg.m_listEvent.GetSafeWidget())) view->setGlyphRuns(false);
+            if (auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS))) view->setGlyphRuns(false);
         if (std::getenv("TARVOK_BENCH_DETACH_VIEW"))
-            if (auto* view = qobject_cast<QAbstractItemView*>(dlg.m_listEvent.GetSafeWidget())) view->setModel(nullptr);
+            if (auto* view = qobject_cast<QAbstractItemView*>(dlg.ControlWidget(IDC_EVENTS))) view->setModel(nullptr);
         for (int track : tracks) {
-            dlg.m_listTrack.SetCurSel(track);
+            dlg.GetBoundControl<CListBox>(IDC_TRACKLIST)->SetCurSel(track);
             // The track list shows the new choice before the listing starts,
             // as it does before a person clicks.
             QCoreApplication::processEvents();
@@ -320,7 +322,7 @@ int main(int argc, char** argv) {
             worstListCpu = std::max(worstListCpu, cpu);
             listSeconds += settled - t;
             settleSeconds += settled - analyzed;
-            const long n = dlg.m_listEvent.GetItemCount();
+            const long n = events.GetItemCount();
             rows += n;
             if (n > 0) worstBytesPerRow = std::max(worstBytesPerRow, (probe(peakKb) - before) * 1024.0 / n);
             passes += static_cast<long>(watcher.passes.size());
@@ -336,7 +338,7 @@ int main(int argc, char** argv) {
                 progressMaxJump = std::max(progressMaxJump, p[i] - p[i - 1]);
             }
             for (int v : p) progressMax = std::max(progressMax, v);
-            progressFinal = dlg.m_progress.GetPos();
+            progressFinal = progress.GetPos();
             if (saveEach) save(output + "." + std::to_string(track + 1));
         }
         put("list_s", listSeconds);
@@ -360,8 +362,8 @@ int main(int argc, char** argv) {
         put("rows", static_cast<double>(rows));
         put("list_bytes_per_row", worstBytesPerRow);
         put("store_bytes_per_row",
-            dlg.m_listEvent.GetItemCount() ? static_cast<double>(dlg.m_listEvent.Store().memoryUse()) /
-                                                 dlg.m_listEvent.GetItemCount()
+            events.GetItemCount() ? static_cast<double>(events.Store().memoryUse()) /
+                                                 events.GetItemCount()
                                            : 0);
         put("pump_passes", static_cast<double>(passes));
         put("pump_gap_max_ms", worstGap);
@@ -375,7 +377,7 @@ int main(int argc, char** argv) {
         put("total_peak_above_idle_kb", static_cast<double>(rssKb() - idle));
 
         // Scroll the full list: bottom, middle, top, each painted at once.
-        if (auto* view = qobject_cast<QAbstractItemView*>(dlg.m_listEvent.GetSafeWidget())) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(dlg.ControlWidget(IDC_EVENTS))) {
             auto* model = qobject_cast<ListModel*>(view->model());
             const size_t asked = model ? model->dataRequests() : 0;
             double worst = 0;
@@ -405,7 +407,7 @@ int main(int argc, char** argv) {
 
         // Save.
         platform::testing::AnswerFileDialog(output);
-        put("saved_rows", dlg.m_listEvent.GetItemCount());
+        put("saved_rows", events.GetItemCount());
         const long beforeSave = rssKb();
         resetPeak();
         usage = usageNow();

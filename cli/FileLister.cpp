@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <initializer_list>
+#include <optional>
+#include <utility>
 
 #include "cli/ListTexts.h"
 #include "cli/StretchLines.h"
@@ -27,17 +29,13 @@ namespace {
 
 }  // namespace
 
-FileLister::FileLister(const BYTE* data, int size, const LineStyle& style, Output& out)
-    : m_data(data), m_size(size), m_style(style), m_out(out),
-      m_layout(smf::ReadFileLayout(data, static_cast<size_t>(size))) {}
+FileLister::FileLister(session::LoadedFile file, const LineStyle& style, Output& out) : m_style(style), m_out(out) {
+    m_session.open(std::move(file));
+}
 
 template <class Write>
-void FileLister::listRows(const smf::TrackChunk& chunk, Write&& write) {
-    // As the window's listing: from the chunk's first byte at tick 0, with
-    // the running status, kind and name the last listing left.
-    m_state.pos = static_cast<int>(chunk.start);
-    m_state.absTime = 0;
-    smf::TrackRows<smf::ViewTexts> track({m_data, m_size, chunk.start, chunk.end}, m_layout.division, m_state, true);
+smf::RowState FileLister::listRows(const session::ListingStart& start, Write&& write) {
+    smf::TrackRows<smf::ViewTexts> track(start.bytes, start.division, start.from, true);
     track.Make(
         INT_MAX,
         [&write](const smf::Row& row) {
@@ -45,18 +43,16 @@ void FileLister::listRows(const smf::TrackChunk& chunk, Write&& write) {
             write(cells);
         },
         [](int, int) {});
-    m_state = track.State();
+    return track.State();
 }
 
 void FileLister::ListTrack(int index) {
-    const smf::TrackChunk& chunk = m_layout.trackChunks[static_cast<size_t>(index)];
-    if (!m_layout.HasBytes(chunk)) return;
-    if (chunk.end - chunk.start >= kThreadedFrom) {
-        m_state.pos = static_cast<int>(chunk.start);
-        m_state.absTime = 0;
-        if (std::optional<smf::RowState> after = WriteLinesOnThreads(
-                {m_data, m_size, chunk.start, chunk.end}, m_layout.division, m_state, m_style, m_out, StretchWorkers())) {
-            m_state = std::move(*after);
+    const std::optional<session::ListingStart> start = m_session.startListing(index);
+    if (!start) return;
+    if (start->bytes.end - start->bytes.start >= kThreadedFrom) {
+        if (std::optional<smf::RowState> after =
+                WriteLinesOnThreads(start->bytes, start->division, start->from, m_style, m_out, StretchWorkers())) {
+            m_session.endListing(std::move(*after));
             return;
         }
     }
@@ -64,30 +60,28 @@ void FileLister::ListTrack(int index) {
         // The saved file's lines: in text mode every line feed, those inside
         // a text too, is CR LF.
         const bool textMode = m_style.crlf;
-        listRows(chunk, [this, textMode](const std::string_view* cells) {
+        m_session.endListing(listRows(*start, [this, textMode](const std::string_view* cells) {
             const auto cell = [cells](int column) { return cells[column]; };
             char* to = m_out.Room(2 * rows::SavedLineLength(cell));  // a byte may become two
             m_out.Advance(rows::PutSavedLine(to, cell, textMode));
-        });
+        }));
     } else {
         std::string line;
         const std::string_view lineEnd = m_style.LineEnd();
-        listRows(chunk, [this, &line, lineEnd](const std::string_view* cells) {
+        m_session.endListing(listRows(*start, [this, &line, lineEnd](const std::string_view* cells) {
             line.clear();
             AppendShown(line, cells, m_style.texts, lineEnd);
             m_out.Put(line);
-        });
+        }));
     }
 }
 
 int FileLister::countRows(int index) {
-    const smf::TrackChunk& chunk = m_layout.trackChunks[static_cast<size_t>(index)];
-    if (!m_layout.HasBytes(chunk)) return 0;
-    m_state.pos = static_cast<int>(chunk.start);
-    m_state.absTime = 0;
-    smf::TrackRows<smf::NameTexts> track({m_data, m_size, chunk.start, chunk.end}, m_layout.division, m_state, true);
+    const std::optional<session::ListingStart> start = m_session.startListing(index);
+    if (!start) return 0;
+    smf::TrackRows<smf::NameTexts> track(start->bytes, start->division, start->from, true);
     const int rows = track.Make(INT_MAX);
-    m_state = track.State();
+    m_session.endListing(track.State());
     return rows;
 }
 
@@ -101,17 +95,18 @@ void FileLister::WriteHeader(const std::vector<int>& indexes) {
         }
         PutLine(m_out, text, m_style);
     };
-    line({m_style.Own(kFormatLabel), std::to_string(m_layout.format)});
-    line({m_style.Own(kTracksLabel), std::to_string(m_layout.tracks)});
-    line({m_style.Own(kDivisionLabel), std::to_string(m_layout.division)});
+    const smf::FileLayout& layout = Layout();
+    line({m_style.Own(kFormatLabel), std::to_string(layout.format)});
+    line({m_style.Own(kTracksLabel), std::to_string(layout.tracks)});
+    line({m_style.Own(kDivisionLabel), std::to_string(layout.division)});
     line({"Track", "Chunk", "Start", "End", "Bytes", "Events"});
     for (const int index : indexes) {
-        const smf::TrackChunk& chunk = m_layout.trackChunks[static_cast<size_t>(index)];
+        const smf::TrackChunk& chunk = layout.trackChunks[static_cast<size_t>(index)];
         // The chunk's type as the file has it, its bytes outside printable
         // ASCII as dots; "-" where the chunk's header is not in the file.
         std::string type;
         for (const char c : chunk.type) type += c > ' ' && c < 0x7F ? c : '.';
-        if (chunk.start > m_layout.dataSize) type.assign(1, '-');
+        if (chunk.start > layout.dataSize) type.assign(1, '-');
         const int rows = countRows(index);
         line({std::to_string(index + 1), type, std::to_string(chunk.start), std::to_string(chunk.end),
               std::to_string(chunk.end - chunk.start), std::to_string(rows)});

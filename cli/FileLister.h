@@ -1,5 +1,6 @@
 #pragma once
-// One loaded file listed as a newly started window lists it: its tracks in
+// One loaded file listed as a newly started window lists it, from a session
+// of its own as the window's (session/Session.h): its tracks in
 // the order asked for, each from the track's first event to the end of its
 // chunk, with what the window carries from one listing to the next (the
 // running status, the last kind and the last event's name) carried the
@@ -15,9 +16,8 @@
 #include "cli/LineStyle.h"
 #include "cli/ListOptions.h"
 #include "cli/Output.h"
-#include "platform/types/Types.h"
+#include "session/Session.h"
 #include "smf/SmfFile.h"
-#include "smf/TrackRows.h"
 
 namespace cli {
 
@@ -26,10 +26,10 @@ void PutLine(Output& out, std::string_view bytes, const LineStyle& style);
 
 class FileLister {
 public:
-    // data: the Standard MIDI File's size bytes, as loaded.
-    FileLister(const BYTE* data, int size, const LineStyle& style, Output& out);
+    // The file as loaded (session::LoadFile), listed to out.
+    FileLister(session::LoadedFile file, const LineStyle& style, Output& out);
 
-    const smf::FileLayout& Layout() const { return m_layout; }
+    const smf::FileLayout& Layout() const { return m_session.file().layout; }
     // Lists track index (from 0, below Layout().tracks) after those listed
     // before, as the window's listing of that track does: a track whose
     // chunk starts past the data lists nothing and leaves the state.
@@ -41,15 +41,14 @@ public:
 
 private:
     template <class Write>
-    void listRows(const smf::TrackChunk& chunk, Write&& write);
+    smf::RowState listRows(const session::ListingStart& start, Write&& write);
     int countRows(int index);
 
-    const BYTE* m_data;
-    int m_size;
     LineStyle m_style;
     Output& m_out;
-    smf::FileLayout m_layout;
-    smf::RowState m_state;
+    // The file, and what each listing leaves for the next (running status,
+    // the last kind and name), as the window carries them.
+    session::Session m_session;
 };
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/FileLister.h"
@@ -14,8 +15,8 @@
 #include "cli/Messages.h"
 #include "cli/Output.h"
 #include "platform/files/CFile.h"
-#include "platform/files/LoadSmf.h"
 #include "platform/types/Texts.h"
+#include "session/LoadedFile.h"
 
 #ifndef TARVOK_VERSION
 #define TARVOK_VERSION "1.00"
@@ -24,8 +25,6 @@
 namespace cli {
 
 namespace {
-
-BYTE* Allocate(size_t size) { return new (std::nothrow) BYTE[size]; }
 
 // The tracks of a file to list, as indexes from 0; false (told) when one
 // asked for is not in the file.
@@ -79,22 +78,17 @@ int RunListCommand(const ListOptions& options) {
         const bool standardInput = name == "-";
         // What the messages call the file, and what the line before its rows does.
         const std::string shown = standardInput ? ForTerminal(kStandardInputName) : name;
-        LoadedSmf loaded;
-        try {
-            loaded = standardInput ? LoadSmfStream(STDIN_FILENO, Allocate) : LoadSmfFile(name.c_str(), Allocate);
-        } catch (const std::bad_alloc&) {
-            loaded.failure = kOutOfMemoryText;
-            loaded.cause = CFileException::FromErrno(ENOMEM);
-        }
+        // The window's load: the open command's rules and messages.
+        session::Loading loading = standardInput ? session::LoadStream(STDIN_FILENO, name) : session::LoadFile(name);
         // What was listed before goes out before the message, so that both
         // appear in order on a terminal.
-        if (!loaded.Loaded()) {
+        if (!loading.loaded()) {
             out->Flush();
-            ReportFailure(shown, loaded.failure, loaded.cause, loaded.reason.View());
+            ReportFailure(shown, loading.failure, loading.cause, loading.reason.View());
             allListed = false;
             continue;
         }
-        FileLister lister(loaded.data.get(), loaded.size, style, *out);
+        FileLister lister(std::move(loading.file), style, *out);
         if (!TracksOf(options, lister.Layout(), shown, indexes)) {
             allListed = false;
             continue;

@@ -21,6 +21,7 @@
 #include "listing/TrackPages.h"
 #include "platform/text/Cp932.h"
 #include "platform/hooks/Seams.h"
+#include "session/LoadedFile.h"
 #include "smf/ByteReader.h"
 #include "smf/EventDecoder.h"
 #include "smf/SmfFile.h"
@@ -123,7 +124,8 @@ Environment& TheEnvironment() {
     return environment;
 }
 
-// The buffer the open command allocated last, and its size.
+// The buffer the open command allocated last, and its size, while a
+// window opens the input.
 BYTE* g_buffer = nullptr;
 std::size_t g_bufferSize = 0;
 
@@ -169,6 +171,34 @@ std::string PositionText(int absTime, int division) {
     return text;
 }
 
+// The window's controls and what it knows of the open file.
+CListCtrl& EventList(CTarvokDlg& dlg) { return *dlg.GetBoundControl<CListCtrl>(IDC_EVENTS); }
+CListBox& TrackList(CTarvokDlg& dlg) { return *dlg.GetBoundControl<CListBox>(IDC_TRACKLIST); }
+CProgressCtrl& Progress(CTarvokDlg& dlg) { return *dlg.GetBoundControl<CProgressCtrl>(IDC_PROGRESS); }
+const session::LoadedFile& FileOf(const CTarvokDlg& dlg) { return dlg.GetSession().file(); }
+
+// The bytes of a buffer past the loaded data, poisoned while they live.
+class Poisoned {
+public:
+    Poisoned() = default;
+    Poisoned(const Poisoned&) = delete;
+    Poisoned& operator=(const Poisoned&) = delete;
+    ~Poisoned() {
+        if (m_size) TARVOK_UNPOISON(m_start, m_size);
+    }
+    void poison(BYTE* start, std::size_t size) {
+        m_start = start;
+        m_size = size;
+        TARVOK_POISON(m_start, m_size);
+    }
+    BYTE* start() const { return m_start; }
+    std::size_t size() const { return m_size; }
+
+private:
+    BYTE* m_start = nullptr;
+    std::size_t m_size = 0;
+};
+
 class Run {
 public:
     Run(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size), m_env(TheEnvironment()) {}
@@ -178,7 +208,6 @@ public:
         m_env.setInput(m_data, m_size);
         m_dlg.OnInitDialog();
         if (open()) listEveryTrack();
-        if (m_poisoned) TARVOK_UNPOISON(m_poisonStart, m_poisonSize);
         return m_report;
     }
 
@@ -190,22 +219,25 @@ private:
         fail("track " + std::to_string(track + 1) + ", row " + std::to_string(row) + ": " + what);
     }
 
-    // The open command, and what it must have made of the bytes.
-    bool open() {
-        auto* const previous = CTarvokDlg::s_pfnAllocateBuffer;
-        CTarvokDlg::s_pfnAllocateBuffer = RecordingAllocate;
+    // The open command in dlg, with the buffer it allocated recorded.
+    void openIn(CTarvokDlg& dlg) {
+        const session::testing::BuffersFrom recorded(RecordingAllocate);
         g_buffer = nullptr;
         g_bufferSize = 0;
         platform::testing::AnswerFileDialog(m_env.inputPath);
-        m_dlg.OnBrowse();
-        CTarvokDlg::s_pfnAllocateBuffer = previous;
+        dlg.OnBrowse();
+    }
+
+    // The open command, and what it must have made of the bytes.
+    bool open() {
+        openIn(m_dlg);
 
         auto& messages = platform::testing::TheSeams().messageBoxes;
         const smf::DataSpan span = smf::LocateSmfData(m_data, m_size);
         if (span.size < static_cast<std::size_t>(smf::kHeaderBytes) || std::memcmp(m_data + span.offset, "MThd", 4) != 0) {
             if (messages != std::vector<std::string>{m_env.notMidi}) fail("a file without a header was not refused");
-            if (m_dlg.m_pData != nullptr || m_dlg.m_listTrack.GetCount() != 0 || m_dlg.m_layout.tracks != 0 ||
-                !m_dlg.m_layout.trackChunks.empty())
+            if (FileOf(m_dlg).loaded() || TrackList(m_dlg).GetCount() != 0 || FileOf(m_dlg).layout.tracks != 0 ||
+                !FileOf(m_dlg).layout.trackChunks.empty())
                 fail("a refused file left something loaded");
             return false;
         }
@@ -214,8 +246,8 @@ private:
             return false;
         }
         m_report.loaded = true;
-        const BYTE* d = m_dlg.m_pData;
-        const int size = m_dlg.m_nDataSize;
+        const BYTE* d = FileOf(m_dlg).data();
+        const int size = FileOf(m_dlg).size;
         if (d == nullptr || d != g_buffer) {
             fail("the loaded data are not the buffer the open command allocated");
             return false;
@@ -225,22 +257,20 @@ private:
             fail("the loaded data differ from the file's MIDI data");
             return false;
         }
-        m_poisonStart = g_buffer + size;
-        m_poisonSize = g_bufferSize - static_cast<std::size_t>(size);
-        TARVOK_POISON(m_poisonStart, m_poisonSize);
-        m_poisoned = true;
+        m_poisoned.poison(g_buffer + size, g_bufferSize - static_cast<std::size_t>(size));
 #ifdef TARVOK_FUZZ_ASAN
-        if (m_poisonSize > 0 && !__asan_address_is_poisoned(m_poisonStart)) fail("the bytes past the data are not poisoned");
+        if (m_poisoned.size() > 0 && !__asan_address_is_poisoned(m_poisoned.start()))
+            fail("the bytes past the data are not poisoned");
 #endif
 
         const BYTE* file = m_data + span.offset;
-        const smf::FileLayout& layout = m_dlg.m_layout;
+        const smf::FileLayout& layout = FileOf(m_dlg).layout;
         if (layout.format != static_cast<int>(Be16(file + 8)) || layout.tracks != static_cast<int>(Be16(file + 10)) ||
             layout.division != static_cast<int>(Be16(file + 12)))
             fail("header values misread");
         m_report.tracks = layout.tracks;
-        if (m_dlg.m_listTrack.GetCount() != layout.tracks) fail("track list does not hold every declared track");
-        if (m_dlg.m_listTrack.GetCurSel() != (layout.tracks > 0 ? 0 : -1)) fail("wrong track selected after open");
+        if (TrackList(m_dlg).GetCount() != layout.tracks) fail("track list does not hold every declared track");
+        if (TrackList(m_dlg).GetCurSel() != (layout.tracks > 0 ? 0 : -1)) fail("wrong track selected after open");
 
         // The track table, walked again here: the chunks start past the
         // header chunk (of at least 6 bytes), and each chunk's data is cut to
@@ -274,7 +304,7 @@ private:
     // of the data (a header may declare 65535 of them) all take the same
     // early way out of the listing, so only the first of them is listed.
     void listEveryTrack() {
-        const smf::FileLayout& layout = m_dlg.m_layout;
+        const smf::FileLayout& layout = FileOf(m_dlg).layout;
         bool pastEndListed = false;
         for (int track = 0; track < layout.tracks; ++track) {
             const smf::TrackChunk& chunk = layout.trackChunks[static_cast<std::size_t>(track)];
@@ -289,23 +319,25 @@ private:
 
     void listTrack(int track, long long start, long long end) {
         // The state the listing starts from, carried from the track before.
-        const smf::RowState before = m_dlg.m_rowState;
-        m_dlg.m_listTrack.SetCurSel(track);
+        const smf::RowState before = m_dlg.GetSession().listing().left;
+        TrackList(m_dlg).SetCurSel(track);
         m_dlg.OnAnalyze();
-        const int rows = m_dlg.m_listEvent.GetItemCount();
+        const CListCtrl& list = EventList(m_dlg);
+        const int rows = list.GetItemCount();
         m_report.rows += rows;
         if (std::getenv("TARVOK_FUZZ_DEBUG")) {
             std::fprintf(stderr, "track %d start %lld end %lld rows %d\n", track, start, end, rows);
             for (int r = 0; r < rows; ++r)
-                std::fprintf(stderr, "  %s | %s | %s | %s\n", std::string(m_dlg.m_listEvent.ItemTextView(r, 0)).c_str(),
-                             std::string(m_dlg.m_listEvent.ItemTextView(r, 1)).c_str(),
-                             std::string(m_dlg.m_listEvent.ItemTextView(r, 2)).c_str(),
-                             std::string(m_dlg.m_listEvent.ItemTextView(r, 3)).c_str());
+                std::fprintf(stderr, "  %s | %s | %s | %s\n", std::string(list.ItemTextView(r, 0)).c_str(),
+                             std::string(list.ItemTextView(r, 1)).c_str(), std::string(list.ItemTextView(r, 2)).c_str(),
+                             std::string(list.ItemTextView(r, 3)).c_str());
         }
-        if (m_dlg.m_bListing || m_dlg.m_progress.GetPos() != 0) failAt(track, rows, "listing did not finish cleanly");
+        if (m_dlg.GetSession().listing().running || Progress(m_dlg).GetPos() != 0)
+            failAt(track, rows, "listing did not finish cleanly");
 
-        const smf::RowState& after = m_dlg.m_rowState;
-        if (start >= m_dlg.m_nDataSize) {
+        const smf::RowState& after = m_dlg.GetSession().listing().left;
+        const int size = FileOf(m_dlg).size;
+        if (start >= size) {
             if (rows != 0) failAt(track, 0, "a track past the end of the data listed rows");
             if (after.decoder.lastKind != before.decoder.lastKind || after.decoder.status != before.decoder.status ||
                 after.eventName != before.eventName)
@@ -332,20 +364,20 @@ private:
                 return;
             }
             const int rowStart = pos;
-            smf::ByteReader reader(m_dlg.m_pData, m_dlg.m_nDataSize, pos);
+            smf::ByteReader reader(FileOf(m_dlg).data(), size, pos);
             const int delta = static_cast<int>(reader.VarLen());
             absTime += static_cast<unsigned>(delta);
             const int kind = smf::DecodeEventAt(reader, state, texts);
             pos = reader.Pos();
             if (pos <= rowStart) return failAt(track, row, "the cursor did not move forward");
-            if (pos > m_dlg.m_nDataSize) return failAt(track, row, "the cursor left the data");
+            if (pos > size) return failAt(track, row, "the cursor left the data");
             if (!IsEventKind(kind) || kind != state.lastKind) return failAt(track, row, "bad kind " + std::to_string(kind));
-            const std::string cells[4] = {PositionText(static_cast<int>(absTime), m_dlg.m_layout.division),
+            const std::string cells[4] = {PositionText(static_cast<int>(absTime), FileOf(m_dlg).layout.division),
                                           std::to_string(delta), name, value};
             for (int c = 0; c < 4; ++c) {
-                if (m_dlg.m_listEvent.ItemTextView(row, c) != cells[c])
+                if (list.ItemTextView(row, c) != cells[c])
                     return failAt(track, row,
-                                  "cell " + std::to_string(c) + " is \"" + std::string(m_dlg.m_listEvent.ItemTextView(row, c)) +
+                                  "cell " + std::to_string(c) + " is \"" + std::string(list.ItemTextView(row, c)) +
                                       "\", the decoders give \"" + cells[c] + "\"");
             }
             if (pos >= end) {
@@ -361,33 +393,46 @@ private:
     }
 
     // The same track listed again by the listing's threads, from the same
-    // running status: the same rows, and the same state left behind.
+    // running status: the same rows, and the same state left behind.  A
+    // second window of its own lists the tracks this way, in the same
+    // order, from the same input (its buffer poisoned past the data too).
     void listOnThreads(int track, int rows, const smf::RowState& before) {
-        std::vector<std::string> cells;
-        cells.reserve(static_cast<std::size_t>(rows) * 4);
-        for (int row = 0; row < rows; ++row)
-            for (int c = 0; c < 4; ++c) cells.emplace_back(m_dlg.m_listEvent.ItemTextView(row, c));
-        const smf::RowState listed = m_dlg.m_rowState;
-
-        m_dlg.m_rowState = before;
+        if (!m_threadedOpen) {
+            m_threadedOpen = true;
+            m_threaded.OnInitDialog();
+            openIn(m_threaded);
+            if (!FileOf(m_threaded).loaded() || FileOf(m_threaded).data() != g_buffer)
+                return fail("a second window did not open the file");
+            m_threadedPoisoned.poison(g_buffer + FileOf(m_threaded).size,
+                                      g_bufferSize - static_cast<std::size_t>(FileOf(m_threaded).size));
+        }
+        const smf::RowState& carried = m_threaded.GetSession().listing().left;
+        if (carried.decoder.lastKind != before.decoder.lastKind || carried.decoder.status != before.decoder.status ||
+            carried.eventName != before.eventName)
+            return failAt(track, 0, "the threads would start from another state");
         // Pages of a few rows and stretches of two pages, so that inputs of
         // a few hundred bytes cross many hand-offs between the threads.
         listing::ListingShape& shape = listing::TheListingShape();
         const listing::ListingShape shapeBefore = shape;
         shape = {0, kThreadedPageRows, kThreadedPagesPerStretch};
-        m_dlg.OnAnalyze();
+        TrackList(m_threaded).SetCurSel(track);
+        m_threaded.OnAnalyze();
         shape = shapeBefore;
 
-        if (m_dlg.m_listEvent.GetItemCount() != rows) return failAt(track, rows, "the threads listed another number of rows");
+        const CListCtrl& list = EventList(m_dlg);
+        const CListCtrl& threaded = EventList(m_threaded);
+        if (threaded.GetItemCount() != rows) return failAt(track, rows, "the threads listed another number of rows");
         for (int row = 0; row < rows; ++row)
             for (int c = 0; c < 4; ++c)
-                if (m_dlg.m_listEvent.ItemTextView(row, c) != cells[static_cast<std::size_t>(row) * 4 + c])
+                if (threaded.ItemTextView(row, c) != list.ItemTextView(row, c))
                     return failAt(track, row, "the threads listed cell " + std::to_string(c) + " otherwise");
-        const smf::RowState& after = m_dlg.m_rowState;
+        const smf::RowState& listed = m_dlg.GetSession().listing().left;
+        const smf::RowState& after = m_threaded.GetSession().listing().left;
         if (after.pos != listed.pos || after.absTime != listed.absTime || after.decoder.lastKind != listed.decoder.lastKind ||
             after.decoder.status != listed.decoder.status || after.eventName != listed.eventName)
             failAt(track, rows, "the threads left another state behind");
-        if (m_dlg.m_bListing || m_dlg.m_progress.GetPos() != 0) failAt(track, rows, "threaded listing did not finish cleanly");
+        if (m_threaded.GetSession().listing().running || Progress(m_threaded).GetPos() != 0)
+            failAt(track, rows, "threaded listing did not finish cleanly");
     }
 
     // The save command, and the file it wrote: one line per row, the cells
@@ -403,7 +448,7 @@ private:
         for (int row = 0; row < rows; ++row) {
             for (int c = 0; c < 4; ++c) {
                 if (c > 0) expected += "  ";
-                for (const char ch : m_dlg.m_listEvent.ItemTextView(row, c)) {
+                for (const char ch : EventList(m_dlg).ItemTextView(row, c)) {
                     if (ch == '\n') expected += '\r';
                     expected += ch;
                 }
@@ -419,10 +464,14 @@ private:
     std::size_t m_size;
     const Environment& m_env;
     CTarvokDlg m_dlg;
+    // The window whose listings are made on threads, once it is needed.
+    CTarvokDlg m_threaded;
+    bool m_threadedOpen = false;
+    // Declared after the windows: the buffers are unpoisoned before the
+    // windows that hold them go.
+    Poisoned m_poisoned;
+    Poisoned m_threadedPoisoned;
     RunReport m_report;
-    BYTE* m_poisonStart = nullptr;
-    std::size_t m_poisonSize = 0;
-    bool m_poisoned = false;
 };
 
 }  // namespace

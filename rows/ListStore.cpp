@@ -151,10 +151,9 @@ namespace {
 
 // The cells of a row appended whole: the given texts, then empty ones.
 template <class Arena, class Ref>
-[[gnu::always_inline]] inline void fillRow(Arena& texts, Ref* cells, size_t columns,
-                                           std::initializer_list<std::string_view> given) {
-    const size_t n = std::min(given.size(), columns);
-    const std::string_view* text = given.begin();
+[[gnu::always_inline]] inline void fillRow(Arena& texts, Ref* cells, size_t columns, const std::string_view* text,
+                                           size_t given) {
+    const size_t n = std::min(given, columns);
     size_t c = 0;
     for (; c < n; ++c) cells[c] = texts.store(c, text[c]);
     for (; c < columns; ++c) cells[c] = 0;
@@ -216,7 +215,9 @@ int ListStore::insertRow(int index) {
     return static_cast<int>(at);
 }
 
-int ListStore::appendRow(std::initializer_list<std::string_view> texts) {
+int ListStore::appendRow(std::initializer_list<std::string_view> texts) { return appendCells(texts.begin(), texts.size()); }
+
+int ListStore::appendCells(const std::string_view* texts, size_t given) {
     if (m_columns == 0) return -1;
     const size_t row = m_rows;
     const bool pageStarts = (row & (kPageRows - 1)) == 0;
@@ -224,7 +225,7 @@ int ListStore::appendRow(std::initializer_list<std::string_view> texts) {
     // The row counts once all its cells are stored: a text that cannot be
     // (memory ran out) leaves the rows, and their pages, as they were.
     try {
-        fillRow(*m_texts, rowAt(row), m_columns, texts);
+        fillRow(*m_texts, rowAt(row), m_columns, texts, given);
     } catch (...) {
         if (pageStarts) m_pages.pop_back();
         throw;
@@ -235,8 +236,16 @@ int ListStore::appendRow(std::initializer_list<std::string_view> texts) {
 
 bool ListStore::appendPage(Page& page) {
     if (page.m_rows == 0) return true;
-    if ((m_rows & (kPageRows - 1)) != 0 || page.m_columns != m_columns || m_columns == 0 || page.m_capacity != kPageRows)
+    if ((m_rows & (kPageRows - 1)) != 0 || page.m_columns != m_columns || m_columns == 0 || page.m_capacity != kPageRows) {
+        // Copied, a row at a time, as appendRow copies one.
+        std::vector<std::string_view> cells(page.m_columns);
+        for (int row = 0; row < page.rowCount(); ++row) {
+            for (size_t c = 0; c < cells.size(); ++c) cells[c] = page.cell(row, static_cast<int>(c));
+            appendCells(cells.data(), cells.size());
+        }
+        page = Page();
         return false;
+    }
     if (std::find(m_sharedTexts.begin(), m_sharedTexts.end(), page.m_texts) == m_sharedTexts.end())
         m_sharedTexts.push_back(page.m_texts);
     m_pages.push_back(std::move(page.m_cells));
@@ -269,7 +278,7 @@ void ListStore::PageWriter::appendRow(std::initializer_list<std::string_view> te
         platform::CheckAllocation();
         m_cells = std::make_unique_for_overwrite<Ref[]>(m_pageRows * m_columns);
     }
-    fillRow(*m_texts, m_cells.get() + m_rows * m_columns, m_columns, texts);
+    fillRow(*m_texts, m_cells.get() + m_rows * m_columns, m_columns, texts.begin(), texts.size());
     ++m_rows;
 }
 

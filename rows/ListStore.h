@@ -53,9 +53,10 @@ public:
     // missing ones are empty), as insertRow at the end and setCell for each
     // column would; returns its index, -1 without columns.
     int appendRow(std::initializer_list<std::string_view> texts);
-    // Appends the rows of a page without copying them, if the store ends on
-    // a page boundary and has the page's columns; the page is then empty.
-    // Otherwise nothing changes and the caller still has the page.
+    // Appends the rows of a page, without copying them if the store ends on
+    // a page boundary and has the page's columns and size (true), else as
+    // appendRow would one by one (memory that runs out throws, the rows
+    // before kept); the page is then empty.
     bool appendPage(Page& page);
     // Sets a cell; out-of-range rows and columns are ignored.
     void setCell(int row, int column, std::string_view text);
@@ -101,6 +102,8 @@ public:
     size_t memoryUse() const;
 
 private:
+    // appendRow's cells from an array.
+    int appendCells(const std::string_view* texts, size_t given);
     // A text: 0 (the empty text), the address of its length in an arena
     // block, kBig | the address of a string of its own, or kInline | length
     // << 56 with up to seven bytes of text in the reference's other bytes in

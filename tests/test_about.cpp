@@ -302,15 +302,15 @@ TEST_F(AboutTest, AboutBoxEndsWithOkEnterAndEsc) {
 // --- Icon ------------------------------------------------------------------
 
 TEST_F(AboutTest, TheProgramIconIsTheWindowsBigAndSmallIcon) {
-    ASSERT_NE(dlg.m_hIcon, nullptr);
-    EXPECT_EQ(dlg.m_hIcon, AfxFindIcon(IDR_MAINFRAME));
+    const HICON icon = AfxFindIcon(IDR_MAINFRAME);
+    ASSERT_NE(icon, nullptr);
     test::WithWindow(dlg, [&] {
-        EXPECT_EQ(dlg.GetIcon(TRUE), dlg.m_hIcon);
-        EXPECT_EQ(dlg.GetIcon(FALSE), dlg.m_hIcon);
+        EXPECT_EQ(dlg.GetIcon(TRUE), icon);
+        EXPECT_EQ(dlg.GetIcon(FALSE), icon);
         const QList<QSize> sizes = host()->windowIcon().availableSizes();
         EXPECT_TRUE(sizes.contains(QSize(32, 32)));
         EXPECT_TRUE(sizes.contains(QSize(16, 16)));
-        EXPECT_EQ(reinterpret_cast<HICON>(dlg.SendMessage(WM_QUERYDRAGICON)), dlg.m_hIcon);
+        EXPECT_EQ(reinterpret_cast<HICON>(dlg.SendMessage(WM_QUERYDRAGICON)), icon);
     });
 }
 
@@ -342,7 +342,7 @@ TEST_F(AboutTest, MinimizedWindowPaintsTheIconInTheMiddle) {
             expected.fill(host()->palette().window().color());
             if (c.minimized) {
                 QPainter p(&expected);
-                p.drawPixmap(c.icon, IconToPixmap(dlg.m_hIcon, 32));
+                p.drawPixmap(c.icon, IconToPixmap(AfxFindIcon(IDR_MAINFRAME), 32));
             }
             EXPECT_TRUE(painted == expected) << c.w << "x" << c.h << (c.minimized ? " minimized" : "");
         }

@@ -30,6 +30,7 @@
 #include "encoding/TextReading.h"
 #include "platform/hooks/Seams.h"
 #include "tests/TestSupport.h"
+#include "tests/WindowControls.h"
 #include "tests/TrackFixtures.h"
 
 extern char** environ;
@@ -203,10 +204,10 @@ protected:
             run.detail = TheSeams().messageDetails[0];
             return run;
         }
-        run.tracks = dlg.m_listTrack.GetCount();
+        run.tracks = test::TrackList(dlg).GetCount();
         const std::filesystem::path saved = dir.path() / "window-save.txt";
         for (const int track : tracks) {
-            dlg.m_listTrack.SetCurSel(track - 1);
+            test::TrackList(dlg).SetCurSel(track - 1);
             dlg.OnAnalyze();
             AnswerFileDialog(saved.string());
             dlg.OnSaveResult();

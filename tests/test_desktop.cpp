@@ -49,6 +49,7 @@
 #include "platform/eventlist/ReportView.h"
 #include "platform/hooks/Seams.h"
 #include "tests/TestSupport.h"
+#include "tests/WindowControls.h"
 #include "tests/TrackFixtures.h"
 
 using platform::testing::AnswerFileDialog;
@@ -170,15 +171,15 @@ TEST_F(Desktop, SpaceAfterAListingListsAgainInsteadOfSaving) {
         QAbstractButton* analyze = button(IDC_ANALYZE);
         analyze->setFocus();
         QTest::keyClick(analyze, Qt::Key_Space);
-        ASSERT_EQ(dlg.m_listEvent.GetItemCount(), 6);
+        ASSERT_EQ(test::EventList(dlg).GetItemCount(), 6);
         EXPECT_EQ(QApplication::focusWidget(), analyze);
 
         // The next Space lists again: no save dialog, the rows back.
-        dlg.m_listEvent.DeleteAllItems();
+        test::EventList(dlg).DeleteAllItems();
         TheSeams().fileRequests.clear();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         EXPECT_TRUE(TheSeams().fileRequests.empty());
-        EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 6);
+        EXPECT_EQ(test::EventList(dlg).GetItemCount(), 6);
         EXPECT_EQ(QApplication::focusWidget(), analyze);
     });
 }
@@ -602,9 +603,9 @@ TEST_F(Desktop, DoubleClickOnATrackNumberListsThatTrack) {
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
             QApplication::sendEvent(tracks->viewport(), &e);
         }
-        EXPECT_EQ(dlg.m_listTrack.GetCurSel(), 1);
-        EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 6);
-        EXPECT_EQ(dlg.m_listEvent.ItemTextView(0, 3), "Piano");
+        EXPECT_EQ(test::TrackList(dlg).GetCurSel(), 1);
+        EXPECT_EQ(test::EventList(dlg).GetItemCount(), 6);
+        EXPECT_EQ(test::EventList(dlg).ItemTextView(0, 3), "Piano");
     });
 }
 
@@ -658,7 +659,7 @@ protected:
             how(fresh, path);
             auto text = [&](int id) { return qobject_cast<QLineEdit*>(fresh.ControlWidget(id))->text(); };
             result = {text(IDC_PATH), text(IDC_FORMAT), text(IDC_TRACKS), text(IDC_DIVISION),
-                      fresh.m_listTrack.GetCount(), fresh.m_listTrack.GetCurSel(), fresh.m_listEvent.GetItemCount(),
+                      test::TrackList(fresh).GetCount(), test::TrackList(fresh).GetCurSel(), test::EventList(fresh).GetItemCount(),
                       TheSeams().messageBoxes};
         });
         return result;
@@ -705,7 +706,7 @@ TEST_F(Opening, CommandLineFileAndDropOpenAsTheOpenDialogDoes) {
         EXPECT_EQ(!byBrowse.messages.empty(), message) << path;
         const Shown byCommandLine = openedBy(
             [](CTarvokDlg& d, const std::string& p) {
-                d.m_strStartFile = CString(std::string_view(p));
+                d.SetStartFile(CString(std::string_view(p)));
                 d.SendMessage(WM_COMMAND, MAKEWPARAM(IDM_OPENSTARTFILE, 0));
             },
             path);
@@ -718,14 +719,14 @@ TEST_F(Opening, CommandLineFileAndDropOpenAsTheOpenDialogDoes) {
 
 TEST_F(Opening, TheCommandLineFileOpensOnceTheWindowIsUp) {
     const std::string path = write(test::Smf(1, 480, {SongTrack(), SongTrack()}));
-    dlg.m_strStartFile = CString(std::string_view(path));
+    dlg.SetStartFile(CString(std::string_view(path)));
     bool shownFirst = false;
     test::WithWindow(dlg, [&] {
-        shownFirst = host()->isVisible() && dlg.m_listTrack.GetCount() == 0;
+        shownFirst = host()->isVisible() && test::TrackList(dlg).GetCount() == 0;
         QTest::qWait(20);
         EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.ControlWidget(IDC_PATH))->text(), PathToUnicode(path));
-        EXPECT_EQ(dlg.m_listTrack.GetCount(), 2);
-        EXPECT_EQ(dlg.m_listTrack.GetCurSel(), 0);
+        EXPECT_EQ(test::TrackList(dlg).GetCount(), 2);
+        EXPECT_EQ(test::TrackList(dlg).GetCurSel(), 0);
     });
     EXPECT_TRUE(shownFirst);
 }
@@ -755,7 +756,7 @@ TEST_F(Opening, DropsOfSeveralFilesOrOfNoFileOpenNothing) {
             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
             QApplication::sendEvent(host(), &drop);
             QTest::qWait(20);
-            EXPECT_EQ(dlg.m_listTrack.GetCount(), 0) << c.what;
+            EXPECT_EQ(test::TrackList(dlg).GetCount(), 0) << c.what;
             EXPECT_TRUE(TheSeams().messageBoxes.empty()) << c.what;
         }
     });
@@ -785,8 +786,8 @@ TEST_F(Opening, ADropDuringAListingIsRefused) {
             Qt::QueuedConnection);
         dlg.OnAnalyze();
         QTest::qWait(20);
-        EXPECT_EQ(dlg.m_listTrack.GetCount(), 1);
-        EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 1000001);
+        EXPECT_EQ(test::TrackList(dlg).GetCount(), 1);
+        EXPECT_EQ(test::EventList(dlg).GetItemCount(), 1000001);
     });
     EXPECT_TRUE(pumped);
 }
@@ -1131,7 +1132,7 @@ TEST_F(Desktop, TheWindowIconComesInEverySizeADesktopAsksFor) {
         const QList<QSize> sizes = host()->windowIcon().availableSizes();
         for (const int size : {16, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
         // The large ones are the 32 x 32 picture, each of its pixels a square.
-        const QImage small = RenderIcon(dlg.m_hIcon, 32);
+        const QImage small = RenderIcon(dlg.GetIcon(TRUE), 32);
         const QImage large = host()->windowIcon().pixmap(QSize(256, 256)).toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(large.size(), QSize(256, 256));
         for (int y = 0; y < 32; ++y)

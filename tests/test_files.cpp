@@ -22,6 +22,7 @@
 #include "platform/hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "tests/TestSupport.h"
+#include "tests/WindowControls.h"
 
 namespace {
 
@@ -250,9 +251,9 @@ TEST(DurableSave, TheSaveCommandTellsOfAFailedFlush) {
     const std::vector<BYTE> song = test::Smf(0, 480, {test::Hex("00 90 3C 64  00 FF 2F 00")});
     platform::testing::AnswerFileDialog(dir.write("song.mid", song));
     dlg.OnBrowse();
-    dlg.m_listTrack.SetCurSel(0);
+    test::TrackList(dlg).SetCurSel(0);
     dlg.OnAnalyze();
-    ASSERT_EQ(dlg.m_listEvent.GetItemCount(), 2);
+    ASSERT_EQ(test::EventList(dlg).GetItemCount(), 2);
     const std::vector<BYTE> old = test::Hex("6F 6C 64 0D 0A 83 7C 00");
     const std::string target = dir.write("keep.txt", old);
 

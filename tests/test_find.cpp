@@ -20,25 +20,31 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "app/ListTools.h"
 #include "app/TarvokApp.h"
 #include "app/TarvokDlg.h"
+#include "app/tools/ListTools.h"
+#include "app/tools/RowSearch.h"
+#include "app/tools/SearchPace.h"
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
-#include "platform/eventlist/RowSearch.h"
-#include "platform/eventlist/SearchPace.h"
 #include "platform/hooks/Seams.h"
+#include "session/GoToPlace.h"
 #include "platform/text/Cp932.h"
 #include "rows/ListStore.h"
 #include "smf/EventTables.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackRows.h"
 #include "tests/TestSupport.h"
+#include "tests/WindowControls.h"
 #include "tests/TrackFixtures.h"
 
 using test::Hex;
@@ -99,7 +105,7 @@ protected:
     QWidget* host() { return dlg.GetSafeWidget(); }
     ReportView* view() { return qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS)); }
     ListModel* model() { return qobject_cast<ListModel*>(view()->model()); }
-    ListTools& tools() { return *dlg.m_pListTools; }
+    ListTools& tools() { return *dlg.GetListTools(); }
     void activate() {
         host()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(host()));
@@ -108,7 +114,7 @@ protected:
     void list(const std::vector<BYTE>& bytes, int track = 1) {
         platform::testing::AnswerFileDialog(dir.write("song.mid", bytes));
         dlg.OnBrowse();
-        dlg.m_listTrack.SetCurSel(track - 1);
+        test::TrackList(dlg).SetCurSel(track - 1);
         dlg.OnAnalyze();
     }
     QString cell(int row, int column) { return model()->shownText(row, column); }
@@ -169,7 +175,7 @@ TEST_F(Tools, ExtraColumnsShowWhereAndWhenEachEventIs) {
         // A search reads the made cells as the list shows them.
         for (const char* needle : {"0", "00", ":", "1:", "0:00:0", "4.333", "005", "5E", "96", "3:1:32", "1234567890123"}) {
             for (int c = 4; c < 9; ++c) {
-                const RowSearch search(*model(), needle, Qt::CaseInsensitive, c);
+                const RowSearch search(*model(), tools().Columns(), needle, Qt::CaseInsensitive, c);
                 for (int r = 0; r < 5; ++r)
                     EXPECT_EQ(search.firstMatch(r, r) == r, cell(r, c).contains(needle)) << needle << " row " << r << " column " << c;
             }
@@ -455,36 +461,6 @@ TEST(SearchRows, ReadEveryRowOnceRoundFromTheCurrent) {
 
 // --- Go to -------------------------------------------------------------------
 
-TEST(GoToPlace, ReadsEveryKindOfPlace) {
-    using K = GoToPlace::Kind;
-    struct Case {
-        K kind;
-        const char* text;
-        bool ok;
-        long long first, second, third;
-    };
-    const Case cases[] = {
-        {K::Row, "12", true, 12, 0, 0},    {K::Row, " 7 ", true, 7, 0, 0},   {K::Row, "0", false, 0, 0, 0},
-        {K::Row, "-1", false, 0, 0, 0},    {K::Row, "1x", false, 0, 0, 0},   {K::Row, "", false, 0, 0, 0},
-        {K::Tick, "0", true, 0, 0, 0},     {K::Measure, "3", true, 3, 0, 0}, {K::Measure, "3,96", true, 3, 96, 0},
-        {K::Measure, "0", false, 0, 0, 0}, {K::Measure, "3,", false, 0, 0, 0}, {K::Bar, "5", true, 5, 1, 0},
-        {K::Bar, "5:3", true, 5, 3, 0},    {K::Bar, "5:3:120", true, 5, 3, 120}, {K::Bar, "5:0", false, 0, 0, 0},
-        {K::Bar, "5:1:2:3", false, 0, 0, 0}, {K::Time, "83.5", true, 83'500'000, 0, 0},
-        {K::Time, "1:23.456", true, 83'456'000, 0, 0}, {K::Time, "1:02:03.0000019", true, 3'723'000'001, 0, 0},
-        {K::Time, "2", true, 2'000'000, 0, 0}, {K::Time, "1:60", false, 0, 0, 0}, {K::Time, "1.", false, 0, 0, 0},
-        {K::Time, "1:2:3:4", false, 0, 0, 0}, {K::Time, "1.2e3", false, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text));
-        const std::optional<GoToPlace> place = ReadGoToPlace(c.kind, c.text);
-        ASSERT_EQ(place.has_value(), c.ok);
-        if (!place) continue;
-        EXPECT_EQ(place->first, c.first);
-        EXPECT_EQ(place->second, c.second);
-        EXPECT_EQ(place->third, c.third);
-    }
-}
-
 // Every kind of place goes to the first row at or after it, which is then
 // the one selected (Ctrl+C copies it) and the current one; a place past
 // the last row is said so, and the row count under the list follows.
@@ -494,7 +470,7 @@ TEST_F(Tools, GoToTheFirstRowAtOrAfterAPlace) {
         EXPECT_EQ(tools().Status()->text(), "") << "nothing before a listing";
         list(test::Smf(1, 96, {kConductor, kNotes}), 2);  // ticks 0, 96, 416, 608, 608
         EXPECT_EQ(tools().Status()->text(), U("行 - / 5"));
-        using K = GoToPlace::Kind;
+        using K = session::PlaceKind;
         struct Case {
             K kind;
             const char* text;
@@ -548,6 +524,65 @@ TEST_F(Tools, GoToTheFirstRowAtOrAfterAPlace) {
         QTest::keyClick(view(), Qt::Key_Down);
         EXPECT_EQ(tools().Status()->text(), U("行 5 / 5"));
     });
+}
+
+// Every Meas, 小節:拍, 時間 and Tick cell that the list shows for a track of
+// the corpus, read back as a place of its kind, goes to the first row that
+// shows it.
+TEST_F(Tools, EveryShownPlaceOfTheCorpusGoesToTheFirstRowThatShowsIt) {
+    const auto corpus = test::CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus of test files";
+    using K = session::PlaceKind;
+    struct Column {
+        K kind;
+        ExtraColumns::Kind made;  // the cells' column, but for Meas
+    };
+    const Column columns[] = {
+        {K::Measure, ExtraColumns::Number}, {K::Bar, ExtraColumns::Bar}, {K::Time, ExtraColumns::Time},
+        {K::Tick, ExtraColumns::Ticks}};
+    long long places = 0;
+    int tracks = 0;
+    // Each cell of the listing of a track (from 0) that comes first in its
+    // column, read back and gone to.
+    const auto goToEachCell = [&](int track) {
+        const session::Session& session = dlg.GetSession();
+        test::TrackList(dlg).SetCurSel(track);
+        dlg.OnAnalyze();
+        const int rows = test::EventList(dlg).GetItemCount();
+        tracks += rows > 0;
+        for (const Column& c : columns) {
+            std::map<std::string, int> firstShowing;
+            for (int row = 0; row < rows; ++row) {
+                const std::string cell(c.kind == K::Measure ? test::EventList(dlg).ItemTextView(row, 0)
+                                                            : tools().Columns()->cellOf(row, c.made));
+                // Empty: no time or no bars under this division.
+                if (cell.empty() || !firstShowing.emplace(cell, row).second) continue;
+                const std::optional<session::Place> place = session::ReadPlace(c.kind, cell);
+                if (!place && cell == "0,0" && session.file().layout.division == 0) continue;  // no measures
+                ASSERT_TRUE(place) << cell;
+                const session::GoToRow to = session::FindRow(session, *place, rows);
+                ASSERT_EQ(to.outcome, session::GoToRow::Found) << cell;
+                ASSERT_EQ(to.row, row) << cell << " of kind " << static_cast<int>(c.kind);
+                ++places;
+            }
+        }
+    };
+    test::WithWindow(dlg, [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+            if (entry.path().extension() != ".mid") continue;
+            platform::testing::TheSeams().messageBoxes.clear();
+            platform::testing::AnswerFileDialog(entry.path().string());
+            dlg.OnBrowse();
+            if (!platform::testing::TheSeams().messageBoxes.empty()) continue;  // not a Standard MIDI File
+            for (int track = 0; track < dlg.GetSession().file().layout.tracks; ++track) {
+                SCOPED_TRACE(entry.path().filename().string() + ", track " + std::to_string(track + 1));
+                goToEachCell(track);
+                if (HasFatalFailure()) return;
+            }
+        }
+    });
+    EXPECT_GT(tracks, 0);
+    std::cout << "[          ] " << places << " places of " << tracks << " tracks\n";
 }
 
 // The row count is a line of its own under the list that paints nothing
@@ -652,7 +687,7 @@ TEST(CellSearch, AnswersAsTheShownText) {
             for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
                 // Cell by cell, and as a search reads a column (RowSearch::firstMatch).
                 for (int column = 0; column < 4; ++column) {
-                    const RowSearch search(model, needle, cs, column);
+                    const RowSearch search(model, nullptr, needle, cs, column);
                     int first = -1;
                     for (int row = 0; row < rows; ++row) {
                         const bool shown = shownTexts[static_cast<size_t>(row * 4 + column)].contains(needle, cs);

@@ -28,6 +28,7 @@
 #include "platform/hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "tests/TestSupport.h"
+#include "tests/WindowControls.h"
 #include "tests/TrackFixtures.h"
 
 using platform::testing::AnswerFileDialog;
@@ -44,11 +45,11 @@ Row R(std::string position, std::string delta, std::string_view name, std::strin
     return {std::move(position), std::move(delta), Sjis(name), std::move(value)};
 }
 
-std::vector<Row> RowsOf(const CTarvokDlg& dlg) {
+std::vector<Row> RowsOf(CTarvokDlg& dlg) {
     std::vector<Row> rows;
-    for (int r = 0; r < dlg.m_listEvent.GetItemCount(); ++r) {
+    for (int r = 0; r < test::EventList(dlg).GetItemCount(); ++r) {
         Row row;
-        for (int c = 0; c < 4; ++c) row[static_cast<size_t>(c)] = dlg.m_listEvent.ItemTextView(r, c);
+        for (int c = 0; c < 4; ++c) row[static_cast<size_t>(c)] = test::EventList(dlg).ItemTextView(r, c);
         rows.push_back(row);
     }
     return rows;
@@ -170,7 +171,7 @@ protected:
     }
     // Lists track n (from 1) as the user would: select it, press the button.
     std::vector<Row> list(int track) {
-        dlg.m_listTrack.SetCurSel(track - 1);
+        test::TrackList(dlg).SetCurSel(track - 1);
         dlg.OnAnalyze();
         return RowsOf(dlg);
     }
@@ -206,10 +207,10 @@ TEST_F(Listing, ListsEveryEventWithItsPositionDeltaNameAndValue) {
                            R("3,0", "0", kEndOfTrack, "FF2F00"),
                        }));
     int lower = -1, upper = -1;
-    dlg.m_progress.GetRange(lower, upper);
+    test::Progress(dlg).GetRange(lower, upper);
     EXPECT_EQ(lower, 0);
     EXPECT_EQ(upper, 100);
-    EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+    EXPECT_EQ(test::Progress(dlg).GetPos(), 0);
 }
 
 TEST_F(Listing, ListsTheSelectedTrackOnly) {
@@ -221,7 +222,7 @@ TEST_F(Listing, ListsTheSelectedTrackOnly) {
 TEST_F(Listing, EndOfTrackOnlyTrackListsOneRow) {
     open(test::Smf(0, 480, {Hex("00 FF 2F 00")}));
     EXPECT_EQ(list(1), (std::vector<Row>{R("1,0", "0", kEndOfTrack, "FF2F00")}));
-    EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+    EXPECT_EQ(test::Progress(dlg).GetPos(), 0);
 }
 
 TEST_F(Listing, DivisionZeroShowsNoPositions) {
@@ -256,7 +257,7 @@ TEST_F(Listing, TheChunkEndEndsTheListing) {
         SCOPED_TRACE(c.name);
         open(c.file);
         EXPECT_EQ(list(1), c.rows);
-        EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+        EXPECT_EQ(test::Progress(dlg).GetPos(), 0);
     }
 }
 
@@ -266,11 +267,11 @@ TEST_F(Listing, TrackWithoutBytesListsNoRows) {
     std::vector<BYTE> file = test::Smf(1, 480, {Hex("00 FF 2F 00"), {}});
     file[11] = 3;
     open(file);
-    EXPECT_EQ(dlg.m_listTrack.GetCount(), 3);
+    EXPECT_EQ(test::TrackList(dlg).GetCount(), 3);
     EXPECT_EQ(list(1).size(), 1u);
     EXPECT_TRUE(list(2).empty());
     EXPECT_TRUE(list(3).empty());
-    EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+    EXPECT_EQ(test::Progress(dlg).GetPos(), 0);
 }
 
 TEST_F(Listing, EventCutByTheFileEndIsTheLastRow) {
@@ -285,25 +286,25 @@ TEST_F(Listing, EventCutByTheFileEndIsTheLastRow) {
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0][0], "1,0");
         EXPECT_EQ(rows[0][1], "0");
-        EXPECT_EQ(dlg.m_rowState.pos, static_cast<int>(file.size()));
+        EXPECT_EQ(dlg.GetSession().listing().left.pos, static_cast<int>(file.size()));
     }
 }
 
 TEST_F(Listing, NoTrackSelectedDoesNothing) {
     dlg.OnAnalyze();  // no file yet
-    EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
+    EXPECT_EQ(test::EventList(dlg).GetItemCount(), 0);
 
     open(test::Smf(1, 480, {}));  // a header that declares no track
     dlg.OnAnalyze();
-    EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
+    EXPECT_EQ(test::EventList(dlg).GetItemCount(), 0);
 
     open(test::Smf(0, 480, {Hex("00 FF 2F 00")}));
     list(1);
-    dlg.m_progress.SetPos(40);
-    dlg.m_listTrack.SetCurSel(-1);
+    test::Progress(dlg).SetPos(40);
+    test::TrackList(dlg).SetCurSel(-1);
     dlg.OnAnalyze();
     EXPECT_EQ(RowsOf(dlg), (std::vector<Row>{R("1,0", "0", kEndOfTrack, "FF2F00")}));
-    EXPECT_EQ(dlg.m_progress.GetPos(), 40);
+    EXPECT_EQ(test::Progress(dlg).GetPos(), 40);
 }
 
 TEST_F(Listing, RunningStatusCarriesOverAcrossListingsAndFiles) {
@@ -361,14 +362,14 @@ TEST_F(Listing, ListsEveryTrackOfTheCorpus) {
         if (!TheSeams().messageBoxes.empty()) continue;  // not a MIDI file; the last one stays open
         // A file that isn't one may declare thousands of tracks, all past its
         // end: the first hundred and the last one stand for them.
-        const int count = dlg.m_listTrack.GetCount();
+        const int count = test::TrackList(dlg).GetCount();
         for (int t = 1; t <= count; t = (t == 100 && count > 101) ? count : t + 1) {
             SCOPED_TRACE("track " + std::to_string(t));
             const std::vector<Row> rows = list(t);
             ++tracks;
-            EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+            EXPECT_EQ(test::Progress(dlg).GetPos(), 0);
             if (!rows.empty()) {
-                EXPECT_LE(dlg.m_rowState.pos, dlg.m_nDataSize);
+                EXPECT_LE(dlg.GetSession().listing().left.pos, dlg.GetSession().file().size);
             }
             // Text mode: every line feed goes out as CR LF, also one inside a
             // meta text.
@@ -512,7 +513,7 @@ TEST_F(Saving, CancelledDialogWritesNothing) {
     dlg.OnSaveResult();
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.txt"));
     EXPECT_TRUE(TheSeams().messageBoxes.empty());
-    EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 1);
+    EXPECT_EQ(test::EventList(dlg).GetItemCount(), 1);
 }
 
 TEST_F(Saving, LongPathIsUsedWhole) {
@@ -719,7 +720,7 @@ TEST_F(ListingInWindow, ProgressTakesEveryPercentageAtItsRow) {
 // status, the last event's texts) are those of the listing on the window's
 // thread, for tracks of every sort of event, whole or cut short, with rows
 // in part and whole pages and stretches, starting in running status from
-// the listing before.  (The last event's value is the last row's.)  Long well-formed tracks (real delta times, running
+// the listing before (of a track that ends on a note on under status 92).  (The last event's value is the last row's.)  Long well-formed tracks (real delta times, running
 // status across the hand-offs, meta and exclusive events beside them) cross
 // many stretches, at the listing's own sizes and at small ones.
 TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheWindowsThreadDoes) {
@@ -729,20 +730,25 @@ TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheWindowsThreadDoes) {
         int pos, absTime, status, lastKind;
         std::string name;
     };
+    // Track 1 leaves running status 92 (a note on) for track 2, the case.
+    const std::vector<BYTE> before = Hex("00 92 40 7F");
     const auto listWith = [&](const listing::ListingShape& shape) {
         listing::TheListingShape() = shape;
-        dlg.m_rowState.decoder = {0x92, 0x90};
-        dlg.m_rowState.eventName = "name before";
+        list(1);
+        const smf::RowState& carried = dlg.GetSession().listing().left;
+        EXPECT_EQ(carried.decoder.status, 0x92);
+        EXPECT_EQ(carried.eventName, Sjis(kNoteOn));
         Listed listed{};
         auto* bar = qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS));
         const auto connection = QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { listed.bar.push_back(v); });
-        listed.rows = list(1);
+        listed.rows = list(2);
         QObject::disconnect(connection);
-        listed.pos = dlg.m_rowState.pos;
-        listed.absTime = dlg.m_rowState.absTime;
-        listed.status = dlg.m_rowState.decoder.status;
-        listed.lastKind = dlg.m_rowState.decoder.lastKind;
-        listed.name = dlg.m_rowState.eventName;
+        const smf::RowState& left = dlg.GetSession().listing().left;
+        listed.pos = left.pos;
+        listed.absTime = left.absTime;
+        listed.status = left.decoder.status;
+        listed.lastKind = left.decoder.lastKind;
+        listed.name = left.eventName;
         return listed;
     };
     const int page = ListStore::kPageRows;
@@ -774,7 +780,7 @@ TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheWindowsThreadDoes) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         test::WithWindow(dlg, [&] {
-            open(test::Smf(0, 96 + static_cast<int>(i), {cases[i].track}));
+            open(test::Smf(1, 96 + static_cast<int>(i), {before, cases[i].track}));
             listing::ListingShape onWindow = cases[i].onThreads;
             onWindow.threadedFrom = kNoneOnThreads;
             const Listed byRow = listWith(onWindow);
@@ -851,8 +857,8 @@ TEST_F(ListingInWindow, MemoryRunningOutStopsTheListingWithTheRowsItHas) {
                 EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{outOfMemory});
                 ASSERT_LT(rows.size(), all.size());
                 EXPECT_TRUE(std::equal(rows.begin(), rows.end(), all.begin()));
-                EXPECT_FALSE(dlg.m_bListing);
-                EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+                EXPECT_FALSE(dlg.GetSession().listing().running);
+                EXPECT_EQ(test::Progress(dlg).GetPos(), 0);
                 EXPECT_TRUE(Button(dlg, IDC_BROWSE)->isEnabled());
                 EXPECT_TRUE(Button(dlg, IDC_ANALYZE)->isEnabled());
                 EXPECT_EQ(save(dir.path() / "so-far.txt"), Lines(rows));
@@ -878,10 +884,10 @@ TEST_F(ListingInWindow, BarMovedDuringTheListingIsPutBack) {
         auto* bar = qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS));
         ASSERT_NE(bar, nullptr);
         QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { values.push_back(v); });
-        AtFirstPump([&] { dlg.m_progress.SetPos(100); });
+        AtFirstPump([&] { test::Progress(dlg).SetPos(100); });
         list(1);
     });
-    EXPECT_EQ(dlg.m_listEvent.GetItemCount(), kEvents + 1);
+    EXPECT_EQ(test::EventList(dlg).GetItemCount(), kEvents + 1);
     const auto spike = std::find(values.begin(), values.end(), 100);
     ASSERT_NE(spike, values.end());
     ASSERT_NE(spike + 1, values.end());
@@ -896,11 +902,11 @@ TEST_F(ListingInWindow, BarMovedDuringTheListingIsPutBack) {
 TEST_F(ListingInWindow, ListEmptiedDuringTheListingStopsIt) {
     test::WithWindow(dlg, [&] {
         open(longFile());
-        AtFirstPump([&] { dlg.m_listEvent.DeleteAllItems(); });
+        AtFirstPump([&] { test::EventList(dlg).DeleteAllItems(); });
         list(1);
-        EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
-        EXPECT_FALSE(dlg.m_bListing);
-        EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+        EXPECT_EQ(test::EventList(dlg).GetItemCount(), 0);
+        EXPECT_FALSE(dlg.GetSession().listing().running);
+        EXPECT_EQ(test::Progress(dlg).GetPos(), 0);
         EXPECT_TRUE(Button(dlg, IDC_ANALYZE)->isEnabled());
         EXPECT_EQ(list(1).size(), static_cast<size_t>(kEvents + 1));
     });
@@ -919,20 +925,20 @@ TEST_F(ListingInWindow, ButtonsDuringALongListing) {
             // that still arrives is ignored.
             EXPECT_FALSE(Button(dlg, IDC_BROWSE)->isEnabled());
             EXPECT_FALSE(Button(dlg, IDC_ANALYZE)->isEnabled());
-            const int rows = dlg.m_listEvent.GetItemCount();
+            const int rows = test::EventList(dlg).GetItemCount();
             EXPECT_GT(rows, 0);
             QTest::mouseClick(Button(dlg, IDC_BROWSE), Qt::LeftButton);
             QTest::mouseClick(Button(dlg, IDC_ANALYZE), Qt::LeftButton);
             dlg.OnAnalyze();
-            EXPECT_EQ(dlg.m_listEvent.GetItemCount(), rows);
+            EXPECT_EQ(test::EventList(dlg).GetItemCount(), rows);
             EXPECT_TRUE(TheSeams().fileRequests.empty());
             // Save works, on the rows listed so far.
-            rowsAtSave = dlg.m_listEvent.GetItemCount();
+            rowsAtSave = test::EventList(dlg).GetItemCount();
             AnswerFileDialog(saved);
             QTest::mouseClick(Button(dlg, IDC_SAVE), Qt::LeftButton);
         });
         list(1);
-        EXPECT_EQ(dlg.m_listEvent.GetItemCount(), kEvents + 1);
+        EXPECT_EQ(test::EventList(dlg).GetItemCount(), kEvents + 1);
         EXPECT_TRUE(Button(dlg, IDC_BROWSE)->isEnabled());
         EXPECT_TRUE(Button(dlg, IDC_ANALYZE)->isEnabled());
         EXPECT_EQ(qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS))->model()->rowCount(), kEvents + 1);
@@ -955,7 +961,7 @@ TEST_F(ListingInWindow, CloseBoxStopsTheListing) {
         open(longFile());
         AtFirstPump([&] {
             pumped = true;
-            rowsAtClose = dlg.m_listEvent.GetItemCount();
+            rowsAtClose = test::EventList(dlg).GetItemCount();
             dlg.GetSafeWidget()->close();
         });
         list(1);
@@ -963,11 +969,11 @@ TEST_F(ListingInWindow, CloseBoxStopsTheListing) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     ASSERT_TRUE(pumped);
     // The listing stopped right after the close: at most the row it was on.
-    EXPECT_GE(dlg.m_listEvent.GetItemCount(), rowsAtClose);
-    EXPECT_LE(dlg.m_listEvent.GetItemCount(), rowsAtClose + 1);
-    EXPECT_FALSE(dlg.m_bListing);
-    EXPECT_EQ(dlg.m_progress.GetPos(), 0);
-    EXPECT_EQ(dlg.m_pData, nullptr);
+    EXPECT_GE(test::EventList(dlg).GetItemCount(), rowsAtClose);
+    EXPECT_LE(test::EventList(dlg).GetItemCount(), rowsAtClose + 1);
+    EXPECT_FALSE(dlg.GetSession().listing().running);
+    EXPECT_EQ(test::Progress(dlg).GetPos(), 0);
+    EXPECT_EQ(dlg.GetSession().file().data(), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -29,7 +30,9 @@
 #include "platform/win/DialogBuilder.h"
 #include "platform/eventlist/ReportView.h"
 #include "platform/hooks/Seams.h"
+#include "session/LoadedFile.h"
 #include "tests/TestSupport.h"
+#include "tests/WindowControls.h"
 
 using platform::testing::AnswerFileDialog;
 using platform::testing::TheSeams;
@@ -51,17 +54,17 @@ struct Shown {
 };
 
 Shown shown(CTarvokDlg& dlg) {
-    Shown s{dlg.m_editPath.GetWindowText().GetString(),
-            dlg.m_editFormat.GetWindowText().GetString(),
-            dlg.m_editTracks.GetWindowText().GetString(),
-            dlg.m_editDivision.GetWindowText().GetString(),
+    Shown s{test::Edit(dlg, IDC_PATH).GetWindowText().GetString(),
+            test::Edit(dlg, IDC_FORMAT).GetWindowText().GetString(),
+            test::Edit(dlg, IDC_TRACKS).GetWindowText().GetString(),
+            test::Edit(dlg, IDC_DIVISION).GetWindowText().GetString(),
             {},
-            dlg.m_listTrack.GetCurSel(),
-            dlg.m_listEvent.GetItemCount(),
-            test::SpansOf(dlg.m_layout),
-            dlg.m_pData,
-            dlg.m_nDataSize};
-    for (int i = 0; i < dlg.m_listTrack.GetCount(); ++i) s.trackList.push_back(dlg.m_listTrack.GetText(i).GetString());
+            test::TrackList(dlg).GetCurSel(),
+            test::EventList(dlg).GetItemCount(),
+            test::SpansOf(dlg.GetSession().file().layout),
+            dlg.GetSession().file().data(),
+            dlg.GetSession().file().size};
+    for (int i = 0; i < test::TrackList(dlg).GetCount(); ++i) s.trackList.push_back(test::TrackList(dlg).GetText(i).GetString());
     return s;
 }
 
@@ -89,23 +92,23 @@ TEST_F(Loading, ShowsHeaderAndBuildsTrackTable) {
         const std::string path = dir.write("song.mid", threeTracks());
         AnswerFileDialog(path);
         dlg.OnBrowse();
-        EXPECT_EQ(dlg.m_editPath.GetWindowText().GetString(), path);
-        EXPECT_EQ(dlg.m_editFormat.GetWindowText().GetString(), std::string("1"));
-        EXPECT_EQ(dlg.m_editTracks.GetWindowText().GetString(), std::string("3"));
-        EXPECT_EQ(dlg.m_editDivision.GetWindowText().GetString(), std::string("480"));
+        EXPECT_EQ(test::Edit(dlg, IDC_PATH).GetWindowText().GetString(), path);
+        EXPECT_EQ(test::Edit(dlg, IDC_FORMAT).GetWindowText().GetString(), std::string("1"));
+        EXPECT_EQ(test::Edit(dlg, IDC_TRACKS).GetWindowText().GetString(), std::string("3"));
+        EXPECT_EQ(test::Edit(dlg, IDC_DIVISION).GetWindowText().GetString(), std::string("480"));
         // The data of the second track start at 14 + 8 + 19 + 8 = 49.
-        EXPECT_EQ(test::SpansOf(dlg.m_layout), (test::Spans{{22, 41}, {49, 349}, {357, 5357}}));
-        EXPECT_EQ(dlg.m_layout.format, 1);
-        EXPECT_EQ(dlg.m_layout.tracks, 3);
-        EXPECT_EQ(dlg.m_layout.division, 480);
+        EXPECT_EQ(test::SpansOf(dlg.GetSession().file().layout), (test::Spans{{22, 41}, {49, 349}, {357, 5357}}));
+        EXPECT_EQ(dlg.GetSession().file().layout.format, 1);
+        EXPECT_EQ(dlg.GetSession().file().layout.tracks, 3);
+        EXPECT_EQ(dlg.GetSession().file().layout.division, 480);
         // The list box shows the numbers, right-aligned, with "1" selected.
-        auto* list = qobject_cast<QListWidget*>(dlg.m_listTrack.GetSafeWidget());
+        auto* list = qobject_cast<QListWidget*>(test::TrackList(dlg).GetSafeWidget());
         ASSERT_TRUE(list);
         ASSERT_EQ(list->count(), 3);
         EXPECT_EQ(list->item(2)->text(), QStringLiteral("3"));
         EXPECT_TRUE(list->item(0)->textAlignment() & Qt::AlignRight);
         EXPECT_EQ(list->currentRow(), 0);
-        EXPECT_EQ(dlg.m_listTrack.GetCurSel(), 0);
+        EXPECT_EQ(test::TrackList(dlg).GetCurSel(), 0);
     });
     ASSERT_EQ(TheSeams().fileRequests.size(), 1u);
     const auto& request = TheSeams().fileRequests[0];
@@ -142,6 +145,8 @@ TEST_F(Loading, FailedOpenKeepsEverything) {
         bool asUser = false;  // root reads anything
     };
     const auto none = [] {};
+    // Loads take their buffers here while it lives.
+    std::optional<session::testing::BuffersFrom> buffers;
     const Case cases[] = {
         {"missing file", (dir.path() / "missing.mid").string(), none, Sjis("入力ファイルが開けません"),
          "そのようなファイルやフォルダはありません"},
@@ -181,10 +186,9 @@ TEST_F(Loading, FailedOpenKeepsEverything) {
         {"RIFF without data chunk", dir.write("r.rmi", Hex("52494646 04000000 524d4944")), none,
          Sjis("MIDIファイルではありません"), "14"},
         {"a text file", dir.write("t.mid", std::vector<BYTE>(40, 'x')), none, Sjis("MIDIファイルではありません"), "MThd"},
-        {"no memory", ok, [] { CTarvokDlg::s_pfnAllocateBuffer = [](size_t) -> BYTE* { return nullptr; }; },
+        {"no memory", ok, [&] { buffers.emplace([](size_t) -> BYTE* { return nullptr; }); },
          Sjis("メモリの確保に失敗"), "メモリが足りません"},
     };
-    const auto allocate = CTarvokDlg::s_pfnAllocateBuffer;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.asUser && geteuid() == 0) {
@@ -195,7 +199,7 @@ TEST_F(Loading, FailedOpenKeepsEverything) {
         c.fault();
         AnswerFileDialog(c.path);
         dlg.OnBrowse();
-        CTarvokDlg::s_pfnAllocateBuffer = allocate;
+        buffers.reset();
         seams.openError = nullptr;
         seams.read = nullptr;
         EXPECT_EQ(seams.messageBoxes, std::vector<std::string>{c.message});
@@ -210,8 +214,8 @@ TEST_F(Loading, FailedOpenKeepsEverything) {
                                                                  static_cast<std::streamsize>(threeTracks().size()));
     AnswerFileDialog(ok);
     dlg.OnBrowse();
-    EXPECT_EQ(dlg.m_editPath.GetWindowText().GetString(), ok);
-    EXPECT_EQ(dlg.m_nDataSize, static_cast<int>(threeTracks().size()));
+    EXPECT_EQ(test::Edit(dlg, IDC_PATH).GetWindowText().GetString(), ok);
+    EXPECT_EQ(dlg.GetSession().file().size, static_cast<int>(threeTracks().size()));
 }
 
 TEST_F(Loading, CancelChangesNothing) {
@@ -269,20 +273,20 @@ TEST_F(Loading, HeaderAndChunkWalkCases) {
         SCOPED_TRACE(c.name);
         CTarvokDlg dlg;
         open(dlg, c.bytes);
-        EXPECT_EQ(dlg.m_editFormat.GetWindowText().GetString(), c.format);
-        EXPECT_EQ(dlg.m_editTracks.GetWindowText().GetString(), c.tracks);
-        EXPECT_EQ(dlg.m_editDivision.GetWindowText().GetString(), c.division);
+        EXPECT_EQ(test::Edit(dlg, IDC_FORMAT).GetWindowText().GetString(), c.format);
+        EXPECT_EQ(test::Edit(dlg, IDC_TRACKS).GetWindowText().GetString(), c.tracks);
+        EXPECT_EQ(test::Edit(dlg, IDC_DIVISION).GetWindowText().GetString(), c.division);
         if (!c.spans.empty() || c.tracks == "0") {
-            EXPECT_EQ(test::SpansOf(dlg.m_layout), c.spans);
+            EXPECT_EQ(test::SpansOf(dlg.GetSession().file().layout), c.spans);
         }
-        EXPECT_EQ(dlg.m_listTrack.GetCurSel(), c.selected);
-        EXPECT_EQ(dlg.m_listTrack.GetCount(), dlg.m_layout.tracks);
+        EXPECT_EQ(test::TrackList(dlg).GetCurSel(), c.selected);
+        EXPECT_EQ(test::TrackList(dlg).GetCount(), dlg.GetSession().file().layout.tracks);
         // Every track of the table lies inside the data or starts past its end.
-        ASSERT_EQ(dlg.m_layout.trackChunks.size(), static_cast<size_t>(dlg.m_layout.tracks));
-        for (const auto& [start, end] : test::SpansOf(dlg.m_layout)) {
+        ASSERT_EQ(dlg.GetSession().file().layout.trackChunks.size(), static_cast<size_t>(dlg.GetSession().file().layout.tracks));
+        for (const auto& [start, end] : test::SpansOf(dlg.GetSession().file().layout)) {
             EXPECT_GE(end, start);
-            if (start <= dlg.m_nDataSize) {
-                EXPECT_LE(end, dlg.m_nDataSize);
+            if (start <= dlg.GetSession().file().size) {
+                EXPECT_LE(end, dlg.GetSession().file().size);
             }
         }
     }
@@ -293,13 +297,13 @@ TEST_F(Loading, TracksDeclaredBeyondTheFileStartPastTheEnd) {
     std::vector<BYTE> bytes = test::Smf(1, 96, {Hex("00 ff 2f 00")});
     bytes[11] = 200;
     open(dlg, bytes);
-    const test::Spans spans = test::SpansOf(dlg.m_layout);
+    const test::Spans spans = test::SpansOf(dlg.GetSession().file().layout);
     ASSERT_EQ(spans.size(), 200u);
     EXPECT_EQ(spans[0], (std::pair<long long, long long>{22, 26}));
-    EXPECT_EQ(dlg.m_listTrack.GetText(199), CString("200"));
+    EXPECT_EQ(test::TrackList(dlg).GetText(199), CString("200"));
     for (size_t t = 1; t < 200; ++t) {
         EXPECT_EQ(spans[t].second, spans[t].first);
-        EXPECT_GE(spans[t].first, dlg.m_nDataSize);
+        EXPECT_GE(spans[t].first, dlg.GetSession().file().size);
     }
 }
 
@@ -322,9 +326,9 @@ TEST_F(Loading, PathsAreNeverCut) {
             AnswerFileDialog(path);
             dlg.OnBrowse();
             EXPECT_TRUE(TheSeams().messageBoxes.empty());
-            EXPECT_EQ(dlg.m_szPath.GetString(), path);
-            EXPECT_EQ(dlg.m_layout.tracks, 3);
-            auto* edit = qobject_cast<QLineEdit*>(dlg.m_editPath.GetSafeWidget());
+            EXPECT_EQ(dlg.GetSession().file().path, path);
+            EXPECT_EQ(dlg.GetSession().file().layout.tracks, 3);
+            auto* edit = qobject_cast<QLineEdit*>(test::Edit(dlg, IDC_PATH).GetSafeWidget());
             ASSERT_TRUE(edit);
             EXPECT_EQ(edit->text(), QString::fromUtf8(path.c_str()));
         });
@@ -346,16 +350,16 @@ TEST_F(Loading, CorpusFilesOpen) {
             EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{Sjis("MIDIファイルではありません")});
             continue;
         }
-        EXPECT_EQ(dlg.m_layout.tracks, bytes[10] * 256 + bytes[11]);
-        EXPECT_EQ(dlg.m_nDataSize, static_cast<int>(bytes.size()));
+        EXPECT_EQ(dlg.GetSession().file().layout.tracks, bytes[10] * 256 + bytes[11]);
+        EXPECT_EQ(dlg.GetSession().file().size, static_cast<int>(bytes.size()));
     }
     CTarvokDlg dlg;
     const auto two = corpus / "test-2-tracks-type-1.mid";
     if (!std::filesystem::exists(two)) return;
     AnswerFileDialog(two.string());
     dlg.OnBrowse();
-    EXPECT_EQ(dlg.m_layout.format, 1);
-    EXPECT_EQ(dlg.m_layout.tracks, 2);
+    EXPECT_EQ(dlg.GetSession().file().layout.format, 1);
+    EXPECT_EQ(dlg.GetSession().file().layout.tracks, 2);
 }
 
 // The open dialog's first filter matches MIDI files whatever the case of
@@ -453,7 +457,7 @@ TEST(MainWindow, ControlsAndColumns) {
         auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS));
         ASSERT_TRUE(view && view->model());
         RECT rc;
-        dlg.m_listEvent.GetClientRect(&rc);
+        test::EventList(dlg).GetClientRect(&rc);
         const int width = rc.right - rc.left;
         const QString titles[] = {"Meas", "dTime", "Event-Name", "Event-Value"};
         const int widths[] = {width / 10, width / 10, width * 4 / 10, width * 4 / 10};
@@ -464,8 +468,8 @@ TEST(MainWindow, ControlsAndColumns) {
         }
         EXPECT_TRUE(view->model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
                     Qt::AlignRight);
-        EXPECT_EQ(dlg.m_pData, nullptr);
-        EXPECT_EQ(dlg.m_spData, nullptr);
+        EXPECT_EQ(dlg.GetSession().file().data(), nullptr);
+        EXPECT_EQ(dlg.GetSession().file().bytes, nullptr);
     });
 }
 

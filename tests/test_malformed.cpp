@@ -14,6 +14,7 @@
 #include "fuzz/FuzzHarness.h"
 #include "platform/hooks/Seams.h"
 #include "tests/TestSupport.h"
+#include "tests/WindowControls.h"
 
 using platform::testing::AnswerFileDialog;
 using platform::testing::TheSeams;
@@ -80,12 +81,12 @@ protected:
         dlg.OnBrowse();
     }
     std::vector<Row> list(int track) {
-        dlg.m_listTrack.SetCurSel(track - 1);
+        test::TrackList(dlg).SetCurSel(track - 1);
         dlg.OnAnalyze();
         std::vector<Row> rows;
-        for (int r = 0; r < dlg.m_listEvent.GetItemCount(); ++r) {
+        for (int r = 0; r < test::EventList(dlg).GetItemCount(); ++r) {
             Row row;
-            for (int c = 0; c < 4; ++c) row[size_t(c)] = dlg.m_listEvent.ItemTextView(r, c);
+            for (int c = 0; c < 4; ++c) row[size_t(c)] = test::EventList(dlg).ItemTextView(r, c);
             rows.push_back(row);
         }
         return rows;
@@ -105,16 +106,16 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 Shown ShownBy(CTarvokDlg& dlg) {
-    return {dlg.m_editPath.GetWindowText().GetString(),
-            dlg.m_editFormat.GetWindowText().GetString(),
-            dlg.m_editTracks.GetWindowText().GetString(),
-            dlg.m_editDivision.GetWindowText().GetString(),
-            dlg.m_listTrack.GetCount(),
-            dlg.m_listTrack.GetCurSel(),
-            dlg.m_listEvent.GetItemCount(),
-            test::SpansOf(dlg.m_layout),
-            dlg.m_pData,
-            dlg.m_nDataSize};
+    return {test::Edit(dlg, IDC_PATH).GetWindowText().GetString(),
+            test::Edit(dlg, IDC_FORMAT).GetWindowText().GetString(),
+            test::Edit(dlg, IDC_TRACKS).GetWindowText().GetString(),
+            test::Edit(dlg, IDC_DIVISION).GetWindowText().GetString(),
+            test::TrackList(dlg).GetCount(),
+            test::TrackList(dlg).GetCurSel(),
+            test::EventList(dlg).GetItemCount(),
+            test::SpansOf(dlg.GetSession().file().layout),
+            dlg.GetSession().file().data(),
+            dlg.GetSession().file().size};
 }
 
 // ---------------------------------------------------------------------------
@@ -198,19 +199,19 @@ TEST_F(Malformed, OpeningTable) {
             EXPECT_EQ(ShownBy(dlg), before);
         } else {
             EXPECT_TRUE(TheSeams().messageBoxes.empty());
-            EXPECT_EQ(dlg.m_editFormat.GetWindowText().GetString(), std::to_string(c.format));
-            EXPECT_EQ(dlg.m_editTracks.GetWindowText().GetString(), std::to_string(c.tracks));
-            EXPECT_EQ(dlg.m_editDivision.GetWindowText().GetString(), std::to_string(c.division));
-            EXPECT_EQ(dlg.m_nDataSize, c.size < 0 ? int(c.bytes.size()) : c.size);
+            EXPECT_EQ(test::Edit(dlg, IDC_FORMAT).GetWindowText().GetString(), std::to_string(c.format));
+            EXPECT_EQ(test::Edit(dlg, IDC_TRACKS).GetWindowText().GetString(), std::to_string(c.tracks));
+            EXPECT_EQ(test::Edit(dlg, IDC_DIVISION).GetWindowText().GetString(), std::to_string(c.division));
+            EXPECT_EQ(dlg.GetSession().file().size, c.size < 0 ? int(c.bytes.size()) : c.size);
             test::Spans spans = c.spans;
             while (spans.size() < size_t(c.tracks)) {
                 const long long start = (spans.empty() ? 14 : spans.back().second) + 8;
                 spans.emplace_back(start, start);
             }
-            EXPECT_EQ(test::SpansOf(dlg.m_layout), spans);
-            EXPECT_EQ(dlg.m_listTrack.GetCount(), c.tracks);
-            EXPECT_EQ(dlg.m_listTrack.GetCurSel(), c.tracks > 0 ? 0 : -1);
-            EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
+            EXPECT_EQ(test::SpansOf(dlg.GetSession().file().layout), spans);
+            EXPECT_EQ(test::TrackList(dlg).GetCount(), c.tracks);
+            EXPECT_EQ(test::TrackList(dlg).GetCurSel(), c.tracks > 0 ? 0 : -1);
+            EXPECT_EQ(test::EventList(dlg).GetItemCount(), 0);
         }
         EXPECT_EQ(fuzz::RunFile(c.bytes.data(), c.bytes.size()).failure, "");
     }
@@ -222,12 +223,12 @@ TEST_F(Malformed, TracksWithoutBytesListNothing) {
     open(Cat({Header(1, 3, 480), ChunkHead(3, Hex("00 90 3C")), ChunkHead(0)}));
     EXPECT_EQ(list(1), (std::vector<Row>{R("1,0", "0", kNoteOn, "903C4D")}));
     EXPECT_EQ(list(3), std::vector<Row>{});
-    EXPECT_EQ(dlg.m_rowState.decoder.lastKind, 0x90);
+    EXPECT_EQ(dlg.GetSession().listing().left.decoder.lastKind, 0x90);
     // No track at all: the list is left alone and nothing is decoded.
     open(Cat({Header(0, 0, 480), ChunkHead(4, kEnd)}));
     dlg.OnAnalyze();
-    EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
-    EXPECT_EQ(dlg.m_rowState.decoder.lastKind, 0x90);
+    EXPECT_EQ(test::EventList(dlg).GetItemCount(), 0);
+    EXPECT_EQ(dlg.GetSession().listing().left.decoder.lastKind, 0x90);
 }
 
 // ---------------------------------------------------------------------------
@@ -329,12 +330,12 @@ TEST_F(Malformed, ListingTable) {
         AnswerFileDialog(dir.write("broken.mid", c.file));
         fresh.OnBrowse();
         ASSERT_TRUE(TheSeams().messageBoxes.empty());
-        fresh.m_listTrack.SetCurSel(0);
+        test::TrackList(fresh).SetCurSel(0);
         fresh.OnAnalyze();
         std::vector<Row> rows;
-        for (int r = 0; r < fresh.m_listEvent.GetItemCount(); ++r) {
+        for (int r = 0; r < test::EventList(fresh).GetItemCount(); ++r) {
             Row row;
-            for (int col = 0; col < 4; ++col) row[size_t(col)] = fresh.m_listEvent.ItemTextView(r, col);
+            for (int col = 0; col < 4; ++col) row[size_t(col)] = test::EventList(fresh).ItemTextView(r, col);
             rows.push_back(row);
         }
         EXPECT_EQ(rows, c.rows);

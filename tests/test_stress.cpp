@@ -23,6 +23,7 @@
 #include "listing/TrackPages.h"
 #include "platform/hooks/Seams.h"
 #include "tests/TestSupport.h"
+#include "tests/WindowControls.h"
 
 using platform::testing::AnswerFileDialog;
 using platform::testing::TheSeams;
@@ -65,12 +66,12 @@ std::vector<BYTE> LongFile() {
 }
 
 // The rows of the list as the save writes them.
-std::string Lines(const CTarvokDlg& dlg, int rows) {
+std::string Lines(CTarvokDlg& dlg, int rows) {
     std::string text;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < 4; ++c) {
             if (c > 0) text += "  ";
-            text += dlg.m_listEvent.ItemTextView(r, c);
+            text += test::EventList(dlg).ItemTextView(r, c);
         }
         text += "\r\n";
     }
@@ -127,7 +128,7 @@ protected:
         auto button = [&](int id) { return qobject_cast<QPushButton*>(dlg.ControlWidget(id)); };
         std::function<void()> step = [&] {
             // Nothing more happens once the window is closing.
-            if (closed || !dlg.m_bListing || next >= order.size()) return;
+            if (closed || !dlg.GetSession().listing().running || next >= order.size()) return;
             const Act act = order[next++];
             switch (act) {
             case Act::Browse:
@@ -138,7 +139,7 @@ protected:
                 break;
             case Act::Save: {
                 const std::string path = (dir.path() / ("saved-" + std::to_string(saved.size()) + ".txt")).string();
-                saved.push_back({path, Lines(dlg, dlg.m_listEvent.GetItemCount())});
+                saved.push_back({path, Lines(dlg, test::EventList(dlg).GetItemCount())});
                 AnswerFileDialog(path);
                 ++expectedRequests;
                 QTest::mouseClick(button(IDC_SAVE), Qt::LeftButton);
@@ -166,11 +167,11 @@ protected:
         QTimer::singleShot(0, [&] {
             AnswerFileDialog(longPath);
             dlg.OnBrowse();
-            dlg.m_listTrack.SetCurSel(0);
+            test::TrackList(dlg).SetCurSel(0);
             QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
             dlg.OnAnalyze();
-            EXPECT_FALSE(dlg.m_bListing);
-            EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+            EXPECT_FALSE(dlg.GetSession().listing().running);
+            EXPECT_EQ(test::Progress(dlg).GetPos(), 0);
             if (!closed) {
                 EXPECT_TRUE(button(IDC_BROWSE)->isEnabled());
                 EXPECT_TRUE(button(IDC_ANALYZE)->isEnabled());
@@ -191,12 +192,12 @@ protected:
         EXPECT_TRUE(TheSeams().messageBoxes.empty());
         EXPECT_EQ(TheSeams().fileRequests.size(), expectedRequests);
         if (closed) {
-            EXPECT_EQ(dlg.m_pData, nullptr);
+            EXPECT_EQ(dlg.GetSession().file().data(), nullptr);
         } else if (replaced) {
-            EXPECT_EQ(dlg.m_editPath.GetWindowText().GetString(), shortPath);
-            EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
+            EXPECT_EQ(test::Edit(dlg, IDC_PATH).GetWindowText().GetString(), shortPath);
+            EXPECT_EQ(test::EventList(dlg).GetItemCount(), 0);
         } else {
-            EXPECT_EQ(dlg.m_listEvent.GetItemCount(), kEvents + 1);
+            EXPECT_EQ(test::EventList(dlg).GetItemCount(), kEvents + 1);
         }
         for (const Saved& s : saved) {
             const std::vector<BYTE> bytes = test::ReadFile(s.path);

@@ -39,6 +39,7 @@
 #include "rows/ShownLine.h"
 #include "tests/ReadingNames.h"
 #include "tests/TestSupport.h"
+#include "tests/WindowControls.h"
 #include "tests/TrackFixtures.h"
 
 using encoding::Reading;
@@ -331,7 +332,7 @@ TEST_F(Texts, EachReadingChosenInTheMenuShowsCopiesAndFindsTheTextsAsWrittenAndK
         ASSERT_NE(list, nullptr);
         const QStringList names = column(2);
         const std::vector<BYTE> savedAsListed = save("default.txt");
-        EXPECT_EQ(dlg.m_listEvent.TextReading(), Reading::Cp932);
+        EXPECT_EQ(test::EventList(dlg).TextReading(), Reading::Cp932);
 
         QSignalSpy resets(list, &QAbstractItemModel::modelAboutToBeReset);
         QSignalSpy inserted(list, &QAbstractItemModel::rowsInserted);
@@ -348,7 +349,7 @@ TEST_F(Texts, EachReadingChosenInTheMenuShowsCopiesAndFindsTheTextsAsWrittenAndK
             EXPECT_EQ(chooseReading(choice.key), items);
             before = choice.reading;
             EXPECT_EQ(list->textReading(), choice.reading);
-            EXPECT_EQ(dlg.m_listEvent.TextReading(), choice.reading);
+            EXPECT_EQ(test::EventList(dlg).TextReading(), choice.reading);
             // Told in one notice, the rows as they were: no listing again.
             EXPECT_EQ(changed.size(), 1);
             EXPECT_EQ(resets.size(), 0);
@@ -548,10 +549,10 @@ TEST(TextReadings, TheDefaultShowsWhatTheSystemsConverterShowedWhereItPlacedEver
         AnswerFileDialog(entry.path().string());
         dlg.OnBrowse();
         ++files;
-        for (int track = 0; track < dlg.m_listTrack.GetCount(); ++track) {
-            dlg.m_listTrack.SetCurSel(track);
+        for (int track = 0; track < test::TrackList(dlg).GetCount(); ++track) {
+            test::TrackList(dlg).SetCurSel(track);
             dlg.OnAnalyze();
-            const ListStore& store = dlg.m_listEvent.Store();
+            const ListStore& store = test::EventList(dlg).Store();
             ListModel model(store);
             for (int c = 0; c < 4; ++c) model.insertColumn(c, {QString::number(c), Qt::AlignLeft, 80});
             model.flush();

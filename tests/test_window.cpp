@@ -32,11 +32,12 @@
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/eventlist/RowStatus.h"
+#include "app/tools/RowStatus.h"
 #include "platform/hooks/Seams.h"
 #include "platform/win/DialogBuilder.h"
 #include "platform/win/DialogHost.h"
 #include "tests/TestSupport.h"
+#include "tests/WindowControls.h"
 #include "tests/TrackFixtures.h"
 
 using platform::testing::AnswerFileDialog;
@@ -127,10 +128,10 @@ TEST_F(Window, AtTheTemplatesSizeLooksAsItAlwaysDid) {
         ExpectPicture(host()->grab().toImage(), QStringLiteral("main-window-empty.png"));
 
         open(ThreeTracks());
-        dlg.m_listTrack.SetCurSel(1);
+        test::TrackList(dlg).SetCurSel(1);
         dlg.OnAnalyze();
         // The path box shows a path that is the same on every run.
-        dlg.m_editPath.SetPathText("/home/user/MIDI/song.mid");
+        test::Edit(dlg, IDC_PATH).SetPathText("/home/user/MIDI/song.mid");
         qobject_cast<QAbstractButton*>(dlg.ControlWidget(IDC_ANALYZE))->setFocus();
         QApplication::processEvents();
         // The row count under the list ("x / N") is what the listed window
@@ -215,7 +216,7 @@ TEST_F(Window, IsAMainWindowAndTheAboutBoxAModalDialogAboveIt) {
 TEST_F(Window, GrowsWithTheEventListThePathBoxAndBrowseAndNeverShrinksBelowTheTemplate) {
     test::WithWindow(dlg, [&] {
         open(ThreeTracks());
-        dlg.m_listTrack.SetCurSel(1);
+        test::TrackList(dlg).SetCurSel(1);
         dlg.OnAnalyze();
         auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS));
         ASSERT_NE(view, nullptr);
@@ -285,13 +286,13 @@ TEST_F(Window, GrowsWhileATrackIsListed) {
         QMetaObject::invokeMethod(
             qApp,
             [&] {
-                resized = dlg.m_bListing;
+                resized = dlg.GetSession().listing().running;
                 host()->resize(least + QSize(120, 90));
             },
             Qt::QueuedConnection);
         dlg.OnAnalyze();
         EXPECT_TRUE(resized);
-        EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 300001);
+        EXPECT_EQ(test::EventList(dlg).GetItemCount(), 300001);
         EXPECT_EQ(list->geometry(), before.adjusted(0, 0, 120, 90));
     });
     listing::TheListingShape() = shape;
@@ -364,7 +365,7 @@ TEST_F(Window, FileDialogsStartInTheFolderOfTheFileLastOpened) {
         dlg.OnBrowse();
         EXPECT_EQ(folders(), std::pair(inB, inB));
         // A file from the command line (or a drop) moves them too.
-        dlg.m_strStartFile = CString(std::string_view(second));
+        dlg.SetStartFile(CString(std::string_view(second)));
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDM_OPENSTARTFILE, 0));
         EXPECT_EQ(folders(), std::pair(inSong, inSong));
     });
@@ -424,9 +425,9 @@ TEST_F(Window, EachTrackNumberHasATooltipWithItsNamesLengthAndType) {
     };
     test::WithWindow(dlg, [&] {
         open(file, name);
-        ASSERT_EQ(dlg.m_listTrack.GetCount(), 5);
+        ASSERT_EQ(test::TrackList(dlg).GetCount(), 5);
         for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(dlg.m_listTrack.GetText(i), CString(std::to_string(i + 1).c_str()));  // the items stay numbers
+            EXPECT_EQ(test::TrackList(dlg).GetText(i), CString(std::to_string(i + 1).c_str()));  // the items stay numbers
             EXPECT_EQ(dlg.TrackTip(i), tips[static_cast<size_t>(i)]) << i;
         }
         EXPECT_EQ(dlg.TrackTip(5), "");

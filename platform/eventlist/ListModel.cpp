@@ -122,6 +122,11 @@ QString ListModel::shownText(int row, int column) const {
     return ToUnicode(cellBytes(row, column), cellReading(row, column));
 }
 
+Qt::Alignment ListModel::cellAlignment(int column) const {
+    if (column < 0 || static_cast<size_t>(column) >= m_columns.size()) return Qt::AlignLeft;
+    return m_columns[static_cast<size_t>(column)].alignment;
+}
+
 encoding::Reading ListModel::cellReading(int row, int column) const {
     if (column != kValueCell || m_texts == encoding::Reading::Cp932) return encoding::Reading::Cp932;
     return rows::ValueReading(m_store.cell(row, kNameCell), m_texts);

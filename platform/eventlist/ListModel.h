@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "encoding/TextReading.h"
+#include "platform/eventlist/ReportCells.h"
 #include "rows/ListStore.h"
 
 class MadeCells;
@@ -19,7 +20,9 @@ struct ListColumn {
     int width;
 };
 
-class ListModel : public QAbstractTableModel {
+// Final: the search and the view call its cells' functions millions of
+// times, by the class itself (no virtual call) where they can.
+class ListModel final : public QAbstractTableModel, public ReportCells {
     Q_OBJECT
 public:
     explicit ListModel(const ListStore& store, QObject* parent = nullptr);
@@ -52,12 +55,13 @@ public:
     // converts the cells it reads.
     void setTextReading(encoding::Reading reading);
     // The reading of a cell's bytes.
-    encoding::Reading cellReading(int row, int column) const;
+    encoding::Reading cellReading(int row, int column) const override;
+    Qt::Alignment cellAlignment(int column) const override;
 
     // A cell's bytes as the row holds them, for a view that draws them
     // itself (read as cellReading says); valid until the rows change (a
     // made cell's: see MadeCells.h).
-    std::string_view cellBytes(int row, int column) const {
+    std::string_view cellBytes(int row, int column) const override {
         return column < m_ownColumns ? m_store.cell(row, column) : madeCell(row, column);
     }
 
@@ -95,7 +99,7 @@ public:
     // The rows of the ranges [first, last], in order, as the listing's saved
     // file has them: the cells joined by two blanks, a line feed after each
     // row, each cell as shownText has it.
-    QString rowsText(const std::vector<std::pair<int, int>>& ranges) const;
+    QString rowsText(const std::vector<std::pair<int, int>>& ranges) const override;
 
     // Cells the view has asked for so far (display texts), for measurements.
     size_t dataRequests() const { return m_dataRequests; }

@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "platform/eventlist/ContextMenuKey.h"
-#include "platform/eventlist/ListModel.h"
+#include "platform/eventlist/ReportCells.h"
 #include "platform/tuning/FusionStyle.h"
 #include "platform/tuning/MessagePump.h"
 #include "platform/tuning/QuietChange.h"
@@ -378,43 +378,9 @@ void ReportView::paintEvent(QPaintEvent* event) {
 
     QStyleOptionViewItem base;
     initViewItemOption(&base);
+    const GlyphRuns runs = glyphRuns(top, columns, base, painter);
     const QModelIndex current = currentIndex();
     const QItemSelectionModel* selection = selectionModel();
-
-    // Cells as glyph runs: only over this list's own model and Qt's own
-    // delegate, whose drawing they repeat, and where that is checked (left to
-    // right, elided on the right, one device pixel a pixel).
-    const auto* list = m_glyphRuns && layoutDirection() == Qt::LeftToRight && textElideMode() == Qt::ElideRight &&
-                               devicePixelRatioF() == 1.0
-                           ? qobject_cast<const ListModel*>(model())
-                           : nullptr;
-    if (list && m_glyphsStale) {
-        m_glyphs.prepare(font());
-        m_glyphsStale = false;
-    }
-    if (list && !m_glyphs.ready()) list = nullptr;
-    std::vector<Qt::Alignment> alignments;
-    int margin = 0;
-    if (list) {
-        const std::vector<ListColumn>& listColumns = list->columns();
-        for (int column = 0; column < columns; ++column) {
-            const QAbstractItemDelegate* d = itemDelegateForIndex(model()->index(top, column, rootIndex()));
-            if (!d || d->metaObject() != &QStyledItemDelegate::staticMetaObject ||
-                column >= static_cast<int>(listColumns.size())) {
-                list = nullptr;
-                break;
-            }
-            alignments.push_back(listColumns[static_cast<size_t>(column)].alignment);
-        }
-    }
-    if (list) {
-        margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-        // The pen of an unselected cell, as the style sets it.
-        QPalette::ColorGroup group = (base.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        if (group == QPalette::Normal && !(base.state & QStyle::State_Active)) group = QPalette::Inactive;
-        painter.setPen(base.palette.color(group, QPalette::Text));
-    }
-
     for (int row = top; row <= bottom; ++row) {
         const int y = (row - first) * m_rowHeight;
         for (int visual = firstVisual; visual <= lastVisual; ++visual) {
@@ -424,14 +390,9 @@ void ReportView::paintEvent(QPaintEvent* event) {
             const QRect rect(m_header->sectionViewportPosition(column), y, m_header->sectionSize(column), m_rowHeight);
             const bool selected = selection && selection->isSelected(index);
             const bool focused = index == current && hasFocus();
-            if (list && !selected && !focused) {
-                // An unselected cell draws no background of its own, and an
-                // empty one nothing at all.
-                const std::string_view bytes = list->cellBytes(row, column);
-                if (bytes.empty() || m_glyphs.draw(painter, rect, alignments[static_cast<size_t>(column)], bytes,
-                                                   list->cellReading(row, column), margin))
-                    continue;
-            }
+            // An unselected cell drawn as a glyph run draws no background of
+            // its own, and an empty one nothing at all.
+            if (!selected && !focused && runs.cells && drawAsGlyphRun(painter, runs, rect, row, column)) continue;
             QStyleOptionViewItem option = base;
             option.rect = rect;
             if (selected) option.state |= QStyle::State_Selected;
@@ -439,6 +400,43 @@ void ReportView::paintEvent(QPaintEvent* event) {
             itemDelegateForIndex(index)->paint(&painter, option, index);
         }
     }
+}
+
+const ReportCells* ReportView::cells() const { return dynamic_cast<const ReportCells*>(model()); }
+
+ReportView::GlyphRuns ReportView::glyphRuns(int row, int columns, const QStyleOptionViewItem& base, QPainter& painter) {
+    // Only where drawing them is checked against the delegate's (left to
+    // right, elided on the right, one device pixel a pixel), over a model
+    // that gives its cells' bytes, and in columns that Qt's own delegate
+    // draws, whose drawing they repeat.
+    GlyphRuns runs;
+    const ReportCells* cells = this->cells();
+    if (!m_glyphRuns || !cells || layoutDirection() != Qt::LeftToRight || textElideMode() != Qt::ElideRight ||
+        devicePixelRatioF() != 1.0)
+        return runs;
+    if (m_glyphsStale) {
+        m_glyphs.prepare(font());
+        m_glyphsStale = false;
+    }
+    if (!m_glyphs.ready()) return runs;
+    for (int column = 0; column < columns; ++column) {
+        const QAbstractItemDelegate* d = itemDelegateForIndex(model()->index(row, column, rootIndex()));
+        if (!d || d->metaObject() != &QStyledItemDelegate::staticMetaObject) return runs;
+        runs.alignments.push_back(cells->cellAlignment(column));
+    }
+    runs.cells = cells;
+    runs.margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    // The pen of an unselected cell, as the style sets it.
+    QPalette::ColorGroup group = (base.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(base.state & QStyle::State_Active)) group = QPalette::Inactive;
+    painter.setPen(base.palette.color(group, QPalette::Text));
+    return runs;
+}
+
+bool ReportView::drawAsGlyphRun(QPainter& painter, const GlyphRuns& runs, const QRect& rect, int row, int column) {
+    const std::string_view bytes = runs.cells->cellBytes(row, column);
+    return bytes.empty() || m_glyphs.draw(painter, rect, runs.alignments[static_cast<size_t>(column)], bytes,
+                                          runs.cells->cellReading(row, column), runs.margin);
 }
 
 void ReportView::setGlyphRuns(bool on) {
@@ -472,8 +470,8 @@ void ReportView::copySelection() {
     const std::vector<std::pair<int, int>> ranges = selectedRowRanges();
     if (ranges.empty() || !model()) return;
     QString text;
-    if (auto* list = qobject_cast<ListModel*>(model())) {
-        text = list->rowsText(ranges);
+    if (const ReportCells* rows = cells()) {
+        text = rows->rowsText(ranges);
     } else {
         for (const auto& [first, last] : ranges) {
             for (int row = first; row <= last; ++row) {

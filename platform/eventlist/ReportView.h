@@ -19,6 +19,8 @@
 
 class QHeaderView;
 class QMenu;
+class QStyleOptionViewItem;
+class ReportCells;
 
 class ReportView : public QAbstractItemView {
     Q_OBJECT
@@ -44,7 +46,8 @@ public:
 
     // The selected rows, as ranges [first, last] in row order, overlaps merged.
     std::vector<std::pair<int, int>> selectedRowRanges() const;
-    // Puts the selected rows on the clipboard (see ListModel::rowsText).
+    // Puts the selected rows on the clipboard (ReportCells::rowsText, or the
+    // cells' display texts).
     void copySelection();
     // A part of the list's context menu after "コピー": fill(menu) adds its
     // items (with their triggered handlers) each time the menu opens,
@@ -87,6 +90,21 @@ private:
     void relayout();
     void disconnectModel(QAbstractItemModel* old);
     bool takeOverScrollBarLayout();
+
+    // The model's cells as bytes, where it gives them.
+    const ReportCells* cells() const;
+    // How a paint draws cells as glyph runs: none (cells null), or those of
+    // the model's cells, aligned by column.
+    struct GlyphRuns {
+        const ReportCells* cells = nullptr;
+        std::vector<Qt::Alignment> alignments;
+        int margin = 0;
+    };
+    // For a paint of columns from row on; sets the painter's pen for them.
+    GlyphRuns glyphRuns(int row, int columns, const QStyleOptionViewItem& base, QPainter& painter);
+    // Draws an unselected cell as a glyph run; false (nothing drawn) for a
+    // cell left to the delegate.
+    bool drawAsGlyphRun(QPainter& painter, const GlyphRuns& runs, const QRect& rect, int row, int column);
 
     QHeaderView* m_header;
     std::vector<std::function<void(QMenu&)>> m_menuParts;

@@ -7,7 +7,6 @@
 #include "platform/eventlist/ListModel.h"
 #include "rows/ListStore.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/eventlist/TextReadingMenu.h"
 
 namespace {
 
@@ -43,7 +42,6 @@ void CListCtrl::OnAttached() {
     view->setModel(model);
     for (size_t i = 0; i < m_columns.size(); ++i) view->horizontalHeader()->resizeSection(static_cast<int>(i), m_columns[i].width);
     m_pModel = model;
-    AddTextReadingMenu(*view);
 }
 
 encoding::Reading CListCtrl::TextReading() const {
@@ -128,10 +126,9 @@ int CListCtrl::AppendRow(std::initializer_list<std::string_view> texts) {
     return index;
 }
 
-BOOL CListCtrl::AppendPage(ListPage& page) {
-    if (!m_pStore->appendPage(page)) return FALSE;
+void CListCtrl::AppendPage(ListPage& page) {
+    m_pStore->appendPage(page);
     if (m_pModel) m_pModel->scheduleFlush();
-    return TRUE;
 }
 
 void CListCtrl::Flush() {

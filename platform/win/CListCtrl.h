@@ -50,11 +50,11 @@ public:
     // A row with these cell texts, as InsertItem at the end and SetItem for
     // the other columns would make it; the new row's index, -1 on failure.
     int AppendRow(std::initializer_list<std::string_view> texts);
-    // The rows of a page made apart, taken over without a copy, as AppendRow
-    // would append them one by one; FALSE (and the page kept) when the list
-    // can't take it whole, at a row that doesn't start a page of its own,
-    // with other columns or a page of another size.
-    BOOL AppendPage(ListPage& page);
+    // The rows of a page made apart, as AppendRow would append them one by
+    // one: taken over without a copy where the list can take it whole (at a
+    // row that starts a page of its own, with its columns and a page of its
+    // size), else copied.
+    void AppendPage(ListPage& page);
     // A cell's text without a copy; valid until the row changes.
     std::string_view ItemTextView(int row, int column) const;
     // The rows, to be read in place.

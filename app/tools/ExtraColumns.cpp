@@ -1,4 +1,4 @@
-#include "platform/eventlist/ExtraColumns.h"
+#include "app/tools/ExtraColumns.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -11,10 +11,11 @@
 #include <span>
 #include <string>
 
+#include "app/tools/CellMatch.h"
 #include "listing/RowPlaces.h"
-#include "platform/eventlist/CellMatch.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
+#include "session/Session.h"
 #include "smf/TempoMap.h"
 
 namespace {
@@ -41,17 +42,12 @@ const KindInfo& infoOf(ExtraColumns::Kind kind) { return kInfo[static_cast<int>(
 
 }  // namespace
 
-ExtraColumns::ExtraColumns(ReportView* view, const listing::RowPlaces& places, TimingSource timing)
-    : QObject(view), m_view(view), m_model(qobject_cast<ListModel*>(view->model())), m_places(places),
-      m_timingSource(std::move(timing)) {
+ExtraColumns::ExtraColumns(ReportView* view, const session::Session& session)
+    : QObject(view), m_view(view), m_model(qobject_cast<ListModel*>(view->model())), m_session(session) {
     if (m_model) {
         m_model->setMadeCells(this);
         // A new listing (or file) has other rows, and perhaps another timing.
-        connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-            m_timing = nullptr;
-            m_timingAsked = false;
-            m_timeHint = m_barHint = 0;
-        });
+        connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_timeHint = m_barHint = 0; });
     }
 }
 
@@ -120,34 +116,24 @@ void ExtraColumns::addItemsTo(QMenu& menu) {
     }
 }
 
-const smf::Timing* ExtraColumns::timing() const {
-    if (!m_timingAsked) {
-        m_timingAsked = true;
-        m_timing = m_timingSource ? m_timingSource() : nullptr;
-    }
-    return m_timing;
-}
-
-std::string_view ExtraColumns::write(smf::PlaceCell& cell, int row, const listing::RowPlace& place, Kind kind) const {
+std::string_view ExtraColumns::write(smf::PlaceCell& cell, int row, const listing::RowPlace& place, Kind kind,
+                                     const smf::Timing* t) const {
     switch (kind) {
     case Number:
         return {cell, smf::WriteCountCell(cell, static_cast<std::uint64_t>(row) + 1)};
     case Ticks:
         return {cell, smf::WriteCountCell(cell, place.tick)};
-    case Time: {
-        const smf::Timing* t = timing();
+    case Time:
         if (!t || !t->time.Known()) return {};
         return {cell, smf::WriteTimeCell(cell, t->time.MicrosAt(place.tick, m_timeHint))};
-    }
-    case Bar: {
-        const smf::Timing* t = timing();
+    case Bar:
         if (!t || !t->meter.Known()) return {};
         return {cell, smf::WriteBarCell(cell, t->meter.At(place.tick, m_barHint))};
-    }
     case Offset: {
         // From the file's first byte, in as many digits as its last needs.
-        const auto offset = static_cast<std::uint64_t>(m_places.fileOffset());
-        const int digits = smf::OffsetDigits(offset + static_cast<std::uint64_t>(m_places.bytes().size));
+        const listing::RowPlaces& places = m_session.listing().places;
+        const auto offset = static_cast<std::uint64_t>(places.fileOffset());
+        const int digits = smf::OffsetDigits(offset + static_cast<std::uint64_t>(places.bytes().size));
         return {cell, smf::WriteOffsetCell(cell, offset + static_cast<std::uint64_t>(place.pos), digits)};
     }
     }
@@ -158,11 +144,12 @@ std::string_view ExtraColumns::cellOf(int row, Kind kind) const {
     smf::PlaceCell& cell = m_cells[static_cast<size_t>(m_nextCell)];
     m_nextCell = (m_nextCell + 1) % kValidFor;
     if (row < 0) return {};
-    if (kind == Number) return write(cell, row, {}, kind);
+    if (kind == Number) return write(cell, row, {}, kind, nullptr);
     int first = 0;
-    const std::span<const listing::RowPlace> page = m_places.pageOf(row, first);
+    const std::span<const listing::RowPlace> page = m_session.listing().places.pageOf(row, first);
     if (page.empty()) return {};
-    return write(cell, row, page[static_cast<size_t>(row - first)], kind);
+    return write(cell, row, page[static_cast<size_t>(row - first)], kind,
+                 kind == Time || kind == Bar ? m_session.timing() : nullptr);
 }
 
 std::string_view ExtraColumns::madeCell(int row, int column) const {
@@ -191,19 +178,20 @@ std::size_t ExtraColumns::longest(int column) const {
     case Ticks:
         return smf::WriteCountCell(cell, kLastTick);
     case Time: {
-        const smf::Timing* t = timing();
+        const smf::Timing* t = m_session.timing();
         return t && t->time.Known() ? smf::WriteTimeCell(cell, t->time.MicrosAt(kLastTick)) : 0;
     }
     case Bar: {
-        const smf::Timing* t = timing();
+        const smf::Timing* t = m_session.timing();
         return t && t->meter.Known() ? smf::WriteCountCell(cell, static_cast<std::uint64_t>(t->meter.At(kLastTick).bar)) + 11
                                      : 0;
     }
-    case Offset:
+    case Offset: {
+        const listing::RowPlaces& places = m_session.listing().places;
         return static_cast<std::size_t>(std::max(
-            smf::OffsetDigits(static_cast<std::uint64_t>(m_places.fileOffset()) +
-                              static_cast<std::uint64_t>(m_places.bytes().size)),
+            smf::OffsetDigits(static_cast<std::uint64_t>(places.fileOffset()) + static_cast<std::uint64_t>(places.bytes().size)),
             1));
+    }
     }
     return 0;
 }
@@ -212,6 +200,8 @@ int ExtraColumns::findInColumn(int column, int first, int last, const CellMatch&
     if (column < 0 || static_cast<size_t>(column) >= m_shown.size()) return -1;
     const Kind kind = m_shown[static_cast<size_t>(column)];
     const int step = first <= last ? 1 : -1;
+    const listing::RowPlaces& places = m_session.listing().places;
+    const smf::Timing* timing = kind == Time || kind == Bar ? m_session.timing() : nullptr;
     smf::PlaceCell cell;
     // The ticks, the time and the bar of a row are those of its ticks: rows
     // of one tick (a chord, its controllers) say what the first of them said.
@@ -222,13 +212,13 @@ int ExtraColumns::findInColumn(int column, int first, int last, const CellMatch&
     for (int row = first;;) {
         int pageFirst = 0;
         const std::span<const listing::RowPlace> page = kind == Number ? std::span<const listing::RowPlace>()
-                                                                       : m_places.pageOf(row, pageFirst);
+                                                                       : places.pageOf(row, pageFirst);
         const int pageLast = page.empty() ? row : pageFirst + static_cast<int>(page.size()) - 1;
         for (;; row += step) {
             const listing::RowPlace place = page.empty() ? listing::RowPlace{} : page[static_cast<size_t>(row - pageFirst)];
             if (!(byTick && said && place.tick == saidTick)) {
                 const std::string_view text =
-                    kind == Number || !page.empty() ? write(cell, row, place, kind) : std::string_view();
+                    kind == Number || !page.empty() ? write(cell, row, place, kind, timing) : std::string_view();
                 if (match.match(text) == CellMatch::Answer::Yes) return row;
                 said = !page.empty();
                 saidTick = place.tick;

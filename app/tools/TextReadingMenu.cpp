@@ -1,4 +1,4 @@
-#include "platform/eventlist/TextReadingMenu.h"
+#include "app/tools/TextReadingMenu.h"
 
 #include <QAction>
 #include <QActionGroup>

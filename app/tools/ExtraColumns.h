@@ -6,30 +6,35 @@
 // (the event's first byte in the file, in hex).  Off at first; shown in
 // this order after the four, which stay as they are.
 //
-// Their cells are never kept: they are made when the list paints them, a
-// search reads them or a row is gone to, from where the row stands
-// (listing::RowPlaces) and the track's timing (smf::Timing), as MadeCells.
+// Their cells are never kept: they are made when the list paints them or a
+// search reads them, from where the row stands and the track's timing, as
+// the session has them (session::Listing's places, session::Session::
+// timing), as MadeCells.
 
 #include <QObject>
 #include <QPointer>
 #include <QKeySequence>
 #include <QString>
 #include <array>
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "platform/eventlist/MadeCells.h"
 #include "smf/PlaceCells.h"
 
+class CellMatch;
 class ListModel;
 class QAction;
 class QMenu;
 class ReportView;
 namespace listing {
-class RowPlaces;
 struct RowPlace;
+}
+namespace session {
+class Session;
 }
 namespace smf {
 struct Timing;
@@ -41,13 +46,9 @@ public:
     enum Kind { Number, Ticks, Time, Bar, Offset };
     static constexpr int kKinds = 5;
 
-    // The timing of the track listed now, made the first time it is asked
-    // for; null for none.
-    using TimingSource = std::function<const smf::Timing*()>;
-
-    // For the list of view, whose model is a ListModel; the rows stand
-    // where places says.
-    ExtraColumns(ReportView* view, const listing::RowPlaces& places, TimingSource timing);
+    // For the list of view, whose model is a ListModel, of the rows the
+    // session's listing put into it.
+    ExtraColumns(ReportView* view, const session::Session& session);
     ~ExtraColumns() override;
 
     static QString title(Kind kind);
@@ -67,28 +68,32 @@ public:
     // The text of a kind's cell for a row (ASCII): what the column shows.
     std::string_view cellOf(int row, Kind kind) const;
     std::string_view madeCell(int row, int column) const override;
-    std::bitset<128> alphabet(int column) const override;
-    std::size_t longest(int column) const override;
-    int findInColumn(int column, int first, int last, const CellMatch& match) const override;
+
+    // For a search, by column counted from the first made one: the bytes
+    // its cells are made of (ASCII) and the length of its longest cell (a
+    // text that can't be made of them, or is longer, is in none of them),
+    // and the first row from first to last (down, or up when last < first)
+    // whose cell holds what match looks for, or -1, made and read in one
+    // pass.
+    std::bitset<128> alphabet(int column) const;
+    std::size_t longest(int column) const;
+    int findInColumn(int column, int first, int last, const CellMatch& match) const;
 
 signals:
     void shownChanged();
 
 private:
-    // A kind's cell for a row that stands at place, into cell.
-    std::string_view write(smf::PlaceCell& cell, int row, const listing::RowPlace& place, Kind kind) const;
+    // A kind's cell for a row that stands at place, into cell, under the
+    // track's timing.
+    std::string_view write(smf::PlaceCell& cell, int row, const listing::RowPlace& place, Kind kind,
+                           const smf::Timing* timing) const;
     void reselectRowsWhole();
-    const smf::Timing* timing() const;
     int widthOf(Kind kind) const;
 
     QPointer<ReportView> m_view;
     QPointer<ListModel> m_model;
-    const listing::RowPlaces& m_places;
-    TimingSource m_timingSource;
+    const session::Session& m_session;
     std::vector<Kind> m_shown;
-    // The timing of the rows listed now, asked for once.
-    mutable const smf::Timing* m_timing = nullptr;
-    mutable bool m_timingAsked = false;
     // Where rows in order are found fastest in the maps.
     mutable std::size_t m_timeHint = 0;
     mutable std::size_t m_barHint = 0;

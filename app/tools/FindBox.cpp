@@ -1,4 +1,4 @@
-#include "platform/eventlist/FindBox.h"
+#include "app/tools/FindBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +12,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "platform/eventlist/BoxPlace.h"
+#include "app/tools/BoxPlace.h"
 
 FindBox::FindBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setWindowTitle(QString::fromUtf16(u"検索"));

@@ -1,4 +1,4 @@
-#include "platform/eventlist/CellMatch.h"
+#include "app/tools/CellMatch.h"
 
 #include <QChar>
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/eventlist/CellMatch.h"
+#include "app/tools/CellMatch.h"
 
 class ExtraColumns;
 class ListModel;
@@ -19,11 +19,12 @@ class ListModel;
 class RowSearch {
 public:
     // In column of model (-1: every column the list has, the made ones
-    // too).  byteSets: for the rows' own columns, every byte their cells
-    // can hold, where the caller knows it (empty: any); a column whose bytes
-    // can't make the text is not read.
-    RowSearch(const ListModel& model, const QString& needle, Qt::CaseSensitivity cs, int column,
-              const std::vector<std::string_view>& byteSets = {});
+    // too, which made makes: the model's MadeCells, or none).  byteSets: for
+    // the rows' own columns, every byte their cells can hold, where the
+    // caller knows it (empty: any); a column whose bytes can't make the text
+    // is not read.
+    RowSearch(const ListModel& model, const ExtraColumns* made, const QString& needle, Qt::CaseSensitivity cs,
+              int column, const std::vector<std::string_view>& byteSets = {});
 
     bool rowMatches(int row) const;
     bool cellMatches(int row, int column) const;
@@ -41,6 +42,7 @@ private:
     bool bytesMatch(int row, int column, std::string_view bytes) const;
 
     const ListModel& m_model;
+    const ExtraColumns* m_made;
     int m_ownColumns;
     CellMatch m_match;
     std::vector<int> m_columns;

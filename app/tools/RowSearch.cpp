@@ -1,25 +1,26 @@
-#include "platform/eventlist/RowSearch.h"
+#include "app/tools/RowSearch.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "app/tools/ExtraColumns.h"
 #include "platform/eventlist/ListModel.h"
-#include "platform/eventlist/MadeCells.h"
 
-RowSearch::RowSearch(const ListModel& model, const QString& needle, Qt::CaseSensitivity cs, int column,
-                     const std::vector<std::string_view>& byteSets)
-    : m_model(model), m_ownColumns(model.ownColumnCount()), m_match(needle, cs),
+RowSearch::RowSearch(const ListModel& model, const ExtraColumns* made, const QString& needle, Qt::CaseSensitivity cs,
+                     int column, const std::vector<std::string_view>& byteSets)
+    : m_model(model), m_made(made), m_ownColumns(model.ownColumnCount()), m_match(needle, cs),
       m_tables(static_cast<size_t>(std::max(0, model.ownColumnCount()))) {
     const int own = m_ownColumns;
     for (int c = column >= 0 ? column : 0; c < (column >= 0 ? column + 1 : model.columnCount()); ++c) {
         if (c >= model.columnCount()) break;
+        // Made columns of something else are not searched.
+        if (c >= own && (!made || model.madeCells() != made)) continue;
         // A column whose bytes can't make the text holds it in no row.
         // Made cells are ASCII: as many characters as bytes.
-        if (c >= own && model.madeCells() &&
-            (!m_match.possibleIn(model.madeCells()->alphabet(c - own)) ||
-             static_cast<size_t>(needle.size()) > model.madeCells()->longest(c - own)))
+        if (c >= own && (!m_match.possibleIn(made->alphabet(c - own)) ||
+                         static_cast<size_t>(needle.size()) > made->longest(c - own)))
             continue;
         if (c < own && static_cast<size_t>(c) < byteSets.size() && !byteSets[static_cast<size_t>(c)].empty()) {
             std::bitset<128> bytes;
@@ -119,10 +120,8 @@ int RowSearch::firstMatch(int first, int last) const {
             if (at >= 0) found = at;
             continue;
         }
-        if (const MadeCells* made = m_model.madeCells()) {
-            const int at = made->findInColumn(column - m_ownColumns, first, end, m_match);
-            if (at >= 0) found = at;
-        }
+        const int at = m_made->findInColumn(column - m_ownColumns, first, end, m_match);
+        if (at >= 0) found = at;
     }
     return found;
 }

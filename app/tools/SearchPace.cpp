@@ -1,4 +1,4 @@
-#include "platform/eventlist/SearchPace.h"
+#include "app/tools/SearchPace.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

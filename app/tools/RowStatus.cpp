@@ -1,4 +1,4 @@
-#include "platform/eventlist/RowStatus.h"
+#include "app/tools/RowStatus.h"
 
 #include <QEvent>
 #include <QItemSelectionModel>

@@ -1,0 +1,234 @@
+// The event list's tools (ListTools.h): the extra columns, find, go to,
+// the row count and the reading of the file's texts, wired to the list, the
+// window's keys and the menus.
+
+#include "app/tools/ListTools.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QShortcut>
+
+#include "app/tools/SearchPace.h"
+#include "app/tools/TextReadingMenu.h"
+#include "listing/TrackPages.h"
+#include "platform/eventlist/ListModel.h"
+#include "platform/tuning/MessagePump.h"
+#include "session/Session.h"
+#include "smf/RowCells.h"
+
+namespace {
+
+QString Text(const char16_t* utf16) { return QString::fromUtf16(utf16); }
+
+// What the find box says after a search for needle.
+QString SaidAfterSearch(const SearchOutcome& outcome, bool rowsChanged, const QString& needle, bool down) {
+    if (outcome.stopped)
+        return rowsChanged ? Text(u"一覧が変わったので検索をやめました") : Text(u"検索を中止しました");
+    if (outcome.row < 0) return Text(u"「%1」は見つかりません").arg(needle);
+    const QString found = Text(u"行 %1 で見つかりました").arg(outcome.row + 1);
+    if (!outcome.wrapped) return found;
+    return (down ? Text(u"末尾を越えて先頭から検索しました。") : Text(u"先頭を越えて末尾から検索しました。")) + found;
+}
+
+// What the go-to box says when there is no row to go to.
+QString WhyNoRow(session::GoToRow::Outcome outcome) {
+    switch (outcome) {
+    case session::GoToRow::NoMeasures:
+        return Text(u"分解能が 0 のファイルには小節がありません");
+    case session::GoToRow::NoBars:
+        return Text(u"このファイルの分解能では小節:拍が決まりません");
+    case session::GoToRow::NoTimes:
+        return Text(u"このファイルの分解能では時間が決まりません");
+    case session::GoToRow::Found:
+    case session::GoToRow::NoneAfter:
+        break;
+    }
+    return Text(u"そこから後に行はありません");
+}
+
+}  // namespace
+
+ListTools::ListTools(const session::Session& session, ReportView* view, std::function<bool()> windowRuns)
+    : m_session(session), m_windowRuns(std::move(windowRuns)), m_view(view) {
+    if (!m_view || !model()) return;
+    // The reading of the file's texts comes first in the list's menu, after
+    // コピー, once a view.
+    AddTextReadingMenu(*m_view);
+    m_columns = new ExtraColumns(m_view, m_session);
+    m_status = new RowStatus(m_view);
+    QObject::connect(m_columns, &ExtraColumns::shownChanged, m_view, [this] { showColumnTitles(); });
+    addKeysAndMenus();
+}
+
+ListTools::~ListTools() = default;
+
+void ListTools::addKeysAndMenus() {
+    // The keys, wherever the focus is in the window.
+    QWidget* window = m_view->window();
+    const auto key = [window](const QKeySequence& keys, auto&& run) {
+        QObject::connect(new QShortcut(keys, window), &QShortcut::activated, window, run);
+    };
+    key(QKeySequence::Find, [this] { OpenFind(); });
+    key(QKeySequence(Qt::Key_F3), [this] { FindNext(true); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindNext(false); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { OpenGoTo(); });
+    for (int k = 0; k < ExtraColumns::kKinds; ++k) {
+        const auto kind = static_cast<ExtraColumns::Kind>(k);
+        key(ExtraColumns::keyOf(kind), [this, kind] {
+            if (m_columns) m_columns->toggle(kind);
+        });
+    }
+
+    // The list's menu: find and go to, and the columns.
+    m_view->addMenuPart([this](QMenu& menu) {
+        const bool rows = model() && model()->rowCount() > 0;
+        QAction* find = menu.addAction(Text(u"検索(&F)..."), [this] { OpenFind(); });
+        find->setShortcut(QKeySequence::Find);
+        QAction* next = menu.addAction(Text(u"次を検索(&N)"), [this] { FindNext(true); });
+        next->setShortcut(QKeySequence(Qt::Key_F3));
+        next->setEnabled(rows);
+        QAction* previous = menu.addAction(Text(u"前を検索(&P)"), [this] { FindNext(false); });
+        previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+        previous->setEnabled(rows);
+        QAction* goTo = menu.addAction(Text(u"移動(&G)..."), [this] { OpenGoTo(); });
+        goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+        menu.addSeparator();
+        if (m_columns) m_columns->addItemsTo(*menu.addMenu(Text(u"列の表示(&C)")));
+    });
+    // The header's menu: the columns.
+    QHeaderView* header = m_view->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(header, &QHeaderView::customContextMenuRequested, header, [this, header](const QPoint& at) {
+        // Not while a handler lets messages through: the menu's own loop
+        // would hold it up.
+        if (InMessagePump() || !m_columns) return;
+        QMenu menu(header);
+        m_columns->addItemsTo(menu);
+        menu.exec(header->mapToGlobal(at));
+    });
+}
+
+ListModel* ListTools::model() const { return m_view ? qobject_cast<ListModel*>(m_view->model()) : nullptr; }
+
+void ListTools::showColumnTitles() {
+    ListModel* list = model();
+    if (!m_find || !list) return;
+    QStringList titles;
+    for (int c = 0; c < list->columnCount(); ++c) titles << list->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    m_find->setColumns(titles);
+}
+
+QString ListTools::busyReason() const {
+    if (m_session.listing().running || InMessagePump()) return Text(u"一覧の作成中はできません");
+    if (!model() || model()->rowCount() == 0) return Text(u"一覧に行がありません");
+    return {};
+}
+
+void ListTools::selectRow(int row) {
+    ListModel* list = model();
+    if (!list || !m_view->selectionModel()) return;
+    const QModelIndex current = m_view->currentIndex();
+    const QModelIndex index = list->index(row, current.isValid() ? current.column() : 0);
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+// --- Find ----------------------------------------------------------------------
+
+void ListTools::OpenFind() {
+    if (!m_view) return;
+    if (!m_find) {
+        m_find = new FindBox(m_view->window());
+        QObject::connect(m_find, &FindBox::findRequested, m_find, [this](bool down) { FindNext(down); });
+        showColumnTitles();
+    }
+    m_find->showBeside(m_view->window());
+}
+
+void ListTools::FindNext(bool down) {
+    // F3 pressed while a search lets messages through finds nothing more.
+    if (m_searching || !m_view) return;
+    if (!m_find || m_find->text().isEmpty()) {
+        OpenFind();
+        if (m_find) m_find->say(Text(u"検索する文字列を入力してください"));
+        return;
+    }
+    const QPointer<FindBox> box = m_find;
+    if (const QString busy = busyReason(); !busy.isEmpty()) {
+        box->say(busy);
+        return;
+    }
+    const QString needle = box->text();
+    // The listing's own position and delta cells hold digits and little else.
+    const RowSearch search(*model(), m_columns, needle, box->caseSensitivity(), box->column(),
+                           {smf::kPositionCellBytes, smf::kDeltaCellBytes});
+    const QPointer<ReportView> view = m_view;
+    bool rowsChanged = false;
+    const SearchOutcome outcome = searchPaced(search, down, rowsChanged);
+    // Closed while messages were let through.
+    if (!view || !box) return;
+    if (!outcome.stopped && outcome.row >= 0) selectRow(outcome.row);
+    box->say(SaidAfterSearch(outcome, rowsChanged, needle, down));
+    if (m_status) m_status->refresh();
+}
+
+// A long search lets window messages through once a frame, as a listing
+// does, and stops on Esc, when the rows change or the window closes.
+SearchOutcome ListTools::searchPaced(const RowSearch& search, bool down, bool& rowsChanged) {
+    ListModel* list = model();
+    const QModelIndex current = m_view->currentIndex();
+    m_searching = true;
+    const QMetaObject::Connection reset =
+        QObject::connect(list, &QAbstractItemModel::modelAboutToBeReset, [&rowsChanged] { rowsChanged = true; });
+    const QPointer<ReportView> view = m_view;
+    const QPointer<FindBox> box = m_find;
+    SearchOutcome outcome;
+    {
+        SearchPace pace(
+            listing::TheListingShape().frame,
+            [&](int percent) {
+                if (box) box->say(Text(u"検索中... %1%  (Esc で中止)").arg(percent));
+            },
+            [&] {
+                search.forget();
+                return !rowsChanged && view && (!m_windowRuns || m_windowRuns());
+            });
+        outcome = SearchRows(
+            list->rowCount(), current.isValid() ? current.row() : -1, down,
+            [&search](int first, int last) { return search.firstMatch(first, last); }, pace);
+    }
+    QObject::disconnect(reset);
+    m_searching = false;
+    return outcome;
+}
+
+// --- Go to ---------------------------------------------------------------------
+
+void ListTools::OpenGoTo() {
+    if (!m_view) return;
+    if (!m_goTo) {
+        m_goTo = new GoToBox(m_view->window());
+        QObject::connect(m_goTo, &GoToBox::goRequested, m_goTo, [this] { GoTo(m_goTo->place()); });
+    }
+    m_goTo->showBeside(m_view->window());
+}
+
+void ListTools::GoTo(const std::optional<session::Place>& place) {
+    if (!m_goTo || !m_view) return;
+    m_goTo->say(goTo(place));
+}
+
+QString ListTools::goTo(const std::optional<session::Place>& place) {
+    if (!place) return Text(u"位置が読めません");
+    if (const QString busy = busyReason(); !busy.isEmpty()) return busy;
+    const session::GoToRow to = session::FindRow(m_session, *place, model()->rowCount());
+    if (to.outcome != session::GoToRow::Found) return WhyNoRow(to.outcome);
+    selectRow(to.row);
+    if (m_status) m_status->refresh();
+    return Text(u"行 %1 に移動しました").arg(to.row + 1);
+}
+
+void ListTools::ListingEnded() {
+    if (m_status) m_status->refresh();
+}

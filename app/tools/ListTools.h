@@ -1,0 +1,72 @@
+#pragma once
+// What the program adds to its event list, beyond the listing: the columns
+// that say where and when each event is (ExtraColumns), find (Ctrl+F, F3,
+// Shift+F3), go to (Ctrl+G), the current row's number and the row count
+// under the list, the reading of the file's texts (文字コード), and their
+// items in the list's menu and the header's.  Made by the window once its
+// controls are bound, over the list's view and the window's session, and
+// gone with the window.
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "app/tools/ExtraColumns.h"
+#include "app/tools/FindBox.h"
+#include "app/tools/GoToBox.h"
+#include "app/tools/RowSearch.h"
+#include "app/tools/RowStatus.h"
+#include "platform/eventlist/ReportView.h"
+#include "session/GoToPlace.h"
+
+class ListModel;
+namespace session {
+class Session;
+}
+
+class ListTools {
+public:
+    // For the event list of view, whose rows the session's listing put into
+    // it.  windowRuns: whether the window still runs (a long search stops
+    // once it is closed).
+    ListTools(const session::Session& session, ReportView* view, std::function<bool()> windowRuns);
+    ~ListTools();
+    ListTools(const ListTools&) = delete;
+    ListTools& operator=(const ListTools&) = delete;
+
+    // The commands, as their keys and menu items run them.
+    void OpenFind();
+    void FindNext(bool down);
+    void OpenGoTo();
+    void GoTo(const std::optional<session::Place>& place);
+    // A listing is over: the row count shows what it listed.
+    void ListingEnded();
+
+    ExtraColumns* Columns() const { return m_columns; }
+    FindBox* Find() const { return m_find; }
+    GoToBox* GoToPlaceBox() const { return m_goTo; }
+    RowStatus* Status() const { return m_status; }
+
+private:
+    ListModel* model() const;
+    void addKeysAndMenus();
+    void selectRow(int row);
+    void showColumnTitles();
+    // Why no command can search or go now, or empty.
+    QString busyReason() const;
+    // The search from the current row, a frame at a time, as the box says.
+    // rowsChanged: it stopped because the rows changed.
+    SearchOutcome searchPaced(const RowSearch& search, bool down, bool& rowsChanged);
+    // Goes to place; what the box says then.
+    QString goTo(const std::optional<session::Place>& place);
+
+    const session::Session& m_session;
+    std::function<bool()> m_windowRuns;
+    QPointer<ReportView> m_view;
+    QPointer<ExtraColumns> m_columns;
+    QPointer<FindBox> m_find;
+    QPointer<GoToBox> m_goTo;
+    QPointer<RowStatus> m_status;
+    bool m_searching = false;
+};

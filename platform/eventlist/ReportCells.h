@@ -1,0 +1,30 @@
+#pragma once
+// What a ReportView asks of a model whose cells are bytes: a cell's bytes
+// and how they are read, and each column's alignment, for drawing cells as
+// glyph runs (CellGlyphs.h); and whole rows as text, for the copy.  The
+// list's model gives them (ListModel); over a model without them the view
+// draws every cell with its item delegate and copies the cells' display
+// texts.
+
+#include <QString>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "encoding/TextReading.h"
+
+class ReportCells {
+public:
+    // A cell's bytes, valid until the rows change or kValidFor more made
+    // cells are asked for (MadeCells.h), read as cellReading says.
+    virtual std::string_view cellBytes(int row, int column) const = 0;
+    virtual encoding::Reading cellReading(int row, int column) const = 0;
+    // A column's alignment, as the model tells the delegate.
+    virtual Qt::Alignment cellAlignment(int column) const = 0;
+    // The rows of the ranges [first, last], in order, a line each: what the
+    // copy puts on the clipboard.
+    virtual QString rowsText(const std::vector<std::pair<int, int>>& ranges) const = 0;
+
+protected:
+    ~ReportCells() = default;
+};
