@@ -39,8 +39,8 @@
 #include <string>
 #include <vector>
 
-#include "app/tools/ListTools.h"
 #include "app/TarvokDlg.h"
+#include "app/tools/ListTools.h"
 #include "app/tools/RowSearch.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/hooks/Seams.h"

@@ -215,7 +215,9 @@ int ListStore::insertRow(int index) {
     return static_cast<int>(at);
 }
 
-int ListStore::appendRow(std::initializer_list<std::string_view> texts) { return appendCells(texts.begin(), texts.size()); }
+int ListStore::appendRow(std::initializer_list<std::string_view> texts) {
+    return appendCells(texts.begin(), texts.size());
+}
 
 int ListStore::appendCells(const std::string_view* texts, size_t given) {
     if (m_columns == 0) return -1;
@@ -236,7 +238,9 @@ int ListStore::appendCells(const std::string_view* texts, size_t given) {
 
 bool ListStore::appendPage(Page& page) {
     if (page.m_rows == 0) return true;
-    if ((m_rows & (kPageRows - 1)) != 0 || page.m_columns != m_columns || m_columns == 0 || page.m_capacity != kPageRows) {
+    const bool whole = (m_rows & (kPageRows - 1)) == 0 && page.m_columns == m_columns && m_columns != 0 &&
+                       page.m_capacity == kPageRows;
+    if (!whole) {
         // Copied, a row at a time, as appendRow copies one.
         std::vector<std::string_view> cells(page.m_columns);
         for (int row = 0; row < page.rowCount(); ++row) {

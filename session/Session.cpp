@@ -19,7 +19,8 @@ std::optional<ListingStart> Session::startListing(int track) {
     m_listing.places.clear();
     m_listedTiming = nullptr;
     const smf::FileLayout& layout = m_file.layout;
-    if (!m_file.loaded() || track < 0 || static_cast<std::size_t>(track) >= layout.trackChunks.size()) return std::nullopt;
+    if (!m_file.loaded() || track < 0 || static_cast<std::size_t>(track) >= layout.trackChunks.size())
+        return std::nullopt;
     // The table's chunks are already cut to the file.
     const smf::TrackChunk& chunk = layout.trackChunks[static_cast<std::size_t>(track)];
     if (!layout.HasBytes(chunk)) return std::nullopt;
@@ -35,7 +36,9 @@ std::optional<ListingStart> Session::startListing(int track) {
     return start;
 }
 
-void Session::addPage(int firstRow, int rows, const smf::RowState& from) { m_listing.places.addPage(firstRow, rows, from); }
+void Session::addPage(int firstRow, int rows, const smf::RowState& from) {
+    m_listing.places.addPage(firstRow, rows, from);
+}
 
 void Session::endListing(smf::RowState left) {
     m_listing.left = std::move(left);

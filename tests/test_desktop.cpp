@@ -49,8 +49,8 @@
 #include "platform/eventlist/ReportView.h"
 #include "platform/hooks/Seams.h"
 #include "tests/TestSupport.h"
-#include "tests/WindowControls.h"
 #include "tests/TrackFixtures.h"
+#include "tests/WindowControls.h"
 
 using platform::testing::AnswerFileDialog;
 using platform::testing::TheSeams;
@@ -659,8 +659,8 @@ protected:
             how(fresh, path);
             auto text = [&](int id) { return qobject_cast<QLineEdit*>(fresh.ControlWidget(id))->text(); };
             result = {text(IDC_PATH), text(IDC_FORMAT), text(IDC_TRACKS), text(IDC_DIVISION),
-                      test::TrackList(fresh).GetCount(), test::TrackList(fresh).GetCurSel(), test::EventList(fresh).GetItemCount(),
-                      TheSeams().messageBoxes};
+                      test::TrackList(fresh).GetCount(), test::TrackList(fresh).GetCurSel(),
+                      test::EventList(fresh).GetItemCount(), TheSeams().messageBoxes};
         });
         return result;
     }

@@ -37,15 +37,15 @@
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/hooks/Seams.h"
-#include "session/GoToPlace.h"
 #include "platform/text/Cp932.h"
 #include "rows/ListStore.h"
+#include "session/GoToPlace.h"
 #include "smf/EventTables.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackRows.h"
 #include "tests/TestSupport.h"
-#include "tests/WindowControls.h"
 #include "tests/TrackFixtures.h"
+#include "tests/WindowControls.h"
 
 using test::Hex;
 using test::Sjis;

@@ -720,9 +720,11 @@ TEST_F(ListingInWindow, ProgressTakesEveryPercentageAtItsRow) {
 // status, the last event's texts) are those of the listing on the window's
 // thread, for tracks of every sort of event, whole or cut short, with rows
 // in part and whole pages and stretches, starting in running status from
-// the listing before (of a track that ends on a note on under status 92).  (The last event's value is the last row's.)  Long well-formed tracks (real delta times, running
-// status across the hand-offs, meta and exclusive events beside them) cross
-// many stretches, at the listing's own sizes and at small ones.
+// the listing before (of a track that ends on a note on under status 92).
+// (The last event's value is the last row's.)  Long well-formed tracks
+// (real delta times, running status across the hand-offs, meta and
+// exclusive events beside them) cross many stretches, at the listing's own
+// sizes and at small ones.
 TEST_F(ListingInWindow, ThreadsListEveryTrackAsTheWindowsThreadDoes) {
     struct Listed {
         std::vector<Row> rows;

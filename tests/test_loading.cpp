@@ -64,7 +64,8 @@ Shown shown(CTarvokDlg& dlg) {
             test::SpansOf(dlg.GetSession().file().layout),
             dlg.GetSession().file().data(),
             dlg.GetSession().file().size};
-    for (int i = 0; i < test::TrackList(dlg).GetCount(); ++i) s.trackList.push_back(test::TrackList(dlg).GetText(i).GetString());
+    const CListBox& tracks = test::TrackList(dlg);
+    for (int i = 0; i < tracks.GetCount(); ++i) s.trackList.push_back(tracks.GetText(i).GetString());
     return s;
 }
 
@@ -280,13 +281,14 @@ TEST_F(Loading, HeaderAndChunkWalkCases) {
             EXPECT_EQ(test::SpansOf(dlg.GetSession().file().layout), c.spans);
         }
         EXPECT_EQ(test::TrackList(dlg).GetCurSel(), c.selected);
-        EXPECT_EQ(test::TrackList(dlg).GetCount(), dlg.GetSession().file().layout.tracks);
+        const session::LoadedFile& file = dlg.GetSession().file();
+        EXPECT_EQ(test::TrackList(dlg).GetCount(), file.layout.tracks);
         // Every track of the table lies inside the data or starts past its end.
-        ASSERT_EQ(dlg.GetSession().file().layout.trackChunks.size(), static_cast<size_t>(dlg.GetSession().file().layout.tracks));
-        for (const auto& [start, end] : test::SpansOf(dlg.GetSession().file().layout)) {
+        ASSERT_EQ(file.layout.trackChunks.size(), static_cast<size_t>(file.layout.tracks));
+        for (const auto& [start, end] : test::SpansOf(file.layout)) {
             EXPECT_GE(end, start);
-            if (start <= dlg.GetSession().file().size) {
-                EXPECT_LE(end, dlg.GetSession().file().size);
+            if (start <= file.size) {
+                EXPECT_LE(end, file.size);
             }
         }
     }

@@ -29,16 +29,16 @@
 #include "app/AboutDlg.h"
 #include "app/TarvokApp.h"
 #include "app/TarvokDlg.h"
+#include "app/tools/RowStatus.h"
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
-#include "app/tools/RowStatus.h"
 #include "platform/hooks/Seams.h"
 #include "platform/win/DialogBuilder.h"
 #include "platform/win/DialogHost.h"
 #include "tests/TestSupport.h"
-#include "tests/WindowControls.h"
 #include "tests/TrackFixtures.h"
+#include "tests/WindowControls.h"
 
 using platform::testing::AnswerFileDialog;
 using test::Hex;

@@ -188,9 +188,8 @@ std::size_t ExtraColumns::longest(int column) const {
     }
     case Offset: {
         const listing::RowPlaces& places = m_session.listing().places;
-        return static_cast<std::size_t>(std::max(
-            smf::OffsetDigits(static_cast<std::uint64_t>(places.fileOffset()) + static_cast<std::uint64_t>(places.bytes().size)),
-            1));
+        const auto last = static_cast<std::uint64_t>(places.fileOffset()) + static_cast<std::uint64_t>(places.bytes().size);
+        return static_cast<std::size_t>(std::max(smf::OffsetDigits(last), 1));
     }
     }
     return 0;

@@ -63,7 +63,9 @@ GoToBox::GoToBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 }
 
-session::PlaceKind GoToBox::kind() const { return static_cast<session::PlaceKind>(std::max(0, m_kind->currentIndex())); }
+session::PlaceKind GoToBox::kind() const {
+    return static_cast<session::PlaceKind>(std::max(0, m_kind->currentIndex()));
+}
 
 void GoToBox::setKind(session::PlaceKind kind) { m_kind->setCurrentIndex(static_cast<int>(kind)); }
 
