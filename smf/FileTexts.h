@@ -15,9 +15,10 @@ namespace smf {
 
 // How much of a file is looked through at most: the events walked, over all
 // tracks, and the bytes of the texts kept.  Far more than a file's names and
-// lyrics need to tell their encoding, and a file of millions of events is
-// walked in a few milliseconds (bench/NOTES.md, "自動").
-constexpr long long kFileTextEvents = 1 << 20;
+// lyrics need to tell their encoding (the 20,000-lyric file has 60,001
+// events), and a file of millions of events is looked through in under 3 ms
+// (bench/NOTES.md, "自動").
+constexpr long long kFileTextEvents = 1 << 18;
 constexpr std::size_t kFileTextBytes = 256 * 1024;
 
 // The texts, each as the list shows the event's value (its bytes up to the
