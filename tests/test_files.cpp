@@ -121,7 +121,8 @@ TEST(DurableSave, LeavesNothingBehindWithOrWithoutUnnamedFiles) {
     platform::testing::UseSeams();
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed files" : "named files");
-        TheSeams().noUnnamedFiles = !unnamed;
+        // Without: refused as a file system that has none refuses them.
+        TheSeams().unnamedFileError = [unnamed](const char*) { return unnamed ? 0 : EOPNOTSUPP; };
         struct Case {
             const char* what;
             bool exists, abandon, failFlush;
@@ -168,7 +169,111 @@ TEST(DurableSave, LeavesNothingBehindWithOrWithoutUnnamedFiles) {
             }
         }
     }
-    TheSeams().noUnnamedFiles = false;
+    TheSeams().unnamedFileError = nullptr;
+}
+
+// Where the new file of a save can't be unnamed, for the reasons open(2)
+// gives for a folder that can have no unnamed file (EOPNOTSUPP from its file
+// system, EISDIR from a kernel older than such files, EINVAL as the C
+// library tells that), the save goes through a named file beside the
+// target, put in place by the rename; nothing of it stays.  For any other
+// reason the save is refused at the open with that reason, and nothing
+// changes; except that an existing file in a folder that takes no new file
+// (EACCES, EPERM) is written in place, its text held meanwhile in an
+// unnamed file of the temporary folder, or a named one there on the same
+// terms, unlinked at once.
+TEST(DurableSave, WithoutAnUnnamedFileTheSaveGoesThroughANamedOne) {
+    enum Outcome { Replaced, InPlace, Refused };
+    struct Case {
+        const char* what;
+        bool exists;
+        int besideTarget;  // the errno of the unnamed file's open beside the target; 0: opened
+        int inTemporary;   // the same in the temporary folder
+        Outcome outcome;
+        const char* reason = nullptr;  // UTF-8, when refused
+    };
+    const Case cases[] = {
+        {"a new file, no unnamed files on its file system", false, EOPNOTSUPP, 0, Replaced},
+        {"over a file, no unnamed files on its file system", true, EOPNOTSUPP, 0, Replaced},
+        {"a new file, a kernel without unnamed files", false, EISDIR, 0, Replaced},
+        {"over a file, a kernel without unnamed files", true, EISDIR, 0, Replaced},
+        {"a new file, the flag not understood", false, EINVAL, 0, Replaced},
+        {"over a file, the flag not understood", true, EINVAL, 0, Replaced},
+        {"a new file, no right to write the folder", false, EACCES, 0, Refused, "許可がありません"},
+        {"a new file, the folder not to be changed", false, EPERM, 0, Refused, "操作が許可されていません"},
+        {"a new file, a full disk", false, ENOSPC, 0, Refused, "ディスクに空きがありません"},
+        {"over a file, a full disk", true, ENOSPC, 0, Refused, "ディスクに空きがありません"},
+        {"over a file, a read-only file system", true, EROFS, 0, Refused, "読み出し専用のファイルシステムです"},
+        {"over a file, no quota left", true, EDQUOT, 0, Refused},
+        {"over a file, no descriptor left", true, EMFILE, 0, Refused},
+        {"over a file in a folder that takes no new file", true, EACCES, 0, InPlace},
+        {"over a file in a folder that takes no new file, no unnamed files in the temporary folder", true, EACCES,
+         EOPNOTSUPP, InPlace},
+        {"over a file in a folder that takes no new file, a full temporary folder", true, EPERM, ENOSPC, Refused,
+         "ディスクに空きがありません"},
+    };
+    const char* const kept = std::getenv("TMPDIR");
+    const std::optional<std::string> tmpdir = kept ? std::optional<std::string>(kept) : std::nullopt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::filesystem::path folder = dir.path() / "out", temporary = dir.path() / "tmp";
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(temporary);
+        const std::filesystem::path target = folder / "listing.txt";
+        struct stat before {};
+        if (c.exists) {
+            std::ofstream(target, std::ios::binary) << "old";
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            ASSERT_EQ(stat(target.c_str(), &before), 0);
+        }
+        const std::vector<std::string> names = Names(folder);
+        setenv("TMPDIR", temporary.c_str(), 1);
+        std::vector<std::string> asked;
+        TheSeams().unnamedFileError = [&](const char* in) {
+            asked.emplace_back(in);
+            return asked.back() == folder.string() ? c.besideTarget : asked.back() == temporary.string() ? c.inTemporary : 0;
+        };
+        CStdioFile f;
+        CFileException error;
+        const bool opened = f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose,
+                                   &error);
+        // A new file with a name of its own beside the target while it is written.
+        const std::vector<std::string> meanwhile = Names(folder);
+        if (opened) f.WriteString("new\n");
+        const bool closed = opened && f.Close();
+        TheSeams().unnamedFileError = nullptr;
+        if (tmpdir) setenv("TMPDIR", tmpdir->c_str(), 1);
+        else unsetenv("TMPDIR");
+
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0], folder.string());
+        EXPECT_EQ(asked.size(), c.outcome == InPlace || c.inTemporary ? 2u : 1u);
+        EXPECT_EQ(Names(temporary), std::vector<std::string>{});
+        if (c.outcome == Refused) {
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(error.m_cause, CFileException::osError);
+            EXPECT_EQ(error.m_lOsError, c.inTemporary ? c.inTemporary : c.besideTarget);
+            if (c.reason) {
+                EXPECT_EQ(Utf8(error.GetReason()), c.reason);
+            }
+            EXPECT_EQ(TextAt(target), c.exists ? std::optional<std::string>("old") : std::nullopt);
+            EXPECT_EQ(Names(folder), names);
+            continue;
+        }
+        ASSERT_TRUE(opened) << Utf8(error.GetReason());
+        EXPECT_TRUE(closed) << Utf8(f.GetError().GetReason());
+        EXPECT_EQ(TextAt(target), "new\r\n");
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"listing.txt"});
+        EXPECT_EQ(meanwhile.size(), names.size() + (c.outcome == Replaced ? 1 : 0));
+        struct stat after {};
+        ASSERT_EQ(stat(target.c_str(), &after), 0);
+        if (c.exists) {
+            EXPECT_EQ(after.st_mode & 07777, 0640u);
+            // Replaced by the new file, or the same file written over.
+            EXPECT_EQ(after.st_ino == before.st_ino, c.outcome == InPlace);
+        }
+    }
 }
 
 // A file written in place (its folder takes no new file) is flushed once it
