@@ -199,6 +199,27 @@ TEST_F(CliTest, Utf8LinesAreTheCp932LinesConverted) {
     EXPECT_NE(utf8.find("FF05LnTx:歌詞  ‹82›‹B3›"), std::string::npos) << utf8;
 }
 
+// --texts auto reads each file's texts as the window's 自動 does: in the
+// one encoding the file's texts weigh for, file by file.
+TEST_F(CliTest, AutoTextsReadEachFileInTheEncodingItsTextsWeighFor) {
+    const auto file = [&](const char* name, const std::vector<std::string>& texts) {
+        std::vector<BYTE> track;
+        for (const std::string& t : texts) {
+            track.insert(track.end(), {0x00, 0xFF, 0x01, static_cast<BYTE>(t.size())});
+            track.insert(track.end(), t.begin(), t.end());
+        }
+        const std::vector<BYTE> end = Hex("00 FF 2F 00");
+        track.insert(track.end(), end.begin(), end.end());
+        return dir.write(name, test::Smf(0, 480, {track}));
+    };
+    const std::string latin1 = file("latin1.mid", {"Copyright \xa9 2002", "Sp\xe5r 1", "Z\xfcrich"});
+    const std::string cp932 = file("cp932.mid", {"\xcb\xdf\xb1\xc9", "\xa9"});
+    const Ran ran = List({"-e", "utf-8", "--texts", "auto", "--lf", "--rows-only", latin1, cp932});
+    EXPECT_EQ(ran.exitCode, 0);
+    for (const char* shown : {"  Copyright © 2002\n", "  Spår 1\n", "  Zürich\n", "  ﾋﾟｱﾉ\n", "  ｩ\n"})
+        EXPECT_NE(ran.out.find(shown), std::string::npos) << shown << "\n" << ran.out;
+}
+
 // A reader that goes away (`| head`) ends tarvok-list at once and quietly,
 // as it ends cat: by SIGPIPE, whose status a shell gives as 141, even where
 // the program was started with SIGPIPE ignored; nothing on standard error.
