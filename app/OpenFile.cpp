@@ -1,6 +1,6 @@
 // Opening a file: the open command, loading the file whole, and showing its
 // header and its tracks, as the core reads them (smf::ReadFileLayout,
-// smf::ReadTrackNames).
+// smf::ReadTrackNames), and what 自動 reads its texts as.
 
 #include <filesystem>
 #include <string>
@@ -41,6 +41,8 @@ void CTarvokDlg::OpenMidiFile(const CString& path) {
     m_editPath.SetPathText(path);
     m_listEvent.DeleteAllItems();
     m_listTrack.ResetContent();
+    // What 自動 reads this file's texts as, weighed when it opens.
+    m_listEvent.SetAutoFound(m_session.fileReading());
     ShowLayout();
     m_listTrack.SetCurSel(0);
 }

@@ -31,6 +31,10 @@ namespace {
 
 FileLister::FileLister(session::LoadedFile file, const LineStyle& style, Output& out) : m_style(style), m_out(out) {
     m_session.open(std::move(file));
+    // What "--texts auto" reads this file's texts as, weighed once, as the
+    // window weighs a file it opens.
+    if (m_style.encoding == LineEncoding::Utf8 && encoding::IsAuto(m_style.texts))
+        m_style.texts = encoding::AutoOf(m_session.fileReading());
 }
 
 template <class Write>

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "encoding/FileReading.h"
+#include "smf/FileTexts.h"
+
 namespace session {
 
 void Session::open(LoadedFile file) {
@@ -10,6 +13,7 @@ void Session::open(LoadedFile file) {
     m_listing.places.clear();
     m_timings.clear();
     m_listedTiming = nullptr;
+    m_fileReading.reset();
 }
 
 void Session::close() { open(LoadedFile{}); }
@@ -53,6 +57,15 @@ const smf::Timing* Session::timing() const {
         timing = std::make_unique<smf::Timing>(smf::TimingOfTrack(m_file.layout, m_file.data(), m_file.size, track));
     m_listedTiming = timing.get();
     return m_listedTiming;
+}
+
+encoding::Reading Session::fileReading() const {
+    if (!m_fileReading) {
+        if (!m_file.loaded()) return encoding::Reading::Auto;
+        m_fileReading = encoding::FindFileReading(
+            smf::ReadFileTexts(m_file.data(), static_cast<std::size_t>(m_file.size), m_file.layout));
+    }
+    return *m_fileReading;
 }
 
 }  // namespace session

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "encoding/TextReading.h"
 #include "listing/RowPlaces.h"
 #include "session/LoadedFile.h"
 #include "smf/TempoMap.h"
@@ -74,6 +75,10 @@ public:
     // the first time it is asked for, once a file where every track has the
     // same; null when no track is listed.
     const smf::Timing* timing() const;
+    // What the file's texts together read as, for 自動
+    // (encoding::FindFileReading of smf::ReadFileTexts): weighed the first
+    // time it is asked for, once a file; Reading::Auto without a file.
+    encoding::Reading fileReading() const;
 
 private:
     LoadedFile m_file;
@@ -81,6 +86,7 @@ private:
     // Timings by track (-1: the file's, for every track), of m_file.
     mutable std::map<int, std::unique_ptr<smf::Timing>> m_timings;
     mutable const smf::Timing* m_listedTiming = nullptr;  // of the track listed now, once asked for
+    mutable std::optional<encoding::Reading> m_fileReading;
 };
 
 }  // namespace session

@@ -1,9 +1,10 @@
-// What the program knows of the open file, without a window: the places go
-// to reads, and the listing's start, the state it carries on and the timing
-// it makes, across tracks and files.
+// What the program knows of the open file, without a window: the one load,
+// the places go to reads, and the listing's start, the state it carries on
+// and the timing it makes, across tracks and files.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,10 +12,12 @@
 #include <vector>
 
 #include "session/GoToPlace.h"
+#include "session/LoadedFile.h"
 #include "session/Session.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackRows.h"
 #include "tests/TrackFixtures.h"
+#include "tests/plain/PlainSupport.h"
 
 using test::Hex;
 
@@ -71,33 +74,46 @@ TEST(GoToPlace, ReadsEveryKindOfPlace) {
     }
 }
 
-// A Standard MIDI File of these tracks.
-std::vector<std::uint8_t> Smf(int format, int division, const std::vector<std::vector<std::uint8_t>>& tracks) {
-    const auto be = [](std::vector<std::uint8_t>& to, unsigned long value, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i) to.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    };
-    std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd'};
-    be(file, 6, 4);
-    be(file, static_cast<unsigned long>(format), 2);
-    be(file, tracks.size(), 2);
-    be(file, static_cast<unsigned long>(division), 2);
-    for (const auto& track : tracks) {
-        file.insert(file.end(), {'M', 'T', 'r', 'k'});
-        be(file, track.size(), 4);
-        file.insert(file.end(), track.begin(), track.end());
-    }
-    return file;
+// The file of these bytes, as the open command loads it.
+session::LoadedFile Loaded(const std::vector<std::uint8_t>& bytes) {
+    const test::TempDir dir;
+    session::Loading loading = session::LoadFile(dir.write("song.mid", bytes));
+    EXPECT_TRUE(loading.loaded());
+    return std::move(loading.file);
 }
 
-// A loaded file of these bytes, as a load makes it.
-session::LoadedFile Loaded(const std::vector<std::uint8_t>& bytes) {
-    session::LoadedFile file;
-    auto copy = std::make_unique<std::uint8_t[]>(bytes.size() + 1);
-    std::copy(bytes.begin(), bytes.end(), copy.get());
-    file.size = static_cast<int>(bytes.size());
-    file.layout = smf::ReadFileLayout(copy.get(), bytes.size());
-    file.bytes = std::shared_ptr<const std::uint8_t[]>(std::move(copy));
-    return file;
+// One load for the window and tarvok-list: the Standard MIDI File from its
+// first byte (a RIFF file's data moved to the front, where they stood in
+// the file kept), its layout and path; a refusal loads nothing and says
+// why; the buffers come from where a test says.
+TEST(Session, OneLoadMakesTheFileOrSaysWhyNot) {
+    const test::TempDir dir;
+    const std::vector<std::uint8_t> smf = test::Smf(1, 96, {Hex("00 C0 05"), Hex("00 FF 2F 00")});
+    std::vector<std::uint8_t> riff = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D', 'd', 'a', 't', 'a',
+                                      static_cast<std::uint8_t>(smf.size()), 0, 0, 0};
+    riff[4] = static_cast<std::uint8_t>(riff.size() - 8 + smf.size());
+    riff.insert(riff.end(), smf.begin(), smf.end());
+    const std::string path = dir.write("song.rmi", riff);
+    session::Loading loading = session::LoadFile(path);
+    ASSERT_TRUE(loading.loaded());
+    const session::LoadedFile& file = loading.file;
+    EXPECT_EQ(file.path, path);
+    EXPECT_EQ(file.dataOffset, 20u);
+    ASSERT_EQ(file.size, static_cast<int>(smf.size()));
+    EXPECT_TRUE(std::equal(smf.begin(), smf.end(), file.data()));
+    EXPECT_EQ(test::SpansOf(file.layout), (test::Spans{{22, 25}, {33, 37}}));
+
+    const session::Loading missing = session::LoadFile((dir.path() / "none.mid").string());
+    EXPECT_FALSE(missing.loaded());
+    EXPECT_FALSE(missing.file.loaded());
+    EXPECT_EQ(missing.cause.m_cause, CFileException::osError);
+    {
+        const session::testing::BuffersFrom refused([](std::size_t) -> BYTE* { return nullptr; });
+        const session::Loading none = session::LoadFile(path);
+        EXPECT_FALSE(none.loaded());
+        EXPECT_EQ(std::string(none.failure), test::Sjis("メモリの確保に失敗"));
+    }
+    EXPECT_TRUE(session::LoadFile(path).loaded()) << "the buffers from new[] again";
 }
 
 // Lists track (from 0) of the session's file whole, as the window and
@@ -116,7 +132,7 @@ int ListWhole(session::Session& session, int track) {
 // a track without bytes lists nothing and leaves them; a new file has no
 // track listed.
 TEST(Session, AListingCarriesOnFromTheOneBeforeAcrossFiles) {
-    const std::vector<std::uint8_t> file = Smf(1, 96, {Hex("00 92 40 7F  10 41 7F"), Hex("20 42 7F  00 FF 2F 00")});
+    const std::vector<std::uint8_t> file = test::Smf(1, 96, {Hex("00 92 40 7F  10 41 7F"), Hex("20 42 7F  00 FF 2F 00")});
     session::Session session;
     EXPECT_FALSE(session.startListing(0)) << "no file";
     session.open(Loaded(file));
@@ -136,10 +152,10 @@ TEST(Session, AListingCarriesOnFromTheOneBeforeAcrossFiles) {
     EXPECT_FALSE(session.listing().running);
 
     // A file that declares two tracks and holds one.
-    session.open(Loaded(Smf(0, 96, {Hex("00 C0 05")})));
+    session.open(Loaded(test::Smf(0, 96, {Hex("00 C0 05")})));
     EXPECT_EQ(session.listing().track, -1);
     EXPECT_EQ(session.listing().places.buffer(), nullptr);
-    std::vector<std::uint8_t> cut = Smf(0, 96, {Hex("00 C0 05")});
+    std::vector<std::uint8_t> cut = test::Smf(0, 96, {Hex("00 C0 05")});
     cut[11] = 2;
     session.open(Loaded(cut));
     EXPECT_FALSE(session.startListing(1));
@@ -156,7 +172,7 @@ TEST(Session, TheTimingIsMadeOnceAFileOrATrack) {
     for (const int format : {0, 1, 2}) {
         SCOPED_TRACE(format);
         session::Session session;
-        session.open(Loaded(Smf(format, 96, {tempo, Hex("00 FF 2F 00")})));
+        session.open(Loaded(test::Smf(format, 96, {tempo, Hex("00 FF 2F 00")})));
         EXPECT_EQ(session.timing(), nullptr);
         ListWhole(session, 0);
         const smf::Timing* first = session.timing();
@@ -169,7 +185,7 @@ TEST(Session, TheTimingIsMadeOnceAFileOrATrack) {
         // The first track's tempo in format 1; the second track's own
         // (none: 500,000 us a quarter) otherwise.
         EXPECT_EQ(second->time.MicrosAt(96), format == 1 ? 1'000'000 : 500'000);
-        session.open(Loaded(Smf(format, 96, {tempo})));
+        session.open(Loaded(test::Smf(format, 96, {tempo})));
         EXPECT_EQ(session.timing(), nullptr);
     }
 }
