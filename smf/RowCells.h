@@ -54,7 +54,9 @@ inline std::size_t WriteNumberCell(NumberCell& cell, int value) {
 // A count of decimal digits, as a cell writes one, at most 18 of them (a
 // larger count is past any row, tick or time); none for anything else.
 inline std::optional<long long> ReadCountText(std::string_view text) {
-    if (text.empty() || text.size() > 18) return std::nullopt;
+    // Digits only: from_chars would take a minus sign too ("-0").
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;

@@ -67,6 +67,9 @@ TEST(GoToPlace, ReadsEveryKindOfPlace) {
         {K::Time, "1:2:3:4", std::nullopt},
         {K::Time, "1.2e3", std::nullopt},
         {K::Time, "1.2.3", std::nullopt},
+        {K::Tick, "-0", std::nullopt},
+        {K::Bar, "5:-0:1", std::nullopt},
+        {K::Time, "-0.5", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));

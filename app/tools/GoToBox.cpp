@@ -71,12 +71,12 @@ void GoToBox::setKind(session::PlaceKind kind) { m_kind->setCurrentIndex(static_
 
 QString GoToBox::text() const { return m_text->text(); }
 
-std::optional<session::Place> GoToBox::place() const {
-    // Full-width digits and colons, as a Japanese input method gives them,
-    // read as ASCII ones.
-    const QByteArray text = m_text->text().normalized(QString::NormalizationForm_KC).toLatin1();
-    return session::ReadPlace(kind(), std::string_view(text.constData(), static_cast<size_t>(text.size())));
+std::optional<session::Place> ReadGoToText(session::PlaceKind kind, const QString& text) {
+    const QByteArray latin1 = text.normalized(QString::NormalizationForm_KC).toLatin1();
+    return session::ReadPlace(kind, std::string_view(latin1.constData(), static_cast<size_t>(latin1.size())));
 }
+
+std::optional<session::Place> GoToBox::place() const { return ReadGoToText(kind(), m_text->text()); }
 
 void GoToBox::say(const QString& text) { m_said->setText(text); }
 

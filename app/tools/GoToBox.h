@@ -16,6 +16,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
+// A place of a kind as the user typed it: full-width digits and colons, as
+// a Japanese input method gives them, read as ASCII ones
+// (session::ReadPlace).
+std::optional<session::Place> ReadGoToText(session::PlaceKind kind, const QString& text);
+
 class GoToBox : public QDialog {
     Q_OBJECT
 public:
