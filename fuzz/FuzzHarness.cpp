@@ -348,6 +348,12 @@ private:
             failAt(track, rows, "row count outside 1 to the track's bytes plus one");
             return;
         }
+        // It started at the chunk's first byte at tick 0, from what the
+        // listing before left.
+        const smf::RowState& carried = m_dlg.GetSession().listing().carried;
+        if (carried.pos != start || carried.absTime != 0 || carried.decoder.lastKind != before.decoder.lastKind ||
+            carried.decoder.status != before.decoder.status || carried.eventName != before.eventName)
+            return failAt(track, 0, "the listing started from another state than the one before left");
 
         // Walk the track again with the decoder, from the state the listing
         // started with: every row must move the cursor forward, stay inside
