@@ -71,9 +71,9 @@ void ReadSysEx(SysExInfo& info, Bytes data, bool packet) {
     switch (info.maker) {
     case 0x7E:  // universal non-real-time
     case 0x7F:  // universal real-time
-        info.device = at(0);
-        info.subId1 = at(1);
-        info.subId2 = at(2);
+        info.device = static_cast<std::int16_t>(at(0));
+        info.subId1 = static_cast<std::int16_t>(at(1));
+        info.subId2 = static_cast<std::int16_t>(at(2));
         if (info.maker == 0x7E && info.subId1 == 0x09) {
             if (info.subId2 == 0x01) info.what = SysExWhat::GmOn;
             if (info.subId2 == 0x02) info.what = SysExWhat::GmOff;
@@ -127,20 +127,20 @@ void ReadMessage(EventMeaning& m, int kind, Bytes data) {
             m.kind = EventKind::Control, m.controller = data[0], m.value = data[1];
             break;
         case 0xC0:
-            m.kind = EventKind::Program, m.program = data[0] + 1;
+            m.kind = EventKind::Program, m.program = static_cast<std::uint8_t>(data[0] + 1);
             break;
         case 0xD0:
             m.kind = EventKind::ChannelPressure, m.pressure = data[0];
             break;
         default:  // E0
-            m.kind = EventKind::PitchBend, m.bend = Int14(data[0], data[1]) - 8192;
+            m.kind = EventKind::PitchBend, m.bend = static_cast<std::int16_t>(Int14(data[0], data[1]) - 8192);
             break;
         }
         return;
     }
     switch (kind) {
     case 0xF1:
-        m.kind = EventKind::QuarterFrame, m.piece = data[0] >> 4, m.value = data[0] & 0x0F;
+        m.kind = EventKind::QuarterFrame, m.piece = static_cast<std::uint8_t>(data[0] >> 4), m.value = data[0] & 0x0F;
         break;
     case 0xF2:
         m.kind = EventKind::SongPosition, m.value = Int14(data[0], data[1]);
@@ -172,7 +172,7 @@ void ReadMeta(EventMeaning& m, ByteReader& reader, const std::uint8_t* fileData,
         const MetaRow* row = FindMeta(m.metaType);
         if (row != nullptr) {
             // A type the listing knows, with another length than its own.
-            m.expectedLength = row->requiredLength;
+            m.expectedLength = static_cast<std::int16_t>(row->requiredLength);
             return Break(m, Problem::WrongLength);
         }
         if (type >= kFirstTextType && type <= kLastTextType) {
@@ -205,8 +205,8 @@ void ReadMeta(EventMeaning& m, ByteReader& reader, const std::uint8_t* fileData,
         break;
     case 0x54:
         m.kind = EventKind::SmpteOffset;
-        static constexpr int kRates[] = {24, 25, 29, 30};
-        m.smpte = {kRates[(data[0] >> 5) & 3], data[0] & 0x1F, data[1], data[2], data[3], data[4]};
+        static constexpr std::uint8_t kRates[] = {24, 25, 29, 30};
+        m.smpte = {kRates[(data[0] >> 5) & 3], static_cast<std::uint8_t>(data[0] & 0x1F), data[1], data[2], data[3], data[4]};
         break;
     case 0x58:
         m.kind = EventKind::TimeSignature;
@@ -216,7 +216,7 @@ void ReadMeta(EventMeaning& m, ByteReader& reader, const std::uint8_t* fileData,
         const int sharps = static_cast<std::int8_t>(data[0]);
         if (sharps < -7 || sharps > 7 || data[1] > 1) return Break(m, Problem::BadValue);
         m.kind = EventKind::KeySignature;
-        m.keySignature = {sharps, data[1] == 1};
+        m.keySignature = {static_cast<std::int8_t>(sharps), data[1] == 1};
         break;
     }
     case 0x7F:
@@ -232,18 +232,22 @@ void ReadMeta(EventMeaning& m, ByteReader& reader, const std::uint8_t* fileData,
 }  // namespace
 
 EventMeaning MeaningAt(const TrackBytes& track, int pos, const DecoderState& before) {
+    // The listing's own decoder says what the row is and where it ends.
+    ByteReader decoding(track.data, track.size, pos);
+    decoding.VarLen();
+    DecoderState state = before;
+    NameTexts texts;
+    const int kind = DecodeEventAt(decoding, state, texts);
+    return MeaningOfDecoded(track, pos, before, kind, decoding.Pos());
+}
+
+EventMeaning MeaningOfDecoded(const TrackBytes& track, int pos, const DecoderState& before, int kind, int end) {
     EventMeaning m;
     ByteReader reader(track.data, track.size, pos);
     m.delta = reader.VarLen();
     m.start = reader.Pos();
-    // The listing's own decoder says what the row is and where it ends.
-    {
-        ByteReader decoding = reader;
-        DecoderState state = before;
-        NameTexts texts;
-        m.listingKind = DecodeEventAt(decoding, state, texts);
-        m.end = decoding.Pos();
-    }
+    m.listingKind = static_cast<std::int16_t>(kind);
+    m.end = end;
     const int first = reader.Peek();
     if (first < 0) {
         Break(m, Problem::CutShort);

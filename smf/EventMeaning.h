@@ -103,40 +103,42 @@ struct SysExInfo {
     std::uint8_t makerBytes = 0;  // 1 or 3; 0 when the data hold no ID
     bool packet = false;          // an F7 event
     bool ends = false;            // its data end with F7: the message is whole
+    SysExWhat what = SysExWhat::Other;
     // For universal messages (maker 7E, 7F): device ID and sub-IDs, -1 where
     // the data end before them.
-    int device = -1;
-    int subId1 = -1;
-    int subId2 = -1;
-    SysExWhat what = SysExWhat::Other;
-    int value = -1;                // MasterVolume .. MasterCoarseTuning
-    std::uint32_t address = 0;     // GsData, XgData: three bytes
+    std::int16_t device = -1;
+    std::int16_t subId1 = -1;
+    std::int16_t subId2 = -1;
+    std::int32_t value = -1;      // MasterVolume .. MasterCoarseTuning
+    std::uint32_t address = 0;    // GsData, XgData: three bytes
 };
 
 struct TimeSignatureValue {
-    int numerator = 0;
-    int denominatorPower = 0;  // the denominator is 2 to this power
-    int clocks = 0;            // MIDI clocks a metronome click
-    int thirtySeconds = 0;     // notated 32nd notes a MIDI quarter note (24 clocks)
+    std::uint8_t numerator = 0;
+    std::uint8_t denominatorPower = 0;  // the denominator is 2 to this power
+    std::uint8_t clocks = 0;            // MIDI clocks a metronome click
+    std::uint8_t thirtySeconds = 0;     // notated 32nd notes a MIDI quarter note (24 clocks)
 };
 
 struct KeySignatureValue {
-    int sharps = 0;  // -7..7: negative for flats
+    std::int8_t sharps = 0;  // -7..7: negative for flats
     bool minor = false;
 };
 
 struct SmpteValue {
     // From the hour byte's bits 5 and 6: 24, 25, 29 (29.97, drop frame) or 30.
-    int framesPerSecond = 24;
-    int hours = 0, minutes = 0, seconds = 0, frames = 0, subFrames = 0;
+    std::uint8_t framesPerSecond = 24;
+    std::uint8_t hours = 0, minutes = 0, seconds = 0, frames = 0, subFrames = 0;
 };
 
+// Small types, so that a walk through a million rows makes each one in a few
+// stores (a meaning with int fields took a third of the walk's time to clear).
 struct EventMeaning {
     EventKind kind = EventKind::Broken;
     Problem problem = Problem::None;
     // The decoder's kind code for the row (kUnknownKind for the rows the
     // listing names unknown, among them FF 08, FF 09 and FF 21).
-    int listingKind = kUnknownKind;
+    std::int16_t listingKind = kUnknownKind;
     // The status in force: the event's own first byte, or the status byte
     // that running status continues; FF for meta events, F0 or F7 for
     // exclusive ones.
@@ -152,22 +154,22 @@ struct EventMeaning {
     int end = 0;
 
     // By kind.
-    int key = 0;         // NoteOff, NoteOn, PolyPressure: 0..127
-    int velocity = 0;    // NoteOff, NoteOn
-    int pressure = 0;    // PolyPressure, ChannelPressure
-    int controller = 0;  // Control
+    std::uint8_t key = 0;         // NoteOff, NoteOn, PolyPressure: 0..127
+    std::uint8_t velocity = 0;    // NoteOff, NoteOn
+    std::uint8_t pressure = 0;    // PolyPressure, ChannelPressure
+    std::uint8_t controller = 0;  // Control
+    std::uint8_t piece = 0;       // QuarterFrame: 0..7
+    std::uint8_t program = 0;     // Program: 1..128
+    std::int16_t bend = 0;        // PitchBend: -8192..8191
     // Control; QuarterFrame's value nibble; SongPosition; SongSelect;
-    // SequenceNumber; Port.
-    int value = 0;
-    int piece = 0;       // QuarterFrame: 0..7
-    int program = 0;     // Program: 1..128
-    int bend = 0;        // PitchBend: -8192..8191
+    // SequenceNumber; ChannelPrefix (from 0); Port.
+    std::int32_t value = 0;
     std::uint32_t microsPerQuarter = 0;  // Tempo
     TimeSignatureValue meter;            // TimeSignature
     KeySignatureValue keySignature;      // KeySignature
     SmpteValue smpte;                    // SmpteOffset
+    std::int16_t expectedLength = 0;     // Broken with WrongLength
     SysExInfo sysex;                     // SysEx; SequencerSpecific's maker
-    int expectedLength = 0;              // Broken with WrongLength
     // Text: the whole text (past any zero byte in it); SysEx: the bytes after
     // the length (an F0 message's closing F7 among them); SequencerSpecific
     // and Unknown meta events: their data.  A view into the track's data.
@@ -183,6 +185,10 @@ struct EventMeaning {
 // under before, the decoder state the listing read it under.  Nothing is
 // read outside the track's data.
 EventMeaning MeaningAt(const TrackBytes& track, int pos, const DecoderState& before);
+// The same for a row the listing's decoder has just read: it gave the kind
+// code kind and left its cursor at end.  What a walk through the rows calls,
+// so that each event is decoded once.
+EventMeaning MeaningOfDecoded(const TrackBytes& track, int pos, const DecoderState& before, int kind, int end);
 
 // The class a filter sees the event in, with its channel.
 RowClass ClassOf(const EventMeaning& meaning);
@@ -219,8 +225,7 @@ struct MeaningRow {
 // Walks up to limit rows of a listing of track from the state from, as the
 // listing makes them (smf::TrackRows), and calls onRow(const MeaningRow&)
 // for each.  Returns the rows walked; stops early (between rows) when stop
-// is asked.  Each row's event is decoded twice, once by the walk and once
-// for its meaning: the one decoder reads it both times.
+// is asked.
 template <class OnRow>
 int ForEachMeaning(const TrackBytes& track, const RowState& from, int limit, OnRow&& onRow, std::stop_token stop = {}) {
     TrackRows<NameTexts> rows(track, 0, from, true);
@@ -233,7 +238,7 @@ int ForEachMeaning(const TrackBytes& track, const RowState& from, int limit, OnR
             step,
             [&](const Row&) {
                 r.tick = static_cast<std::uint32_t>(rows.AbsTime());
-                r.meaning = MeaningAt(track, r.pos, r.before);
+                r.meaning = MeaningOfDecoded(track, r.pos, r.before, rows.LastKind(), rows.Pos());
                 onRow(static_cast<const MeaningRow&>(r));
                 ++r.row;
                 r.pos = rows.Pos();

@@ -88,52 +88,51 @@ NoteGates NoteGates::Make(std::shared_ptr<const std::uint8_t[]> owner, const Tra
             } else if (m.IsNoteEnd()) {
                 // A note-off with nothing open ends nothing.
                 if (const std::uint32_t note = open.Close(m.channel, m.key); note != OpenList::kNone)
-                    lengths[note] = r.tick - lengths[note];
+                    lengths[note] = std::min(r.tick - lengths[note], kOpen - 1);
             }
             g.m_endTick = r.tick;
         },
         stop);
     g.m_complete = !stop.stop_requested();
     open.ForEachOpen([&](std::uint32_t note) {
-        lengths[note] = g.m_endTick - lengths[note];
-        g.m_open.push_back(note);
+        lengths[note] = kOpen;
+        ++g.m_openNotes;
     });
-    std::sort(g.m_open.begin(), g.m_open.end());
     lengths.shrink_to_fit();
-    g.m_open.shrink_to_fit();
     g.m_blocks.shrink_to_fit();
     return g;
 }
 
-Gate NoteGates::GateOf(std::size_t note) const {
-    if (note >= m_lengths.size()) return {};
-    return {m_lengths[note], !std::binary_search(m_open.begin(), m_open.end(), static_cast<std::uint32_t>(note))};
-}
-
-long NoteGates::NoteOfRow(int row) const {
-    if (row < 0 || row >= m_rows) return -1;
+const NoteGates::CachedRow* NoteGates::CachedRowOf(int row) const {
+    if (row < 0 || row >= m_rows) return nullptr;
     const int block = row / kBlockRows;
     if (block != m_cachedBlock) {
-        m_cachedNotes.assign(kBlockRows, -1);
+        m_cachedRows.assign(kBlockRows, {-1, 0});
         const BlockStart& start = m_blocks[static_cast<std::size_t>(block)];
         std::uint32_t note = start.firstNote;
         ForEachMeaning(m_track, StateOf(start), kBlockRows, [&](const MeaningRow& r) {
-            if (r.meaning.IsNoteStart()) m_cachedNotes[static_cast<std::size_t>(r.row)] = static_cast<std::int32_t>(note++);
+            if (r.meaning.IsNoteStart() && note < m_lengths.size())
+                m_cachedRows[static_cast<std::size_t>(r.row)] = {static_cast<std::int32_t>(note++), r.tick};
         });
         m_cachedBlock = block;
     }
-    return m_cachedNotes[static_cast<std::size_t>(row % kBlockRows)];
+    return &m_cachedRows[static_cast<std::size_t>(row % kBlockRows)];
+}
+
+long NoteGates::NoteOfRow(int row) const {
+    const CachedRow* cached = CachedRowOf(row);
+    return cached ? cached->note : -1;
 }
 
 std::optional<Gate> NoteGates::GateOfRow(int row) const {
-    const long note = NoteOfRow(row);
-    if (note < 0) return std::nullopt;
-    return GateOf(static_cast<std::size_t>(note));
+    const CachedRow* cached = CachedRowOf(row);
+    if (!cached || cached->note < 0) return std::nullopt;
+    return GateOf(static_cast<std::size_t>(cached->note), cached->tick);
 }
 
 std::size_t NoteGates::MemoryUse() const {
-    return m_lengths.capacity() * sizeof(std::uint32_t) + m_open.capacity() * sizeof(std::uint32_t) +
-           m_blocks.capacity() * sizeof(BlockStart) + m_cachedNotes.capacity() * sizeof(std::int32_t) + sizeof *this;
+    return m_lengths.capacity() * sizeof(std::uint32_t) + m_blocks.capacity() * sizeof(BlockStart) +
+           m_cachedRows.capacity() * sizeof(CachedRow) + sizeof *this;
 }
 
 }  // namespace smf

@@ -7,9 +7,10 @@
 // nothing.
 //
 // Four bytes a note, made once a listing: the lengths of the notes in the
-// order of their note-ons, and for each block of 1,024 rows the state the
-// listing read its first row under and the number of its first note (20
-// bytes a block).  Which row starts which note is not kept: a question about
+// order of their note-ons (a note never closed marked by a length no note
+// can have, its length made from its tick when asked), and for each block of
+// 1,024 rows the state the listing read its first row under and the number
+// of its first note (20 bytes a block).  Which row starts which note is not kept: a question about
 // a row reads its block's rows again (about 10 µs), as the listing's places
 // are made again (listing/RowPlaces.h), and the block read last is kept for
 // the rows near it.
@@ -71,12 +72,10 @@ public:
     // The last row's tick: where notes never closed are measured to.
     std::uint32_t EndTick() const { return m_endTick; }
     // Notes never closed.
-    std::size_t OpenNotes() const { return m_open.size(); }
+    std::size_t OpenNotes() const { return m_openNotes; }
 
-    // The gate of a note, by its number in the order of the note-ons.
-    Gate GateOf(std::size_t note) const;
-    // The number of the note a row's note-on starts, or -1 for a row that
-    // starts none.
+    // The number of the note a row's note-on starts, in the order of the
+    // note-ons, or -1 for a row that starts none.
     long NoteOfRow(int row) const;
     std::optional<Gate> GateOfRow(int row) const;
 
@@ -107,19 +106,34 @@ private:
         return from;
     }
 
+    // The length of a note never closed.  A note closed after 2^32 - 1
+    // ticks (only a track whose ticks pass 2^32 has one) is a tick shorter.
+    static constexpr std::uint32_t kOpen = UINT32_MAX;
+    // A note's gate, from its note-on's tick.
+    Gate GateOf(std::size_t note, std::uint32_t tick) const {
+        const std::uint32_t length = m_lengths[note];
+        if (length == kOpen) return {m_endTick - tick, false};
+        return {length, true};
+    }
+
     std::shared_ptr<const std::uint8_t[]> m_owner;
     TrackBytes m_track;
     std::vector<std::uint32_t> m_lengths;  // by note
-    std::vector<std::uint32_t> m_open;     // the notes never closed, in order
     std::vector<BlockStart> m_blocks;
     int m_rows = 0;
+    std::size_t m_openNotes = 0;
     std::uint32_t m_endTick = 0;
     bool m_complete = true;
 
     // The block read last for a question about a row: each of its rows'
-    // note numbers (-1 for none).
+    // note number (-1 for none) and tick.
+    struct CachedRow {
+        std::int32_t note;
+        std::uint32_t tick;
+    };
+    const CachedRow* CachedRowOf(int row) const;
     mutable int m_cachedBlock = -1;
-    mutable std::vector<std::int32_t> m_cachedNotes;
+    mutable std::vector<CachedRow> m_cachedRows;
 };
 
 // A note's length in microseconds under the tempo map: from its note-on's
@@ -145,8 +159,7 @@ void NoteGates::ForEachNote(OnNote&& onNote, int firstRow, int endRow, std::stop
             const EventMeaning& m = r.meaning;
             if (!m.IsNoteStart()) return;
             if (r.row + blockRow >= firstRow && note < m_lengths.size()) {
-                onNote(Note{r.row + blockRow, r.tick, GateOf(note), static_cast<std::uint8_t>(m.key), m.channel,
-                            static_cast<std::uint8_t>(m.velocity)});
+                onNote(Note{r.row + blockRow, r.tick, GateOf(note, r.tick), m.key, m.channel, m.velocity});
             }
             ++note;
         },

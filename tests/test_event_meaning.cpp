@@ -501,10 +501,10 @@ TEST(NoteGates, RowsAskedInAnyOrderAcrossBlocks) {
         ++row;
     });
     EXPECT_EQ(row, gates.Rows());
-    // Four bytes a note and four more for a note never closed, a block's
-    // start every 1,024 rows, and the block read last.
-    EXPECT_LE(gates.MemoryUse(), (gates.Notes() + gates.OpenNotes()) * 4 + 20 * 20 + smf::NoteGates::kBlockRows * 4 +
-                                     sizeof gates);
+    // Four bytes a note, a block's start every 1,024 rows, and the block
+    // read last.
+    EXPECT_GT(gates.OpenNotes(), 0u);
+    EXPECT_LE(gates.MemoryUse(), gates.Notes() * 4 + 20 * 20 + smf::NoteGates::kBlockRows * 8 + sizeof gates);
 }
 
 TEST(NoteGates, StoppedBeforeTheEnd) {
