@@ -141,6 +141,15 @@ void BM_RowsInView(benchmark::State& state) {
 }
 BENCHMARK(BM_RowsInView)->Unit(benchmark::kMicrosecond);
 
+// The gate of a row in another block than the row asked before: the block's
+// 1,024 rows read again.
+void BM_GateOfRowInAnotherBlock(benchmark::State& state) {
+    const smf::NoteGates& gates = TheGates();
+    std::mt19937 random(9);
+    for (auto _ : state) benchmark::DoNotOptimize(gates.GateOfRow(static_cast<int>(random() % 1'000'000u)));
+}
+BENCHMARK(BM_GateOfRowInAnotherBlock)->Unit(benchmark::kMicrosecond);
+
 // Every note with its start, length, key, channel and velocity, as a piano
 // roll takes them.
 void BM_ForEachNote(benchmark::State& state) {

@@ -247,12 +247,14 @@ EventMeaning MeaningOfDecoded(const TrackBytes& track, int pos, const DecoderSta
     m.delta = reader.VarLen();
     m.start = reader.Pos();
     m.listingKind = static_cast<std::int16_t>(kind);
-    m.end = end;
     const int first = reader.Peek();
     if (first < 0) {
+        m.end = m.start;
         Break(m, Problem::CutShort);
         return m;
     }
+    // The decoder's cursor, within the bytes after the event's start.
+    m.end = end < m.start ? m.start : end > track.size ? track.size : end;
     const Bytes bytes(track.data + m.start, static_cast<std::size_t>(m.end - m.start));
     if (first == 0xFF) {
         m.status = 0xFF;
@@ -283,10 +285,13 @@ EventMeaning MeaningOfDecoded(const TrackBytes& track, int pos, const DecoderSta
         m.runningStatus = first < 0x80;
         m.status = m.runningStatus ? before.status : static_cast<std::uint8_t>(first);
         const MessageRow* row = m.runningStatus ? FindRunningStatus(m.listingKind) : FindMessage(m.status);
-        const Bytes data = m.runningStatus ? bytes : bytes.subspan(1);
-        if (row == nullptr || data.size() < static_cast<std::size_t>(row->dataBytes)) {
+        const std::size_t statusBytes = m.runningStatus ? 0 : 1;
+        if (row == nullptr || bytes.size() < statusBytes + static_cast<std::size_t>(row->dataBytes)) {
             Break(m, Problem::CutShort);
-        } else if (AnyStatusByte(data)) {
+            return m;
+        }
+        const Bytes data = bytes.subspan(statusBytes);
+        if (AnyStatusByte(data)) {
             Break(m, Problem::StatusInData);
         } else {
             ReadMessage(m, m.listingKind, data);

@@ -45,10 +45,10 @@ enum class EventKind : std::uint8_t {
     // packet that continues one, or bytes sent as they are).
     SysEx,
     // Meta events.
-    SequenceNumber,     // number
+    SequenceNumber,     // value
     Text,               // FF 01..0F: metaType tells which, data are the whole text
-    ChannelPrefix,      // channel 1..16
-    Port,               // FF 21: port as the file has it, from 0
+    ChannelPrefix,      // value: the channel less one, as the file has it (0..15)
+    Port,               // FF 21: value, the port as the file has it, from 0
     EndOfTrack,
     Tempo,              // microseconds a quarter note
     SmpteOffset,        // smpte
@@ -131,8 +131,8 @@ struct SmpteValue {
     std::uint8_t hours = 0, minutes = 0, seconds = 0, frames = 0, subFrames = 0;
 };
 
-// Small types, so that a walk through a million rows makes each one in a few
-// stores (a meaning with int fields took a third of the walk's time to clear).
+// Small fields: a walk clears one for every row, and a meaning of int fields
+// took half as long again to make (bench/NOTES.md).
 struct EventMeaning {
     EventKind kind = EventKind::Broken;
     Problem problem = Problem::None;
@@ -187,7 +187,8 @@ struct EventMeaning {
 EventMeaning MeaningAt(const TrackBytes& track, int pos, const DecoderState& before);
 // The same for a row the listing's decoder has just read: it gave the kind
 // code kind and left its cursor at end.  What a walk through the rows calls,
-// so that each event is decoded once.
+// so that each event is decoded once (a fifth of the walk's time:
+// bench/NOTES.md).
 EventMeaning MeaningOfDecoded(const TrackBytes& track, int pos, const DecoderState& before, int kind, int end);
 
 // The class a filter sees the event in, with its channel.

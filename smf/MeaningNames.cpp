@@ -9,7 +9,7 @@ namespace smf {
 
 namespace {
 
-// The MIDI 1.0 Specification's table of control change numbers.  Controllers
+// The MIDI 1.0 table of control change numbers.  Controllers
 // 32..63 are the low bytes (LSB) of 0..31; the table leaves the others
 // undefined.
 constexpr std::array<std::string_view, 32> kControllersLow = {

@@ -10,10 +10,11 @@
 // order of their note-ons (a note never closed marked by a length no note
 // can have, its length made from its tick when asked), and for each block of
 // 1,024 rows the state the listing read its first row under and the number
-// of its first note (20 bytes a block).  Which row starts which note is not kept: a question about
-// a row reads its block's rows again (about 10 µs), as the listing's places
-// are made again (listing/RowPlaces.h), and the block read last is kept for
-// the rows near it.
+// of its first note (20 bytes a block).  Which row starts which note is not
+// kept: a question about a row reads its block's rows again (23 µs:
+// bench/NOTES.md), as the listing's places are made again
+// (listing/RowPlaces.h), and the block read last is kept for the rows near
+// it.
 //
 // Make reads nothing but the track's bytes, which the owner it is handed
 // keeps alive, and takes its other arguments by value: a caller may run it

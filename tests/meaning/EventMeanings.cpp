@@ -127,7 +127,7 @@ std::string Line(const smf::MeaningRow& r, const smf::NoteGates& gates) {
     case K::SequencerSpecific:
     case K::Unknown:
     case K::Broken:
-        if (m.kind != K::SysEx) Field(line, "meta", m.metaType);
+        if (m.status == 0xFF) Field(line, "meta", m.metaType);
         Field(line, "data", Hex(m.data));
         if (m.problem != smf::Problem::None) Field(line, "problem", smf::ProblemName(m.problem));
         break;

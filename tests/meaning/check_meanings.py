@@ -16,22 +16,17 @@ and key, a note-on of velocity 0 ends a note, the earliest open note is
 closed first, a note never closed lasts to the track's last message) in
 every track whose events all agree.
 
-mido reads some bytes otherwise, as a player does, and those stretches are
-listed, not failed, when they are one of these:
-  - a data byte after a meta event: mido continues the channel message
-    before it (running status survives meta events); Tarvok's listing does
-    not, and the row is broken (no_status);
-  - a data byte after an exclusive event or a system message: mido
-    continues that (a data byte after F0 reads as another exclusive event);
-    Tarvok's row is broken;
-  - the hour byte of an SMPTE offset: mido takes its frame rate from bits 6
-    and 7 and the hours from bits 0..5; the format has the rate in bits 5
-    and 6 and the hours in 0..4 (compared only where the bits agree);
-  - a key signature mido can't name, a status byte mido does not know, a
-    data byte of 80 or more in a message, a chunk that is not MTrk, a track
-    cut short: mido refuses the whole file, which is then named, not
-    compared.
-Any other difference fails.
+mido reads some bytes otherwise, as a player does.  Where the two differ
+and Tarvok's rows there are broken for want of a status byte (no_status:
+a data byte after a meta event, which mido reads under the running status
+of the message before it, and Tarvok's listing does not), the stretch is
+listed, not failed; so are the files mido refuses whole (an undefined
+status byte F4, F5, F9 or FD, a data byte of 80 or more in a message, a
+chunk that is not MTrk, a track cut short, a file that is not MIDI), which
+are named, not compared.  The hour byte of an SMPTE offset is compared only
+where its bits 5..7 are clear: mido takes the frame rate from bits 6 and 7
+and the hours from bits 0..5, where the format has the rate in bits 5 and
+6 and the hours in 0..4.  Any other difference fails.
 
 Exit status 0 when everything compared agrees, 1 otherwise, 77 when mido or
 the corpus is missing.
@@ -195,6 +190,7 @@ def mido_gates(messages):
     return [tuple(g) for g in gates]
 
 
+# The first of Tarvok's rows in a stretch that mido reads otherwise, for a reason the docstring gives.
 EXPLAINED_PROBLEMS = {"no_status"}
 
 
@@ -221,13 +217,14 @@ def compare_track(name, t, rows, messages, report):
     for op, a0, a1, b0, b1 in blocks:
         if op != "equal":
             whole = False
-            problems = {rows[i].get("problem") for i in range(a0, a1)}
-            explained = problems & EXPLAINED_PROBLEMS
+            # Once the readings part, the ticks of the rows after part too:
+            # a stretch is explained by the row it starts with.
+            explained = a1 > a0 and rows[a0].get("problem") in EXPLAINED_PROBLEMS
             text = (f"{name} track {t}: rows {a0}..{a1 - 1} "
                     f"{[(rows[i]['kind'], rows[i].get('problem')) for i in range(a0, min(a1, a0 + 4))]}"
                     f" against mido's {[m.type for _, m in messages[b0:min(b1, b0 + 4)]]}")
             if explained:
-                report.differences.append(text + " (mido continues the status before a meta, exclusive or system event)")
+                report.differences.append(text + " (mido continues the running status before a meta event)")
             else:
                 report.fail(text)
             continue
