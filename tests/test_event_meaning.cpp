@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "encoding/TextReading.h"
@@ -505,6 +506,24 @@ TEST(NoteGates, RowsAskedInAnyOrderAcrossBlocks) {
     // read last.
     EXPECT_GT(gates.OpenNotes(), 0u);
     EXPECT_LE(gates.MemoryUse(), gates.Notes() * 4 + 20 * 20 + smf::NoteGates::kBlockRows * 8 + sizeof gates);
+}
+
+// Made on a thread of its own from the file's shared bytes, which the
+// caller may let go meanwhile: the same notes as made here.
+TEST(NoteGates, MadeOnAThreadFromTheSharedBytes) {
+    const std::vector<std::uint8_t> track = test::WellFormedTrack(5, 30000);
+    std::shared_ptr<std::uint8_t[]> file(new std::uint8_t[track.size()]);
+    std::copy(track.begin(), track.end(), file.get());
+    const smf::TrackBytes bytes{file.get(), static_cast<int>(track.size()), 0, static_cast<long long>(track.size())};
+    const smf::NoteGates here = GatesOfTrack(track);
+    smf::NoteGates there;
+    std::jthread maker([&there, owner = std::shared_ptr<const std::uint8_t[]>(file), bytes] {
+        there = smf::NoteGates::Make(owner, bytes, {});
+    });
+    file.reset();
+    maker.join();
+    EXPECT_EQ(there.Rows(), here.Rows());
+    EXPECT_EQ(GatesOf(there), GatesOf(here));
 }
 
 TEST(NoteGates, StoppedBeforeTheEnd) {
