@@ -44,7 +44,6 @@ DEFAULT_CORPUS = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared",
 
 try:
     import mido
-    from mido.midifiles.meta import _key_signature_decode  # noqa: F401 (mido's key names)
 except ImportError:
     # The system's Python has Debian's python3-mido; another one on the path may not.
     if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != "/usr/bin/python3" \
