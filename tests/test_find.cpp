@@ -473,6 +473,7 @@ TEST(GoToPlace, ReadsEveryKindOfPlace) {
         {K::Time, "1:23.456", true, 83'456'000, 0, 0}, {K::Time, "1:02:03.0000019", true, 3'723'000'001, 0, 0},
         {K::Time, "2", true, 2'000'000, 0, 0}, {K::Time, "1:60", false, 0, 0, 0}, {K::Time, "1.", false, 0, 0, 0},
         {K::Time, "1:2:3:4", false, 0, 0, 0}, {K::Time, "1.2e3", false, 0, 0, 0},
+        {K::Tick, "-0", false, 0, 0, 0},   {K::Bar, "5:-0:1", false, 0, 0, 0}, {K::Time, "-0.5", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
