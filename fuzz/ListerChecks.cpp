@@ -10,10 +10,12 @@
 // a few rows, some thread starts refused) and must give the same lines.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,7 +106,16 @@ struct Environment {
         std::error_code ec;
         const std::filesystem::path base = access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm")
                                                                          : std::filesystem::temp_directory_path();
-        folder = base / ("tarvok-fuzz-lister-" + std::to_string(getpid()));
+        // libFuzzer ends its processes without running destructors: the
+        // folders of processes that are gone are removed here.
+        constexpr std::string_view kPrefix = "tarvok-fuzz-lister-";
+        for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(kPrefix, 0) != 0) continue;
+            const long pid = std::strtol(name.c_str() + kPrefix.size(), nullptr, 10);
+            if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
+        }
+        folder = base / (std::string(kPrefix) + std::to_string(getpid()));
         std::filesystem::remove_all(folder, ec);
         std::filesystem::create_directories(folder, ec);
         outputPath = (folder / "listing.txt").string();
@@ -115,6 +126,10 @@ struct Environment {
         static const int realError = dup(STDERR_FILENO);
         __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(realError)));
 #endif
+    }
+    ~Environment() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
     }
 };
 

@@ -11,8 +11,8 @@ using Int = __int128;
 constexpr std::uint64_t kPastLastTick = std::uint64_t{1} << 32;
 
 // A variable-length quantity as the Standard MIDI File format writes it, at
-// p of the data, with the decoder's rule for one longer than four bytes (the
-// groups shift the first ones out of 32 bits); pos moves past it.
+// pos of the data, with the decoder's rule for one longer than four bytes
+// (the groups shift the first ones out of 32 bits); pos moves past it.
 std::uint32_t Quantity(const std::uint8_t* data, int size, int& pos) {
     std::uint32_t value = 0;
     while (pos < size) {

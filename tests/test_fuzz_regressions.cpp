@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,8 +59,10 @@ TEST(FuzzReplay, SharedCorpus) {
 }
 
 // The work corpus of a local fuzzing campaign, when there is one: a folder
-// of each target's (fuzz/run-fuzzer).
+// of each target's (fuzz/run-fuzzer).  It may hold thousands of inputs, so
+// it is replayed by a test of its own (fuzz_work_corpus), which asks for it.
 TEST(FuzzReplay, LocalWorkCorpus) {
+    if (!std::getenv("TARVOK_FUZZ_WORK_CORPUS")) GTEST_SKIP() << "replayed by the test fuzz_work_corpus";
     const auto work = std::filesystem::path(TARVOK_SOURCE_DIR) / "fuzz" / "corpus-work";
     bool any = false;
     for (const fuzz::Target& target : fuzz::Targets()) {
