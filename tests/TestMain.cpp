@@ -1,11 +1,116 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QWidget>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
 
+#include "listing/TrackPages.h"
+#include "platform/hooks/FailurePoints.h"
+#include "platform/hooks/Seams.h"
 #include "platform/tuning/ProcessTuning.h"
 #include "platform/types/Resources.h"
-#include "platform/hooks/Seams.h"
+#include "platform/win/CFileDialog.h"
 #include "res/Resource.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+// A test that waits past every deadline of its own (a wait with no event
+// loop running, a thread that never ends) is stopped here, with its name,
+// rather than by ctest's limit for the whole program, which names none.
+// The slowest test, under the sanitizers with every processor busy, takes a
+// few seconds.
+constexpr std::chrono::seconds kTestDeadline{150};
+
+class Watchdog {
+public:
+    Watchdog() : m_thread([this] { watch(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    void arm(std::string test) {
+        std::lock_guard lock(m_mutex);
+        m_test = std::move(test);
+        m_due = std::chrono::steady_clock::now() + kTestDeadline;
+        m_armed = true;
+        m_changed.notify_all();
+    }
+    void disarm() {
+        std::lock_guard lock(m_mutex);
+        m_armed = false;
+        m_changed.notify_all();
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(m_mutex);
+        while (!m_ending) {
+            if (!m_armed) {
+                m_changed.wait(lock);
+            } else if (m_changed.wait_until(lock, m_due) == std::cv_status::timeout && m_armed &&
+                       std::chrono::steady_clock::now() >= m_due) {
+                std::fprintf(stderr, "\n%s is still running after %lld s: it waits past every deadline of its own\n",
+                             m_test.c_str(), static_cast<long long>(kTestDeadline.count()));
+                std::fflush(stdout);
+                std::fflush(stderr);
+                std::abort();
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_test;
+    std::chrono::steady_clock::time_point m_due;
+    bool m_armed = false;
+    bool m_ending = false;
+    std::thread m_thread;
+};
+
+// Each test starts from the same state, whatever the tests before it did or
+// failed to undo: the seams on and empty, no failure points, the listing's
+// default shape, the program's resources.  A window left up by a test (a
+// menu, a box) fails that test and is closed, so that it takes no keys of the
+// next one.
+class EachTestAlone : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo& test) override {
+        platform::testing::UseSeams();
+        platform::testing::g_threadStartsBeforeFailure = -1;
+        platform::testing::g_allocationsBeforeFailure = -1;
+        platform::testing::g_memoryLeft = -1;
+        listing::TheListingShape() = listing::ListingShape{};
+        AfxSetResourceTable(&TarvokResources());
+        m_watchdog.arm(std::string(test.test_suite_name()) + "." + test.name());
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        m_watchdog.disarm();
+        CFileDialog::DeleteHiddenDialogs();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || (w->windowType() != Qt::Popup && !w->isModal())) continue;
+            ADD_FAILURE() << "the test left a window up: " << test::WindowsUp();
+            if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+            w->close();
+        }
+    }
+
+private:
+    Watchdog m_watchdog;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -14,5 +119,6 @@ int main(int argc, char** argv) {
     AfxSetResourceTable(&TarvokResources());
     platform::testing::UseSeams();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EachTestAlone);
     return RUN_ALL_TESTS();
 }

@@ -23,15 +23,16 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include "platform/text/Cp932.h"
 #include "platform/win/DialogBuilder.h"
@@ -117,25 +118,36 @@ TEST(FileDialogFilter, TellsWhichFileTypeWasChosen) {
     seams.active = false;
     const std::string filter = test::Sjis("TXTﾌｧｲﾙ(*.TXT)|*.TXT|テキスト UTF-8 (*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*||");
     test::TempDir dir;
+    const QString path = QString::fromStdString((dir.path() / "listing.txt").string());
     for (const int chosen : {0, 2, 3}) {
         SCOPED_TRACE(chosen);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            poll.stop();
-            // As the user picks it in the dialog's box of file types.
+        // As the user does it in the dialog, from inside its own loop: picks
+        // the type in its box of file types, types the name in its name box
+        // and presses its Save button.  (QFileDialog::selectFile leaves alone
+        // a name box that has the focus, as it has once the dialog is active.)
+        test::ModalAnswers answers([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            if (!dialog) return false;
             if (chosen > 0)
                 for (QComboBox* box : dialog->findChildren<QComboBox*>())
                     if (box->count() == 3) box->setCurrentIndex(chosen - 1);
-            dialog->selectFile(QString::fromStdString((dir.path() / "listing.txt").string()));
-            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);  // the dialog's own OK
+            QList<QLineEdit*> names;
+            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+                if (edit->isVisible()) names << edit;
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+            EXPECT_EQ(names.size(), 1) << "Qt's dialog has one name box";
+            EXPECT_NE(save, nullptr) << "Qt's dialog has a Save button";
+            if (names.size() != 1 || !save) return true;  // closed at the deadline
+            names.front()->setText(path);
+            save->click();
+            return true;
         });
-        poll.start(5);
         CFileDialog cfd(FALSE, nullptr, nullptr, OFN_HIDEREADONLY, filter.c_str());
         ASSERT_EQ(cfd.DoModal(), IDOK);
+        EXPECT_EQ(answers.answered(), 1);
         EXPECT_EQ(cfd.GetFilterIndex(), static_cast<DWORD>(chosen > 0 ? chosen : 1));
-        EXPECT_EQ(std::string(cfd.GetPathName()), (dir.path() / "listing.txt").string());
+        EXPECT_EQ(std::string(cfd.GetPathName()), path.toStdString());
     }
     CFileDialog::DeleteHiddenDialogs();
     seams.active = true;
@@ -1046,19 +1058,21 @@ TEST(MessageBoxes, FileMessagesSayWhichFileAndWhy) {
     seams.active = false;
     QString text, detail;
     bool plain = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        text = box->text();
-        detail = box->informativeText();
-        for (const QLabel* label : box->findChildren<QLabel*>())
-            if (label->text() == detail) plain = label->textFormat() == Qt::PlainText && !label->wordWrap();
-        box->accept();
-    });
-    poll.start(5);
-    AfxFileMessageBox(test::Sjis("出力ファイルが開けません").c_str(), "/tmp/<b>曲</b>.txt", test::Sjis("許可がありません").c_str());
-    poll.stop();
+    {
+        test::ModalAnswers answers([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (!box) return false;
+            text = box->text();
+            detail = box->informativeText();
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (label->text() == detail) plain = label->textFormat() == Qt::PlainText && !label->wordWrap();
+            box->accept();
+            return true;
+        });
+        AfxFileMessageBox(test::Sjis("出力ファイルが開けません").c_str(), "/tmp/<b>曲</b>.txt",
+                          test::Sjis("許可がありません").c_str());
+        EXPECT_EQ(answers.answered(), 1);
+    }
     seams.active = true;
     EXPECT_EQ(text, QStringLiteral("出力ファイルが開けません"));
     EXPECT_EQ(detail, QStringLiteral("/tmp/<b>曲</b>.txt\n許可がありません"));
