@@ -46,8 +46,8 @@ struct ListingShape {
     // Pages of a stretch: the rows one worker makes from one marked state.
     int pagesPerStretch = 4;
     // Window messages are let through once a frame of the screen while a
-    // listing runs.  Tests that act while a listing runs shorten it, so that
-    // a listing is sure to let them through many times.
+    // listing runs.  Tests that act while a listing runs make it 0: messages
+    // are then let through after every page, however fast rows are made.
     std::chrono::milliseconds frame{16};
     // Tracks of at least this many bytes ask how much memory is left before
     // they start and again every few megabytes of rows.  A shorter track's

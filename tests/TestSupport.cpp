@@ -125,6 +125,21 @@ bool WaitFor(const std::function<bool()>& done, const std::string& what, std::ch
     return false;
 }
 
+bool Activate(QWidget* window) {
+    window->activateWindow();
+    if (QTest::qWaitForWindowActive(window, static_cast<int>(kDeadline.count()))) return true;
+    ADD_FAILURE() << "waited " << Seconds(kDeadline) << " s for " << Describe(window) << " to be active; "
+                  << WindowsUp();
+    return false;
+}
+
+bool Exposed(QWidget* window) {
+    if (QTest::qWaitForWindowExposed(window, static_cast<int>(kDeadline.count()))) return true;
+    ADD_FAILURE() << "waited " << Seconds(kDeadline) << " s for " << Describe(window) << " to be exposed; "
+                  << WindowsUp();
+    return false;
+}
+
 void LetPostedThrough(QObject* receiver) {
     // Shared: if the wait gives up, the call may still come after it.
     const auto ran = std::make_shared<bool>(false);

@@ -71,6 +71,12 @@ std::string WindowsUp();
 bool WaitFor(const std::function<bool()>& done, const std::string& what,
              std::chrono::milliseconds deadline = kDeadline);
 
+// Makes the window the active one, as a click on it does, and waits until it
+// is; waits until a window is exposed (shown on the screen).  Qt's own waits,
+// with the deadline and a failure that tells what was up.
+bool Activate(QWidget* window);
+bool Exposed(QWidget* window);
+
 // Lets through what was posted to receiver so far (queued calls, posted
 // window messages) and what that does at once: posts a call of its own
 // behind them and waits for it.  Also where nothing is to happen: what

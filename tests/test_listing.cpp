@@ -7,7 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -592,21 +591,22 @@ TEST_F(Saving, FullDiskKeepsTheExistingFile) {
 
 QPushButton* Button(CTarvokDlg& dlg, int id) { return qobject_cast<QPushButton*>(dlg.ControlWidget(id)); }
 
-// Runs fn at the first moment the listing lets window events through.
+// Runs fn at the first moment the listing in window lets window events
+// through; queued on the window, so that a call that never came goes with it.
 template <typename Fn>
-void AtFirstPump(Fn fn) {
-    QMetaObject::invokeMethod(qApp, fn, Qt::QueuedConnection);
+void AtFirstPump(CTarvokDlg& window, Fn fn) {
+    QMetaObject::invokeMethod(window.GetSafeWidget(), fn, Qt::QueuedConnection);
 }
 
 class ListingInWindow : public Listing {
 protected:
-    // Long enough that the window gets its messages through many times (the
-    // listing lets them through once a frame, made a millisecond here),
-    // however fast rows are made.
+    // Long enough that the window gets its messages through many times: the
+    // listing lets them through after every page here (a frame of 0), however
+    // fast rows are made.
     static constexpr int kEvents = 1000000;
     void SetUp() override {
         platform::testing::UseSeams();
-        listing::TheListingShape().frame = std::chrono::milliseconds(1);
+        listing::TheListingShape().frame = std::chrono::milliseconds(0);
     }
     std::vector<BYTE> longFile() { return test::Smf(0, 480, {LongTrack(kEvents)}); }
 };
@@ -878,7 +878,7 @@ TEST_F(ListingInWindow, BarMovedDuringTheListingIsPutBack) {
         auto* bar = qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS));
         ASSERT_NE(bar, nullptr);
         QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { values.push_back(v); });
-        AtFirstPump([&] { dlg.m_progress.SetPos(100); });
+        AtFirstPump(dlg, [&] { dlg.m_progress.SetPos(100); });
         list(1);
     });
     EXPECT_EQ(dlg.m_listEvent.GetItemCount(), kEvents + 1);
@@ -896,7 +896,7 @@ TEST_F(ListingInWindow, BarMovedDuringTheListingIsPutBack) {
 TEST_F(ListingInWindow, ListEmptiedDuringTheListingStopsIt) {
     test::WithWindow(dlg, [&] {
         open(longFile());
-        AtFirstPump([&] { dlg.m_listEvent.DeleteAllItems(); });
+        AtFirstPump(dlg, [&] { dlg.m_listEvent.DeleteAllItems(); });
         list(1);
         EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
         EXPECT_FALSE(dlg.m_bListing);
@@ -913,7 +913,7 @@ TEST_F(ListingInWindow, ButtonsDuringALongListing) {
     test::WithWindow(dlg, [&] {
         open(longFile());
         TheSeams().fileRequests.clear();
-        AtFirstPump([&] {
+        AtFirstPump(dlg, [&] {
             pumped = true;
             // Open and list are off while the listing runs; a list command
             // that still arrives is ignored.
@@ -951,16 +951,17 @@ TEST_F(ListingInWindow, ButtonsDuringALongListing) {
 TEST_F(ListingInWindow, CloseBoxStopsTheListing) {
     bool pumped = false;
     int rowsAtClose = -1;
-    QTimer::singleShot(0, [&] {
-        open(longFile());
-        AtFirstPump([&] {
-            pumped = true;
-            rowsAtClose = dlg.m_listEvent.GetItemCount();
-            dlg.GetSafeWidget()->close();
-        });
-        list(1);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(test::RunModal(dlg,
+                             [&] {
+                                 open(longFile());
+                                 AtFirstPump(dlg, [&] {
+                                     pumped = true;
+                                     rowsAtClose = dlg.m_listEvent.GetItemCount();
+                                     dlg.GetSafeWidget()->close();
+                                 });
+                                 list(1);
+                             }),
+              IDCANCEL);
     ASSERT_TRUE(pumped);
     // The listing stopped right after the close: at most the row it was on.
     EXPECT_GE(dlg.m_listEvent.GetItemCount(), rowsAtClose);

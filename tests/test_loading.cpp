@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include "app/TarvokDlg.h"
 #include "platform/text/Cp932.h"
@@ -484,10 +483,8 @@ TEST(MainWindow, EnterEscAndCloseBoxEndIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTarvokDlg dlg;
-        QTimer::singleShot(0, [&] { c.act(dlg); });
-        // Fails by timing out if the window never ends.
-        QTimer::singleShot(5000, [&] { dlg.EndDialog(-2); });
-        EXPECT_EQ(dlg.DoModal(), c.result);
+        // Fails at the deadline if the window never ends.
+        EXPECT_EQ(test::RunModal(dlg, [&] { c.act(dlg); }), c.result);
     }
 }
 

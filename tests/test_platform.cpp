@@ -419,7 +419,7 @@ TEST(ReportView, ScrollBarComesAndGoesWithTheRows) {
     view->setGeometry(0, 0, 200, 150);
     window.resize(200, 150);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::Exposed(&window));
     // A Qt whose scroll areas ask for their bars' layout some other way
     // paints the bars and the window behind them after every listing.
     EXPECT_TRUE(view->laysOutScrollBars()) << "Qt's own layout of the scroll bars could not be taken over";
@@ -497,7 +497,7 @@ TEST(UpdatesHold, HoldsPaintsBackAndPaintsAfterOnlyWhenAsked) {
     child->setGeometry(0, 0, 50, 50);
     window.resize(100, 100);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::Exposed(&window));
     QCoreApplication::processEvents();
     {
         PaintCount paints;
@@ -558,7 +558,7 @@ TEST(QuietChange, PaintsAControlOnceIfItsPictureChanged) {
         }
     }
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::Exposed(&window));
     settle();
     const auto enabled = [](const QWidget* w) -> platform::ShownState { return {w->isEnabled()}; };
     PaintCount paints;
@@ -599,7 +599,7 @@ TEST(PaintLog, WritesALineForEveryPaintAndInputOfAWindow) {
         auto* button = new QPushButton(QStringLiteral("b"), &window);
         window.resize(100, 50);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(test::Exposed(&window));
         button->repaint();
         QTest::keyClick(window.windowHandle(), Qt::Key_A);
     }
@@ -629,8 +629,7 @@ TEST(Window, DisabledControlKeepsTheFocus) {
     auto* second = new QPushButton("2", &window);
     second->move(0, 40);
     window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::Activate(&window));
     CWnd button;
     button.Attach(first);
     first->setFocus();
