@@ -11,11 +11,13 @@
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +57,10 @@ struct RunOptions {
     bool pipeIgnored = false;     // SIGPIPE ignored in the child, as some parents leave it
     size_t closeOutputAfter = 0;  // close the reading end after this many bytes (0: read all)
 };
+
+// The longest run, a listing of 1,000,000 events under the sanitizers beside
+// busy loops on every processor, takes a few seconds.
+constexpr std::chrono::seconds kRunDeadline{120};
 
 // Runs argv[0] with the rest, in the C.UTF-8 locale (messages in UTF-8,
 // the system's reasons in English), and gathers what it writes.
@@ -112,11 +118,28 @@ Ran RunProgram(const std::vector<std::string>& argv, const RunOptions& options =
         }
         close(fd);
     });
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    // Its output and its end, each as it comes, up to a deadline: a run that
+    // is not over by then is ended and fails the test with what it wrote.
+    const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {ended, POLLIN, 0}};
     std::string* into[2] = {&ran.out, &ran.err};
+    const auto deadline = std::chrono::steady_clock::now() + kRunDeadline;
+    bool running = ended >= 0;
     int open = 2;
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    while (open > 0 || running) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int polled = poll(fds, 3, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (polled < 0 && errno != EINTR) break;
+        if (polled == 0) {
+            ADD_FAILURE() << argv[0] << " was still running " << kRunDeadline.count() << " s after it started; it wrote "
+                          << ran.out.size() << " bytes and, on standard error: " << ran.err;
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (fds[2].fd >= 0 && (fds[2].revents & POLLIN)) {
+            fds[2].fd = -1;
+            running = false;
+        }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buffer[65536];
@@ -130,6 +153,9 @@ Ran RunProgram(const std::vector<std::string>& argv, const RunOptions& options =
             }
         }
     }
+    for (int i = 0; i < 2; ++i)
+        if (fds[i].fd >= 0) close(fds[i].fd);
+    if (ended >= 0) close(ended);
     feeder.join();
     int status = 0;
     waitpid(pid, &status, 0);
