@@ -25,9 +25,9 @@ namespace {
 // A test that waits past every deadline of its own (a wait with no event
 // loop running, a thread that never ends) is stopped here, with its name and
 // before ctest's limit of 300 s for a test program.  The slowest test,
-// CellSearch.AnswersAsTheShownText, takes 37 s under the sanitizers, 81 s
-// beside busy loops on all 15 processors and 126 s with the whole suite
-// running beside it too.
+// CellSearch.AnswersAsTheShownText, takes 37 s under the sanitizers, 90 s
+// alone beside busy loops on all 15 processors and 123 s with the whole
+// suite running beside it too.
 constexpr std::chrono::seconds kTestDeadline{240};
 
 class Watchdog {

@@ -54,9 +54,9 @@ std::vector<BYTE> ReadFile(const std::filesystem::path& path);
 // A test never waits for a while and hopes: it waits for the thing itself (a
 // window's own event loop, a paint, a posted message handled), and gives up
 // at a deadline with what it waited for and what it saw.  The deadline is
-// for what a working program does at once; on a machine with every processor
-// busy, under the sanitizers, the longest of these waits took well under a
-// second.  A test that waits past every deadline of its own is stopped by
+// for what a working program does at once: under the sanitizers, beside busy
+// loops on all 15 processors of the machine they were measured on, the
+// longest of these waits took 0.14 s.  A test that waits past every deadline of its own is stopped by
 // the watchdog of the tests' main (TestMain.cpp), with its name.
 inline constexpr std::chrono::milliseconds kDeadline{30000};
 

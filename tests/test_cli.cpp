@@ -58,8 +58,8 @@ struct RunOptions {
     size_t closeOutputAfter = 0;  // close the reading end after this many bytes (0: read all)
 };
 
-// The longest run, a listing of 1,000,000 events under the sanitizers beside
-// busy loops on every processor, takes a few seconds.
+// A run takes well under a second, a few under the sanitizers beside busy
+// loops on every processor.
 constexpr std::chrono::seconds kRunDeadline{120};
 
 // Runs argv[0] with the rest, in the C.UTF-8 locale (messages in UTF-8,
