@@ -19,7 +19,7 @@ any other way.
     list_and_save.py PATH-TO-TARVOK
 
 Exit status 0 on success, 1 on a failure, 77 when Xvfb, openbox, xprop,
-xdotool or xclip is missing.
+xwininfo, xdotool or xclip is missing.
 Set TARVOK_E2E_SCREENSHOTS to a folder to keep a picture of each step
 (needs ImageMagick's import).
 
@@ -45,9 +45,9 @@ OPEN_TITLE = "(Open|開く)"
 SAVE_TITLE = "(Save As|名前を付けて保存)"
 FIND_TITLE = "検索"
 GO_TO_TITLE = "移動"
-# Seconds for any one thing to come: on a machine with every processor busy
-# the program's window took several seconds to appear; well inside ctest's
-# limit for the whole test.
+# Seconds for any one thing to come, far more than any takes: the whole test
+# takes about 5 s, 7 s as one of 12 copies run beside busy loops on every
+# processor; well inside ctest's limit of 300 s for it.
 STEP_TIMEOUT = 60
 POLL = 0.05  # seconds between two looks at the X server
 
@@ -621,7 +621,7 @@ def main():
     if len(sys.argv) != 2:
         print("usage: list_and_save.py PATH-TO-TARVOK", file=sys.stderr)
         return 2
-    for tool in ("Xvfb", "openbox", "xprop", "xdotool", "xclip"):
+    for tool in ("Xvfb", "openbox", "xprop", "xwininfo", "xdotool", "xclip"):
         if not shutil.which(tool):
             print("skipped: %s is not installed" % tool)
             return SKIP
