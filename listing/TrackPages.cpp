@@ -58,7 +58,9 @@ void TrackPages::stop() {
 void TrackPages::fail() {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_failure) m_failure = std::current_exception();
+        // The first failure is the caller's; one that comes after the caller
+        // has had the last page or a failure is no one's.
+        if (!m_failure && !m_finished) m_failure = std::current_exception();
         m_stopping = true;
     }
     m_stretchMarked.notify_all();

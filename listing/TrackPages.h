@@ -106,10 +106,13 @@ public:
     // or once stopped, always null.  A failure (out of memory, here or on
     // one of the threads) is thrown here.
     std::unique_ptr<ListedPage> next(std::chrono::steady_clock::time_point until);
-    // No page will come any more: the last one was taken, or the pages stopped.
+    // No page will come any more: the last one was taken, or the pages
+    // stopped.  A failure on a thread stops them, but is not done until
+    // next() has thrown it: a caller that asks done() after a next() that
+    // came back empty would else end the listing without telling why.
     bool done() {
         std::lock_guard lock(m_mutex);
-        return m_finished || m_stopping;
+        return m_finished || (m_stopping && !m_failure);
     }
     // Ends every thread's work and waits for them.
     void stop();

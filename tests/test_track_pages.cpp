@@ -253,3 +253,34 @@ TEST(RowPlaces, FromEachPagesStateAsOneWalkFindsThem) {
 }
 
 }  // namespace
+
+// A failure on one of the threads (memory running out) reaches a caller
+// that takes the pages as the window does, asking done() whenever next()
+// comes back without a page: every listing that runs out ends by the
+// failure, none as if its pages were all there.  (When done() said so as
+// soon as the failure had stopped the pages, about 1 listing in 100 here
+// ended without a word, with the rows it had.)
+TEST(TrackPages, AFailureOnAThreadReachesACallerThatAsksWhetherTheyAreDone) {
+    const std::vector<std::uint8_t> track = test::WellFormedTrack(9, 6000);
+    int failed = 0;
+    for (int run = 0; run < 200; ++run) {
+        SCOPED_TRACE(run);
+        platform::testing::g_allocationsBeforeFailure = 40 + run % 50;
+        listing::TrackPages pages(*TrackOf(track, smf::RowState{}, {0, 5, 3}), 4);
+        try {
+            while (true) {
+                if (const auto page = pages.next(std::chrono::steady_clock::now())) {
+                    ASSERT_FALSE(page->last) << "the whole track listed: the failure came too late";
+                } else if (pages.done()) {
+                    ADD_FAILURE() << "the pages were done before the failure was thrown";
+                    break;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            ++failed;
+            EXPECT_TRUE(pages.done());
+        }
+        platform::testing::g_allocationsBeforeFailure = -1;
+    }
+    EXPECT_EQ(failed, 200);
+}
