@@ -23,12 +23,12 @@
 namespace {
 
 // A test that waits past every deadline of its own (a wait with no event
-// loop running, a thread that never ends) is stopped here, with its name and
-// before ctest's limit of 300 s for a test program.  The slowest test,
-// CellSearch.AnswersAsTheShownText, takes 37 s under the sanitizers, 90 s
-// alone beside busy loops on all 15 processors and 123 s with the whole
-// suite running beside it too.
-constexpr std::chrono::seconds kTestDeadline{240};
+// loop running, a thread that never ends) is stopped here with its name, just
+// inside ctest's limit of 300 s for a test program.  The slowest test,
+// CellSearch.AnswersAsTheShownText, takes 37 s under the sanitizers and 44 to
+// 92 s beside busy loops on all 15 processors, the whole suite running or
+// not; with four times as much beside it as processors, it took over 240 s.
+constexpr std::chrono::seconds kTestDeadline{280};
 
 class Watchdog {
 public:

@@ -591,7 +591,7 @@ TEST_F(Saving, FullDiskKeepsTheExistingFile) {
 
 QPushButton* Button(CTarvokDlg& dlg, int id) { return qobject_cast<QPushButton*>(dlg.ControlWidget(id)); }
 
-// Runs fn at the first moment the listing in window lets window events
+// Runs fn at the first moment the listing in the window lets window events
 // through; queued on the window, so that a call that never came goes with it.
 template <typename Fn>
 void AtFirstPump(CTarvokDlg& window, Fn fn) {
