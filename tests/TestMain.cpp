@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "listing/TrackPages.h"
@@ -32,14 +33,20 @@ constexpr std::chrono::seconds kTestDeadline{280};
 
 class Watchdog {
 public:
-    Watchdog() : m_thread([this] { watch(); }) {}
+    Watchdog() {
+        try {
+            m_thread = std::thread([this] { watch(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: ctest's limit is the deadline then.
+        }
+    }
     ~Watchdog() {
         {
             std::lock_guard lock(m_mutex);
             m_ending = true;
         }
         m_changed.notify_all();
-        m_thread.join();
+        if (m_thread.joinable()) m_thread.join();
     }
     void arm(std::string test) {
         std::lock_guard lock(m_mutex);
