@@ -9,8 +9,8 @@
 #include "app/ListTools.h"
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/FailurePoints.h"
-#include "platform/types/Texts.h"
+#include "hooks/FailurePoints.h"
+#include "files/Texts.h"
 
 namespace {
 

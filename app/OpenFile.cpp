@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "app/TarvokDlg.h"
-#include "platform/files/LoadSmf.h"
+#include "files/LoadSmf.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackNames.h"
 

@@ -4,8 +4,8 @@
 
 #include "app/TarvokDlg.h"
 #include "encoding/TextReading.h"
-#include "platform/files/LineBatches.h"
-#include "platform/types/Texts.h"
+#include "files/LineBatches.h"
+#include "files/Texts.h"
 #include "rows/ListStore.h"
 
 namespace {

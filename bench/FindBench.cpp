@@ -43,9 +43,9 @@
 #include "app/TarvokDlg.h"
 #include "platform/eventlist/RowSearch.h"
 #include "platform/eventlist/ListModel.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "platform/tuning/ProcessTuning.h"
-#include "platform/types/Resources.h"
+#include "classic/Resources.h"
 #include "res/Resource.h"
 
 namespace {

@@ -44,13 +44,13 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/SyncToDisk.h"
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/SyncToDisk.h"
+#include "hooks/FailurePoints.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/tuning/ProcessTuning.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/types/Resources.h"
-#include "platform/hooks/Seams.h"
+#include "classic/Resources.h"
+#include "hooks/Seams.h"
 #include "res/Resource.h"
 
 namespace {

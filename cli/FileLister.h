@@ -15,7 +15,7 @@
 #include "cli/LineStyle.h"
 #include "cli/ListOptions.h"
 #include "cli/Output.h"
-#include "platform/types/Types.h"
+#include "classic/Types.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackRows.h"
 

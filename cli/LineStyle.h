@@ -8,7 +8,7 @@
 
 #include "cli/ListOptions.h"
 #include "encoding/TextReading.h"
-#include "platform/files/LineBatches.h"
+#include "files/LineBatches.h"
 
 namespace cli {
 

@@ -13,9 +13,9 @@
 #include "cli/ListTexts.h"
 #include "cli/Messages.h"
 #include "cli/Output.h"
-#include "platform/files/CFile.h"
-#include "platform/files/LoadSmf.h"
-#include "platform/types/Texts.h"
+#include "files/CFile.h"
+#include "files/LoadSmf.h"
+#include "files/Texts.h"
 
 #ifndef TARVOK_VERSION
 #define TARVOK_VERSION "1.00"

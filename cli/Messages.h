@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/CFile.h"
+#include "files/CFile.h"
 
 namespace cli {
 

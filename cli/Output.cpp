@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 
 namespace cli {
 

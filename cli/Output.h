@@ -16,7 +16,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/files/CFile.h"
+#include "files/CFile.h"
 
 namespace cli {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 #include "rows/SavedLine.h"
 
 namespace cli {

@@ -20,7 +20,7 @@
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
 #include "platform/text/Cp932.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "smf/ByteReader.h"
 #include "smf/EventDecoder.h"
 #include "smf/SmfFile.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 
 namespace listing {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "rows/CopyText.h"
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 
 namespace {
 

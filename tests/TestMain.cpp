@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "platform/tuning/ProcessTuning.h"
-#include "platform/types/Resources.h"
-#include "platform/hooks/Seams.h"
+#include "classic/Resources.h"
+#include "hooks/Seams.h"
 #include "res/Resource.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/types/Types.h"
+#include "classic/Types.h"
 #include "smf/SmfFile.h"
 #include "tests/TrackFixtures.h"  // Hex
 

@@ -28,7 +28,7 @@
 
 #include "app/TarvokDlg.h"
 #include "encoding/TextReading.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 

@@ -17,7 +17,7 @@
 #include "cli/LineStyle.h"
 #include "cli/Output.h"
 #include "cli/StretchLines.h"
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 #include "rows/SavedLine.h"
 #include "tests/TrackFixtures.h"
 

@@ -47,7 +47,7 @@
 #include "rows/ListStore.h"
 #include "platform/tuning/PushButton.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 

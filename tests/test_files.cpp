@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/TarvokDlg.h"
-#include "platform/files/CFile.h"
-#include "platform/hooks/Seams.h"
+#include "files/CFile.h"
+#include "hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "tests/TestSupport.h"
 

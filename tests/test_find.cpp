@@ -32,7 +32,7 @@
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/RowSearch.h"
 #include "platform/eventlist/SearchPace.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "rows/ListStore.h"
 #include "smf/EventTables.h"

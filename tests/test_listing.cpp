@@ -22,10 +22,10 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 #include "rows/ListStore.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"

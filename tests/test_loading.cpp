@@ -28,7 +28,7 @@
 #include "platform/text/Cp932.h"
 #include "platform/win/DialogBuilder.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 
 using platform::testing::AnswerFileDialog;

@@ -12,7 +12,7 @@
 
 #include "app/TarvokDlg.h"
 #include "fuzz/FuzzHarness.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 
 using platform::testing::AnswerFileDialog;

@@ -35,8 +35,8 @@
 
 #include "platform/text/Cp932.h"
 #include "platform/win/DialogBuilder.h"
-#include "platform/hooks/FailurePoints.h"
-#include "platform/files/LineBatches.h"
+#include "hooks/FailurePoints.h"
+#include "files/LineBatches.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/win/Platform.h"
 #include "platform/eventlist/ReportView.h"
@@ -44,7 +44,7 @@
 #include "platform/tuning/QuietChange.h"
 #include "platform/tuning/UpdatesHold.h"
 #include "platform/win/MessageBoxDetail.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -21,7 +21,7 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 
 using platform::testing::AnswerFileDialog;

@@ -33,7 +33,7 @@
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "rows/ListStore.h"
 #include "rows/ShownLine.h"

@@ -16,7 +16,7 @@
 
 #include "listing/RowPlaces.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 #include "tests/TrackFixtures.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
 #include "platform/eventlist/RowStatus.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "platform/win/DialogBuilder.h"
 #include "platform/win/DialogHost.h"
 #include "tests/TestSupport.h"

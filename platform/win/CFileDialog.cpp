@@ -11,7 +11,7 @@
 
 #include "platform/win/CWnd.h"
 #include "platform/text/Cp932.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR, LPCTSTR, DWORD flags, LPCTSTR filter, CWnd* parent)
     : m_bOpen(openFileDialog), m_flags(flags), m_filters(ParseFilter(filter)), m_pParent(parent) {}

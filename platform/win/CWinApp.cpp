@@ -15,8 +15,8 @@
 #include "platform/win/MessageBoxDetail.h"
 #include "platform/tuning/PaintLog.h"
 #include "platform/tuning/ProcessTuning.h"
-#include "platform/types/Resources.h"
-#include "platform/hooks/Seams.h"
+#include "classic/Resources.h"
+#include "hooks/Seams.h"
 
 #include <memory>
 

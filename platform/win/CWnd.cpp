@@ -13,7 +13,7 @@
 #include "platform/text/Cp932.h"
 #include "platform/win/Icons.h"
 #include "platform/tuning/QuietChange.h"
-#include "platform/types/Texts.h"
+#include "files/Texts.h"
 
 void CWnd::Attach(QWidget* widget) {
     m_pWidget = widget;

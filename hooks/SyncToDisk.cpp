@@ -1,4 +1,4 @@
-#include "platform/hooks/SyncToDisk.h"
+#include "hooks/SyncToDisk.h"
 
 #include <time.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 
 namespace platform {
 

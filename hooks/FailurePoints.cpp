@@ -1,4 +1,4 @@
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

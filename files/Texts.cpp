@@ -1,4 +1,4 @@
-#include "platform/types/Texts.h"
+#include "files/Texts.h"
 
 const char kOutOfMemoryText[] = "メモリの確保に失敗";
 

@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/files/CFile.h"
-#include "platform/types/CString.h"
-#include "platform/types/Types.h"
+#include "files/CFile.h"
+#include "classic/CString.h"
+#include "classic/Types.h"
 
 // Where the buffer of a load comes from: size bytes, freed with delete[],
 // or null when there is no memory for them.

@@ -1,4 +1,4 @@
-#include "platform/files/LoadSmf.h"
+#include "files/LoadSmf.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files/CFile.h"
-#include "platform/types/Texts.h"
+#include "files/CFile.h"
+#include "files/Texts.h"
 #include "smf/SmfFile.h"
 
 namespace {

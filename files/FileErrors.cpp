@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files/CFile.h"
+#include "files/CFile.h"
 
 namespace {
 

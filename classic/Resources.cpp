@@ -1,4 +1,4 @@
-#include "platform/types/Resources.h"
+#include "classic/Resources.h"
 
 namespace {
 const ResourceTable* g_table = nullptr;

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/types/Types.h"
+#include "classic/Types.h"
 
 namespace platform::testing {
 
@@ -48,7 +48,7 @@ struct Seams {
 
     // Faults.  Each, when set, stands in for the system call of a file
     // opened, read or saved by CFile.  (Threads and large allocations that
-    // fail: platform/hooks/FailurePoints.h.)
+    // fail: hooks/FailurePoints.h.)
     // Returns an errno to refuse the open, 0 to go on.
     std::function<int(const char* path, UINT flags)> openError;
     // In place of read(2): fd, buffer, count, the file offset reached so far.

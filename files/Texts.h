@@ -7,7 +7,7 @@
 // list commands and by the window layer for a handler that ran out.
 extern const char kOutOfMemoryText[];
 
-// Loading a file (platform/files/LoadSmf.h): each text, and the reasons
+// Loading a file (files/LoadSmf.h): each text, and the reasons
 // given under it where the system has none.
 extern const char kInputOpenFailedText[];  // "入力ファイルが開けません"
 extern const char kTooLargeText[];         // "ファイルが大きすぎます"

@@ -1,9 +1,9 @@
-#include "platform/types/CString.h"
+#include "classic/CString.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/types/Resources.h"
+#include "classic/Resources.h"
 
 void CString::Format(const char* format, ...) {
     va_list args;

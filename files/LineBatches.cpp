@@ -1,4 +1,4 @@
-#include "platform/files/LineBatches.h"
+#include "files/LineBatches.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 
 void LineBatch::grow(size_t room) {
     const size_t capacity = std::max({m_capacity * 2, m_used + room, size_t{1} << 16});

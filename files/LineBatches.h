@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "encoding/TextReading.h"
-#include "platform/files/CFile.h"
+#include "files/CFile.h"
 #include "rows/SavedLine.h"
 #include "rows/ShownLine.h"
 

@@ -1,4 +1,4 @@
-#include "platform/files/CFile.h"
+#include "files/CFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "encoding/TextReading.h"
-#include "platform/hooks/Seams.h"
-#include "platform/hooks/FailurePoints.h"
-#include "platform/hooks/SyncToDisk.h"
+#include "hooks/Seams.h"
+#include "hooks/FailurePoints.h"
+#include "hooks/SyncToDisk.h"
 
 namespace {
 

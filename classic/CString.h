@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/types/Types.h"
+#include "classic/Types.h"
 
 class CString {
 public:

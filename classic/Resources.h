@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "platform/types/Types.h"
+#include "classic/Types.h"
 
 // The kinds of control a dialog template can hold.
 enum class ControlKind {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/types/CString.h"
-#include "platform/types/Types.h"
+#include "classic/CString.h"
+#include "classic/Types.h"
 
 struct CFileStatus {
     long long m_size = 0;

@@ -1,4 +1,4 @@
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 
 namespace platform::testing {
 Seams& TheSeams() {
