@@ -32,7 +32,7 @@ constexpr std::size_t kMemoryReserve = std::size_t{64} << 20;
 constexpr int kPagesPerMemoryCheck = 16;
 
 void CheckMemoryLeft() {
-    if (platform::MemoryLeft() < kMemoryReserve) throw std::bad_alloc();
+    if (hooks::MemoryLeft() < kMemoryReserve) throw std::bad_alloc();
 }
 
 }  // namespace

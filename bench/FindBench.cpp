@@ -81,12 +81,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TuneProcess();
     AfxSetResourceTable(&TarvokResources());
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     CTarvokDlg dlg;
     int status = 0;
 
     const auto run = [&] {
-        platform::testing::AnswerFileDialog(file);
+        hooks::testing::AnswerFileDialog(file);
         dlg.OnBrowse();
         dlg.OnAnalyze();
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();

@@ -127,7 +127,7 @@ void Output::startWriter() {
     auto writer = std::make_unique<Writer>();
     Writer* const w = writer.get();
     try {
-        w->thread = platform::StartThread([this, w] {
+        w->thread = hooks::StartThread([this, w] {
             std::unique_lock lock(w->mutex);
             while (true) {
                 w->changed.wait(lock, [w] { return w->stop || !w->waiting.empty(); });

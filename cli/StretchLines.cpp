@@ -142,8 +142,8 @@ std::optional<smf::RowState> WriteLinesOnThreads(const smf::TrackBytes& track, i
     // without a worker there is nothing to do it, and the caller lists the
     // track itself.
     try {
-        threads.push_back(platform::StartThread(walk));
-        for (unsigned i = 0; i < workers; ++i) threads.push_back(platform::StartThread(work));
+        threads.push_back(hooks::StartThread(walk));
+        for (unsigned i = 0; i < workers; ++i) threads.push_back(hooks::StartThread(work));
     } catch (const std::system_error&) {
     }
     if (threads.size() < 2) {

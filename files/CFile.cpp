@@ -40,14 +40,14 @@ void syncFolder(const std::string& folder) {
     if (fd < 0) return;
     // Once the new name is in place there is nothing to undo: a folder that
     // can't be flushed leaves the entry to the file system's own writeback.
-    (void)platform::SyncToDisk(fd);
+    (void)hooks::SyncToDisk(fd);
     ::close(fd);
 }
 
 // Closes a file on a thread of its own; nothing waits for it.
 void closeInBackground(int fd) {
     try {
-        platform::StartThread([fd] { ::close(fd); }).detach();
+        hooks::StartThread([fd] { ::close(fd); }).detach();
     } catch (const std::system_error&) {
         ::close(fd);  // no thread to be had
     }
@@ -118,7 +118,7 @@ std::string tempNameIn(const std::string& folder) {
 // for open(2); -1 with errno.
 int openTempIn(const std::string& folder, mode_t mode, std::string* name) {
     name->clear();
-    const auto& seams = platform::testing::TheSeams();
+    const auto& seams = hooks::testing::TheSeams();
     if (!(seams.active && seams.noUnnamedFiles)) {
         const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
@@ -162,7 +162,7 @@ BOOL CFile::Open(LPCTSTR path, UINT flags, CFileException* error) {
     m_offset = 0;
     CFileException cause;
     BOOL opened = FALSE;
-    const auto& seams = platform::testing::TheSeams();
+    const auto& seams = hooks::testing::TheSeams();
     const int refused = path && seams.active && seams.openError ? seams.openError(path, flags) : 0;
     if (!path || !*path) {
         cause = CFileException::FromErrno(ENOENT);
@@ -281,7 +281,7 @@ BOOL CFile::openInPlace(LPCTSTR path, CFileException& error) {
 
 UINT CFile::Read(void* buffer, UINT count) {
     if (m_fd < 0) return 0;
-    const auto& seams = platform::testing::TheSeams();
+    const auto& seams = hooks::testing::TheSeams();
     const bool seamed = seams.active && seams.read;
     UINT done = 0;
     auto* p = static_cast<char*>(buffer);
@@ -363,7 +363,7 @@ void CFile::finishReplacing() {
     // after a power cut the name holds one or the other, never an empty
     // file; the folder is flushed after the rename so that the new entry is
     // there too.
-    if (!m_failed && platform::SyncToDisk(m_fd) != 0) fail(CFileException::FromErrno(errno));
+    if (!m_failed && hooks::SyncToDisk(m_fd) != 0) fail(CFileException::FromErrno(errno));
     if (!m_failed) {
         // The file replaced is freed when its last reference goes, and
         // freeing a large file takes the file system a while: a reference
@@ -458,7 +458,7 @@ void CFile::finishInPlace() {
         at += got;
     }
     if (!m_failed && ::ftruncate(m_inPlaceFd, size) != 0) fail(CFileException::FromErrno(errno));
-    if (!m_failed && platform::SyncToDisk(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
+    if (!m_failed && hooks::SyncToDisk(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
     if (::close(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
     ::close(m_fd);
     m_inPlaceFd = -1;

@@ -131,7 +131,7 @@ CFileException WriteLineBatches(CFile& file, bool textMode, size_t count, size_t
     // none at all the batches are made here.
     for (unsigned t = 0; t < makers; ++t) {
         try {
-            threads.push_back(platform::StartThread(maker));
+            threads.push_back(hooks::StartThread(maker));
         } catch (const std::system_error&) {
             break;
         }

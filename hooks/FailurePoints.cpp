@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace platform {
+namespace hooks {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::size_t MemoryLeft() {
     return left;
 }
 
-}  // namespace platform
+}  // namespace hooks

@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-namespace platform {
+namespace hooks {
 
 namespace testing {
 // Requests granted before every further one fails; negative: none fails.
@@ -50,4 +50,4 @@ inline void CheckAllocation() {
 // microseconds (/proc/meminfo; /proc/self/status only under a limit).
 std::size_t MemoryLeft();
 
-}  // namespace platform
+}  // namespace hooks

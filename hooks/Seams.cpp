@@ -1,6 +1,6 @@
 #include "hooks/Seams.h"
 
-namespace platform::testing {
+namespace hooks::testing {
 Seams& TheSeams() {
     static Seams seams;
     return seams;
@@ -12,4 +12,4 @@ void RecordMessageBox(std::string text, std::string detail) {
     seams.messageBoxes.push_back(std::move(text));
     seams.messageDetails.push_back(std::move(detail));
 }
-}  // namespace platform::testing
+}  // namespace hooks::testing

@@ -17,7 +17,7 @@
 
 #include "classic/Types.h"
 
-namespace platform::testing {
+namespace hooks::testing {
 
 struct FileDialogRequest {
     bool open;
@@ -79,4 +79,4 @@ inline void AnswerFileDialog(std::string path, int fileType) {
 // Records a message box with its informative text.
 void RecordMessageBox(std::string text, std::string detail);
 
-}  // namespace platform::testing
+}  // namespace hooks::testing

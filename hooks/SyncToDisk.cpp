@@ -9,7 +9,7 @@
 
 #include "hooks/Seams.h"
 
-namespace platform {
+namespace hooks {
 
 namespace {
 
@@ -46,4 +46,4 @@ SyncCost TotalSyncCost() {
     return g_cost;
 }
 
-}  // namespace platform
+}  // namespace hooks

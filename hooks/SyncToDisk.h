@@ -4,7 +4,7 @@
 // (bench/PathBench.cpp) tells a save's own time from the disk's with it.
 // Tests make a flush fail through the sync seam (Seams.h).
 
-namespace platform {
+namespace hooks {
 
 // fsync(2) of fd, or the tests' sync seam in its place: 0, or -1 with errno
 // set.  Its cost is added to TotalSyncCost.
@@ -18,4 +18,4 @@ struct SyncCost {
 };
 SyncCost TotalSyncCost();
 
-}  // namespace platform
+}  // namespace hooks

@@ -24,8 +24,8 @@ TrackPages::TrackPages(TrackToList track, unsigned workers) : m_track(std::move(
     if (workers > 0) {
         m_threads.reserve(workers + 1);  // no thread is left behind by a vector that can't grow
         try {
-            m_threads.push_back(platform::StartThread([this] { walk(); }));
-            for (unsigned i = 0; i < workers; ++i) m_threads.push_back(platform::StartThread([this] { work(); }));
+            m_threads.push_back(hooks::StartThread([this] { walk(); }));
+            for (unsigned i = 0; i < workers; ++i) m_threads.push_back(hooks::StartThread([this] { work(); }));
         } catch (const std::system_error&) {
             // Fewer threads than asked for do the same work; without a worker
             // there is nothing to do it, and the caller's thread does it.

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TuneProcess();
     AfxSetResourceTable(&TarvokResources());
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

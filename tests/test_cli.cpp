@@ -36,8 +36,8 @@ extern char** environ;
 
 namespace {
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 using test::Sjis;
 
@@ -189,7 +189,7 @@ struct WindowRun {
 class CliTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
-    void SetUp() override { platform::testing::UseSeams(); }
+    void SetUp() override { hooks::testing::UseSeams(); }
 
     WindowRun window(const std::string& path, const std::vector<int>& tracks) {
         WindowRun run;

@@ -118,14 +118,14 @@ TEST(StretchLines, TellWhenNoThreadCanBeHad) {
     const std::string expected = LinesHere(track, {}, {}, expectedAfter);
     for (const long starts : {0L, 1L, 2L}) {
         SCOPED_TRACE(starts);
-        platform::testing::g_threadStartsBeforeFailure = starts;
+        hooks::testing::g_threadStartsBeforeFailure = starts;
         Written written;
         std::optional<smf::RowState> after;
         {
             cli::Output out(written.fd());
             after = cli::WriteLinesOnThreads(track, 96, {}, {}, out, 4, {50, 0});
         }
-        platform::testing::g_threadStartsBeforeFailure = -1;
+        hooks::testing::g_threadStartsBeforeFailure = -1;
         if (starts < 2) {
             EXPECT_FALSE(after.has_value());
             EXPECT_EQ(written.text(), "");

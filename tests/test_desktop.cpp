@@ -51,8 +51,8 @@
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 using test::Sjis;
 
@@ -110,7 +110,7 @@ std::vector<BYTE> LongNoteTrack(int count) {
 class Desktop : public ::testing::Test {
 protected:
     Desktop() {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         // A long listing lets window messages through many times.
         listing::TheListingShape().frame = std::chrono::milliseconds(1);
         app.m_pMainWnd = &dlg;
@@ -648,7 +648,7 @@ protected:
     // Opens path one way in a fresh window, after a first file was opened
     // and listed; what the window shows then.
     Shown openedBy(const std::function<void(CTarvokDlg&, const std::string&)>& how, const std::string& path) {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         CTarvokDlg fresh;
         Shown result{};
         test::WithWindow(fresh, [&] {

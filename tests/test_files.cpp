@@ -25,7 +25,7 @@
 
 namespace {
 
-using platform::testing::TheSeams;
+using hooks::testing::TheSeams;
 
 std::string Text(const std::vector<BYTE>& bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -151,7 +151,7 @@ TEST(DurableSave, FlushesTheNewFileBeforeItReplacesTheOld) {
 // keeps its mode, and nothing of the save stays behind, whether it is
 // closed, abandoned or its flush fails.
 TEST(DurableSave, LeavesNothingBehindWithOrWithoutUnnamedFiles) {
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed files" : "named files");
         TheSeams().noUnnamedFiles = !unnamed;
@@ -243,12 +243,12 @@ TEST(DurableSave, FlushesAFileWrittenInPlace) {
 // had, byte for byte, leaves no file of the save behind and says so, with
 // the file and the reason under the text.
 TEST(DurableSave, TheSaveCommandTellsOfAFailedFlush) {
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     test::TempDir dir;
     CTarvokDlg dlg;
     dlg.OnInitDialog();
     const std::vector<BYTE> song = test::Smf(0, 480, {test::Hex("00 90 3C 64  00 FF 2F 00")});
-    platform::testing::AnswerFileDialog(dir.write("song.mid", song));
+    hooks::testing::AnswerFileDialog(dir.write("song.mid", song));
     dlg.OnBrowse();
     dlg.m_listTrack.SetCurSel(0);
     dlg.OnAnalyze();
@@ -261,7 +261,7 @@ TEST(DurableSave, TheSaveCommandTellsOfAFailedFlush) {
         TheSeams().messageBoxes.clear();
         {
             Flushes seam(target, true, false, failure);
-            platform::testing::AnswerFileDialog(target);
+            hooks::testing::AnswerFileDialog(target);
             dlg.OnSaveResult();
         }
         EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{test::Sjis("出力ファイルに書き込めません")});

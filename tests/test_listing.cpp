@@ -30,8 +30,8 @@
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 using test::Sjis;
 
@@ -154,7 +154,7 @@ const std::string kNoteOff = "8nntve:ﾉｰﾄoff";
 class Listing : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         dlg.OnInitDialog();
     }
     void TearDown() override { listing::TheListingShape() = kShape; }
@@ -605,7 +605,7 @@ protected:
     // however fast rows are made.
     static constexpr int kEvents = 1000000;
     void SetUp() override {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         listing::TheListingShape().frame = std::chrono::milliseconds(1);
     }
     std::vector<BYTE> longFile() { return test::Smf(0, 480, {LongTrack(kEvents)}); }
@@ -804,9 +804,9 @@ TEST_F(ListingInWindow, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
         for (const long granted : {0L, 1L, 2L}) {
             SCOPED_TRACE(testing::Message() << granted << " threads granted");
             listing::TheListingShape() = {kAllOnThreads, 5, 3};
-            platform::testing::g_threadStartsBeforeFailure = granted;
+            hooks::testing::g_threadStartsBeforeFailure = granted;
             const std::vector<Row> rows = list(1);
-            platform::testing::g_threadStartsBeforeFailure = -1;
+            hooks::testing::g_threadStartsBeforeFailure = -1;
             EXPECT_EQ(rows, byRow);
             EXPECT_TRUE(TheSeams().messageBoxes.empty());
         }
@@ -826,9 +826,9 @@ TEST_F(ListingInWindow, MemoryRunningOutStopsTheListingWithTheRowsItHas) {
             SCOPED_TRACE(threadedFrom == kAllOnThreads ? "on threads" : "on the window's thread");
             listing::TheListingShape() = {threadedFrom, 5, 3};
             constexpr long kPlenty = 1000000000;
-            platform::testing::g_allocationsBeforeFailure = kPlenty;
+            hooks::testing::g_allocationsBeforeFailure = kPlenty;
             const std::vector<Row> all = list(1);
-            const long used = kPlenty - platform::testing::g_allocationsBeforeFailure;
+            const long used = kPlenty - hooks::testing::g_allocationsBeforeFailure;
             ASSERT_GT(used, 10);
             // On threads, which worker makes which rows, and so how many
             // blocks of texts each one's store grows, changes from run to
@@ -840,13 +840,13 @@ TEST_F(ListingInWindow, MemoryRunningOutStopsTheListingWithTheRowsItHas) {
                 if (granted == -2) {
                     // Short before it starts: a track long enough to ask.
                     listing::TheListingShape().memoryAskedFrom = 0;
-                    platform::testing::g_memoryLeft = 0;
+                    hooks::testing::g_memoryLeft = 0;
                 } else {
-                    platform::testing::g_allocationsBeforeFailure = granted;
+                    hooks::testing::g_allocationsBeforeFailure = granted;
                 }
                 const std::vector<Row> rows = list(1);
-                platform::testing::g_allocationsBeforeFailure = -1;
-                platform::testing::g_memoryLeft = -1;
+                hooks::testing::g_allocationsBeforeFailure = -1;
+                hooks::testing::g_memoryLeft = -1;
                 listing::TheListingShape().memoryAskedFrom = listing::ListingShape{}.memoryAskedFrom;
                 EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{outOfMemory});
                 ASSERT_LT(rows.size(), all.size());
@@ -861,9 +861,9 @@ TEST_F(ListingInWindow, MemoryRunningOutStopsTheListingWithTheRowsItHas) {
             EXPECT_EQ(list(1), all);
             // A track too short to ask is listed whole while memory is
             // short, as long as what it takes can be had.
-            platform::testing::g_memoryLeft = 0;
+            hooks::testing::g_memoryLeft = 0;
             EXPECT_EQ(list(1), all);
-            platform::testing::g_memoryLeft = -1;
+            hooks::testing::g_memoryLeft = -1;
             EXPECT_TRUE(TheSeams().messageBoxes.empty());
         }
     });

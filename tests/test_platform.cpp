@@ -113,7 +113,7 @@ TEST(FileDialogFilter, ShowsItsOwnTextAndGivesQtItsOwnPatterns) {
 // filter, from 1, as the classic dialog counts them; a dialog left at its
 // default tells the first.
 TEST(FileDialogFilter, TellsWhichFileTypeWasChosen) {
-    auto& seams = platform::testing::TheSeams();
+    auto& seams = hooks::testing::TheSeams();
     seams.active = false;
     const std::string filter = test::Sjis("TXTﾌｧｲﾙ(*.TXT)|*.TXT|テキスト UTF-8 (*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*||");
     test::TempDir dir;
@@ -186,14 +186,14 @@ TEST(ListStore, ARowThatCannotBeStoredIsNotCounted) {
         // and so on, until it is stored whole.
         for (int granted = 0;; ++granted) {
             ASSERT_LT(granted, 8);
-            platform::testing::g_allocationsBeforeFailure = granted;
+            hooks::testing::g_allocationsBeforeFailure = granted;
             bool stored = true;
             try {
                 store.appendRow({std::to_string(start), big + "1", big + "2", big + "3"});
             } catch (const std::bad_alloc&) {
                 stored = false;
             }
-            platform::testing::g_allocationsBeforeFailure = -1;
+            hooks::testing::g_allocationsBeforeFailure = -1;
             if (stored) break;
             EXPECT_EQ(store.rowCount(), start) << granted;
         }
@@ -1009,7 +1009,7 @@ TEST_F(SafeFile, LineBatchesAreMadeWhereThreadsAre) {
     for (size_t i = expected.find('\n'); i != std::string::npos; i = expected.find('\n', i + 2)) expected.insert(i, 1, '\r');
     for (const long starts : {0L, 1L}) {
         SCOPED_TRACE(starts);
-        platform::testing::g_threadStartsBeforeFailure = starts;
+        hooks::testing::g_threadStartsBeforeFailure = starts;
         const std::string target = path("blocks.txt");
         CStdioFile f;
         ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
@@ -1017,7 +1017,7 @@ TEST_F(SafeFile, LineBatchesAreMadeWhereThreadsAre) {
                          for (size_t i = first; i < end; ++i) batch.Append({line(i)});
                      }).Failed());
         ASSERT_TRUE(f.Close());
-        const long left = platform::testing::g_threadStartsBeforeFailure.exchange(-1);
+        const long left = hooks::testing::g_threadStartsBeforeFailure.exchange(-1);
         // Every start the seam granted was taken, and one more was asked for.
         if (std::thread::hardware_concurrency() > 1) {
             EXPECT_EQ(left, 0);
@@ -1042,7 +1042,7 @@ TEST(FileErrors, ReasonsInTheUsersLanguage) {
 // A message about a file shows its fixed text, and under it the file's path
 // and the reason, as plain text on lines of their own.
 TEST(MessageBoxes, FileMessagesSayWhichFileAndWhy) {
-    auto& seams = platform::testing::TheSeams();
+    auto& seams = hooks::testing::TheSeams();
     seams.active = false;
     QString text, detail;
     bool plain = false;
@@ -1131,13 +1131,13 @@ TEST(MessageMap, RoutesToHandlersThenDefault) {
 // A handler that runs out of memory doesn't take the program with it: the
 // message says so, and the window goes on.
 TEST(MessageMap, OutOfMemoryInAHandlerIsToldAndGoesNoFurther) {
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     MapWnd w;
     w.SendMessage(WM_COMMAND, MAKEWPARAM(9, BN_CLICKED));
-    EXPECT_EQ(platform::testing::TheSeams().messageBoxes, std::vector<std::string>{test::Sjis("メモリの確保に失敗")});
+    EXPECT_EQ(hooks::testing::TheSeams().messageBoxes, std::vector<std::string>{test::Sjis("メモリの確保に失敗")});
     w.SendMessage(WM_COMMAND, MAKEWPARAM(7, BN_CLICKED));
     EXPECT_EQ(w.calls, std::vector<std::string>{"first"});
-    platform::testing::TheSeams() = {};
+    hooks::testing::TheSeams() = {};
 }
 
 }  // namespace

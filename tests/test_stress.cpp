@@ -24,8 +24,8 @@
 #include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 
 namespace {
@@ -80,7 +80,7 @@ std::string Lines(const CTarvokDlg& dlg, int rows) {
 class Stress : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         // The acts come one a pass of window messages: a listing lets them
         // through every millisecond here, many times however fast it is.
         listing::TheListingShape().frame = std::chrono::milliseconds(1);

@@ -42,7 +42,7 @@
 #include "tests/TrackFixtures.h"
 
 using encoding::Reading;
-using platform::testing::AnswerFileDialog;
+using hooks::testing::AnswerFileDialog;
 using test::Hex;
 using test::Sjis;
 
@@ -221,7 +221,7 @@ TEST(TextReadings, TheCopyOfManyRowsIsWhatTheListShowsAndWhatTheUtf8SaveWrites) 
 class Texts : public ::testing::Test {
 protected:
     Texts() {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         app.m_pMainWnd = &dlg;
     }
     ~Texts() override {
@@ -538,7 +538,7 @@ TEST(TextReadings, TheDefaultShowsWhatTheSystemsConverterShowedWhereItPlacedEver
     const auto corpus = test::CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus of test files";
     if (SystemCp932("\x82\xa0") != U("あ")) GTEST_SKIP() << "no CP932 converter on this system";
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     long long cells = 0, nonAscii = 0, apart = 0;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {

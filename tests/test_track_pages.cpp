@@ -142,9 +142,9 @@ TEST(TrackPages, PagesOnThreadsArePagesOnTheCallersThread) {
         EXPECT_TRUE(expected.back().last);
         for (const long granted : {-1L, 1L, 2L}) {
             SCOPED_TRACE(testing::Message() << granted << " threads granted");
-            platform::testing::g_threadStartsBeforeFailure = granted;
+            hooks::testing::g_threadStartsBeforeFailure = granted;
             listing::TrackPages pages(*TrackOf(c.track, from, c.shape), 2);
-            platform::testing::g_threadStartsBeforeFailure = -1;
+            hooks::testing::g_threadStartsBeforeFailure = -1;
             const std::vector<Page> taken = Take(pages);
             ASSERT_EQ(taken.size(), expected.size());
             for (size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i], expected[i]) << "page " << i;

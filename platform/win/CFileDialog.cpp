@@ -112,11 +112,11 @@ std::vector<std::string> CFileDialog::SplitPatterns(const std::string& patterns)
 }
 
 INT_PTR CFileDialog::DoModal() {
-    auto& seams = platform::testing::TheSeams();
+    auto& seams = hooks::testing::TheSeams();
     if (seams.active) {
         seams.fileRequests.push_back(
             {m_bOpen != FALSE, m_flags, m_filters, m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : ""});
-        platform::testing::FileAnswer answer(std::nullopt);
+        hooks::testing::FileAnswer answer(std::nullopt);
         if (!seams.fileAnswers.empty()) {
             answer = seams.fileAnswers.front();
             seams.fileAnswers.pop_front();
