@@ -65,7 +65,7 @@ void CTarvokDlg::OnAnalyze() {
         ListTrack(chunk.start, chunk.end);
     } catch (const std::bad_alloc&) {
         // The rows listed so far stay, and can be saved.
-        AfxMessageBox(kOutOfMemoryText);
+        AfxMessageBox(files::kOutOfMemoryText);
     }
 
     m_listEvent.Flush();

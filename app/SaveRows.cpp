@@ -29,10 +29,10 @@ void CTarvokDlg::OnSaveResult() {
     // target only once it is complete and on the disk: a full disk or a
     // failed write leaves the file the user had as it was.  Each failure
     // says which file and why under its text.
-    CStdioFile file;
-    CFileException error;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose, &error)) {
-        AfxFileMessageBox(kOutputOpenFailedText, path, error.GetReason());
+    files::SaveFile file;
+    files::FileError error;
+    if (!file.Open(path, files::LineFeeds::kAsCrLf, &error)) {
+        AfxFileMessageBox(files::kOutputOpenFailedText, path, error.Reason().c_str());
         return;
     }
     // Lines are made a batch of rows at a time, several batches at once,
@@ -40,13 +40,13 @@ void CTarvokDlg::OnSaveResult() {
     // since no window messages are handled until it returns.
     constexpr size_t kRowsPerBatch = 8192;
     const ListStore& cells = m_listEvent.Store();
-    CFileException failure;
+    files::FileError failure;
     if (!utf8) {
         // The cells go out as the bytes they hold: built-in names in code
         // page 932, meta texts as the MIDI file had them.  Text mode writes
         // each line feed as CR LF.
-        failure = WriteLineBatches(file, true, static_cast<size_t>(rows), kRowsPerBatch,
-                                   [&cells](size_t first, size_t end, LineBatch& batch) {
+        failure = files::WriteLineBatches(file, true, static_cast<size_t>(rows), kRowsPerBatch,
+                                   [&cells](size_t first, size_t end, files::LineBatch& batch) {
                                        for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row)
                                            batch.AppendSavedLine([&cells, row](int column) { return cells.cell(row, column); });
                                    });
@@ -55,8 +55,8 @@ void CTarvokDlg::OnSaveResult() {
         // The file's texts (names, lyrics, markers) as the list shows them
         // (文字コード in its menu).
         const encoding::Reading texts = m_listEvent.TextReading();
-        failure = WriteLineBatches(file, false, static_cast<size_t>(rows), kRowsPerBatch,
-                                   [&cells, texts](size_t first, size_t end, LineBatch& batch) {
+        failure = files::WriteLineBatches(file, false, static_cast<size_t>(rows), kRowsPerBatch,
+                                   [&cells, texts](size_t first, size_t end, files::LineBatch& batch) {
                                        for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row)
                                            batch.AppendShownLine([&cells, row](int column) { return cells.cell(row, column); },
                                                                  texts, "\r\n");
@@ -64,8 +64,8 @@ void CTarvokDlg::OnSaveResult() {
     }
     if (failure.Failed()) {
         file.Abort();
-        AfxFileMessageBox(kOutputWriteFailedText, path, failure.GetReason());
+        AfxFileMessageBox(files::kOutputWriteFailedText, path, failure.Reason().c_str());
     } else if (!file.Close()) {
-        AfxFileMessageBox(kOutputWriteFailedText, path, file.GetError().GetReason());
+        AfxFileMessageBox(files::kOutputWriteFailedText, path, file.Error().Reason().c_str());
     }
 }

@@ -27,7 +27,7 @@ namespace {
 
 }  // namespace
 
-FileLister::FileLister(const BYTE* data, int size, const LineStyle& style, Output& out)
+FileLister::FileLister(const std::uint8_t* data, int size, const LineStyle& style, Output& out)
     : m_data(data), m_size(size), m_style(style), m_out(out),
       m_layout(smf::ReadFileLayout(data, static_cast<size_t>(size))) {}
 

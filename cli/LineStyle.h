@@ -22,11 +22,11 @@ struct LineStyle {
     std::string Own(std::string_view cp932) const;
     // A batch for the lines in this style: in text mode (every line feed as
     // CR LF) for the saved lines with CR LF.
-    LineBatch NewBatch() const { return LineBatch(encoding == LineEncoding::Cp932 && crlf); }
+    files::LineBatch NewBatch() const { return files::LineBatch(encoding == LineEncoding::Cp932 && crlf); }
 };
 
 // Appends the line of a row's four cells to batch, made by NewBatch.
-inline void AppendLine(LineBatch& batch, const std::string_view* cells, const LineStyle& style) {
+inline void AppendLine(files::LineBatch& batch, const std::string_view* cells, const LineStyle& style) {
     const auto cell = [cells](int column) { return cells[column]; };
     if (style.encoding == LineEncoding::Cp932) batch.AppendSavedLine(cell);
     else batch.AppendShownLine(cell, style.texts, style.LineEnd());

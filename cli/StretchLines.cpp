@@ -34,7 +34,7 @@ struct Stretch {
 struct Slot {
     explicit Slot(const LineStyle& style) : lines(style.NewBatch()) {}
     Stretch stretch;
-    LineBatch lines;
+    files::LineBatch lines;
     bool ready = false;
     smf::RowState after;  // for the last stretch: the state after its last row
 };

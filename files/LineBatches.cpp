@@ -12,6 +12,8 @@
 
 #include "hooks/FailurePoints.h"
 
+namespace files {
+
 void LineBatch::grow(size_t room) {
     const size_t capacity = std::max({m_capacity * 2, m_used + room, size_t{1} << 16});
     auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
@@ -34,25 +36,18 @@ constexpr unsigned kMaxBatchMakers = 4;
 // "Saving").
 constexpr size_t kThreadedFromBatches = 16;
 
-void WriteBatch(CFile& file, const LineBatch& batch) {
-    const std::string_view text = batch.View();
-    // A listing's batches are larger than the file's buffer, and Write
-    // hands them to the system as they are.
-    for (size_t at = 0; at < text.size() && !file.GetError().Failed();) {
-        const size_t n = std::min<size_t>(text.size() - at, size_t{1} << 30);
-        file.Write(text.data() + at, static_cast<UINT>(n));
-        at += n;
-    }
-}
+// A listing's batches are larger than the file's buffer, and Write hands
+// them to the system as they are.
+void WriteBatch(SaveFile& file, const LineBatch& batch) { file.Write(batch.View().data(), batch.View().size()); }
 
 }  // namespace
 
-CFileException WriteLineBatches(CFile& file, bool textMode, size_t count, size_t itemsPerBatch,
-                                const MakeLineBatch& make) {
+FileError WriteLineBatches(SaveFile& file, bool textMode, size_t count, size_t itemsPerBatch,
+                           const MakeLineBatch& make) {
     itemsPerBatch = std::max<size_t>(itemsPerBatch, 1);
     const size_t batches = count / itemsPerBatch + (count % itemsPerBatch != 0);
-    CFileException failure;
-    const auto failed = [&] { return failure.Failed() || file.GetError().Failed(); };
+    FileError failure;
+    const auto failed = [&] { return failure.Failed() || file.Error().Failed(); };
     // Batch i into a cleared batch; false if it couldn't be made.
     const auto makeBatch = [&](size_t i, LineBatch& batch) {
         batch.Clear();
@@ -68,10 +63,10 @@ CFileException WriteLineBatches(CFile& file, bool textMode, size_t count, size_t
     const auto makeHere = [&] {
         LineBatch batch(textMode);
         for (size_t i = 0; i < batches && !failed(); ++i) {
-            if (!makeBatch(i, batch)) failure = CFileException::FromErrno(ENOMEM);
+            if (!makeBatch(i, batch)) failure = FileError::FromErrno(ENOMEM);
             if (!failed()) WriteBatch(file, batch);
         }
-        return failure.Failed() ? failure : file.GetError();
+        return failure.Failed() ? failure : file.Error();
     };
 
     if (batches < kThreadedFromBatches) return makeHere();
@@ -147,7 +142,7 @@ CFileException WriteLineBatches(CFile& file, bool textMode, size_t count, size_t
             writerWaiting = false;
         }
         // A ready batch belongs to this thread until it is handed back.
-        if (made.failed) failure = CFileException::FromErrno(ENOMEM);
+        if (made.failed) failure = FileError::FromErrno(ENOMEM);
         if (!failed()) WriteBatch(file, made.batch);
         std::lock_guard lock(mutex);
         made.ready = false;
@@ -157,5 +152,7 @@ CFileException WriteLineBatches(CFile& file, bool textMode, size_t count, size_t
         if (stop) break;
     }
     for (std::thread& t : threads) t.join();
-    return failure.Failed() ? failure : file.GetError();
+    return failure.Failed() ? failure : file.Error();
 }
+
+}  // namespace files

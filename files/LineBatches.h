@@ -15,11 +15,13 @@
 #include <string_view>
 
 #include "encoding/TextReading.h"
-#include "files/CFile.h"
+#include "files/SaveFile.h"
 #include "rows/SavedLine.h"
 #include "rows/ShownLine.h"
 
-// Lines made for a file away from it, as CStdioFile::WriteString would write
+namespace files {
+
+// Lines made for a file away from it, as SaveFile::WriteText would write
 // them: in text mode every "\n" becomes "\r\n".
 class LineBatch {
 public:
@@ -71,5 +73,7 @@ using MakeLineBatch = std::function<void(size_t first, size_t end, LineBatch& ba
 // a batch.  The first failure: a batch that could not be made (no memory),
 // or the file's own; the caller then abandons the file.  With no thread to be
 // had, the batches are made on the calling thread.
-CFileException WriteLineBatches(CFile& file, bool textMode, size_t count, size_t itemsPerBatch,
-                                const MakeLineBatch& make);
+FileError WriteLineBatches(SaveFile& file, bool textMode, size_t count, size_t itemsPerBatch,
+                           const MakeLineBatch& make);
+
+}  // namespace files

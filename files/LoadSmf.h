@@ -8,30 +8,32 @@
 // program's own where the system has none.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 
-#include "files/CFile.h"
-#include "classic/CString.h"
-#include "classic/Types.h"
+#include "files/FileError.h"
+
+namespace files {
 
 // Where the buffer of a load comes from: size bytes, freed with delete[],
 // or null when there is no memory for them.
-using AllocateSmfBuffer = BYTE* (*)(size_t size);
+using AllocateSmfBuffer = std::uint8_t* (*)(std::size_t size);
 
 struct LoadedSmf {
     // The Standard MIDI File from its first byte (a RIFF file's data chunk
     // moved to the front), in a buffer of one byte more than the file.
-    std::unique_ptr<BYTE[]> data;
+    std::unique_ptr<std::uint8_t[]> data;
     int size = 0;
     // Where data's first byte stands in the file: past a RIFF file's
     // headers, 0 for a Standard MIDI File.
-    size_t dataOffset = 0;
+    std::size_t dataOffset = 0;
     // Null when loaded; else what the program says (code page 932), with
-    // the reason under it, in the program's words (CFileException::
-    // GetReason); cause is the system's error where the system gave one.
+    // the reason under it, in the program's words (FileError::Reason);
+    // cause is the system's error where the system gave one.
     const char* failure = nullptr;
-    CString reason;
-    CFileException cause;
+    std::string reason;
+    FileError cause;
 
     bool Loaded() const { return failure == nullptr; }
 };
@@ -41,3 +43,5 @@ LoadedSmf LoadSmfFile(const char* path, AllocateSmfBuffer allocate);
 // Loads the bytes read from fd to its end, whatever it is (a pipe too):
 // standard input, which the user names with "-".
 LoadedSmf LoadSmfStream(int fd, AllocateSmfBuffer allocate);
+
+}  // namespace files

@@ -1,5 +1,7 @@
 #include "files/Texts.h"
 
+namespace files {
+
 const char kOutOfMemoryText[] = "メモリの確保に失敗";
 
 const char kInputOpenFailedText[] = "入力ファイルが開けません";
@@ -11,3 +13,5 @@ const char kNoMThdReason[] = "先頭が MThd ではありません";
 
 const char kOutputOpenFailedText[] = "出力ファイルが開けません";
 const char kOutputWriteFailedText[] = "出力ファイルに書き込めません";
+
+}  // namespace files

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -15,13 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "classic/Types.h"
-
 namespace hooks::testing {
 
 struct FileDialogRequest {
     bool open;
-    DWORD flags;
+    std::uint32_t flags;  // the dialog's OFN_ flags
     std::vector<std::pair<std::string, std::string>> filters;  // display text, patterns (CP932)
     std::string folder;  // the folder it starts in (file system's encoding); empty: where Qt's starts
 };
@@ -47,13 +46,14 @@ struct Seams {
     std::vector<std::string> messageDetails;
 
     // Faults.  Each, when set, stands in for the system call of a file
-    // opened, read or saved by CFile.  (Threads and large allocations that
-    // fail: hooks/FailurePoints.h.)
-    // Returns an errno to refuse the open, 0 to go on.
-    std::function<int(const char* path, UINT flags)> openError;
+    // loaded or saved (files/).  (Threads and large allocations that fail:
+    // hooks/FailurePoints.h.)
+    // Returns an errno to refuse the open of a file to load or, saving, of
+    // the save's target; 0 to go on.
+    std::function<int(const char* path, bool saving)> openError;
     // In place of read(2): fd, buffer, count, the file offset reached so far.
     std::function<ssize_t(int fd, void* buffer, size_t count, long long offset)> read;
-    // In place of fsync(2) of a file CFile saves, before it replaces the
+    // In place of fsync(2) of a file saved, before it replaces the
     // target or once it is written over it in place, and of the folder the
     // new file was put in, after the rename: fd; 0, or -1 with errno set.
     std::function<int(int fd)> sync;

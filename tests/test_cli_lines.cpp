@@ -53,7 +53,7 @@ private:
 // The lines one row after another on this thread, and the state after them.
 std::string LinesHere(const smf::TrackBytes& track, const smf::RowState& from, const cli::LineStyle& style,
                       smf::RowState& after) {
-    LineBatch batch = style.NewBatch();
+    files::LineBatch batch = style.NewBatch();
     smf::TrackRows<smf::ViewTexts> rows(track, 96, from, true);
     rows.Make(
         1 << 30,

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/TarvokDlg.h"
-#include "files/CFile.h"
+#include "files/SaveFile.h"
 #include "hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "tests/TestSupport.h"
@@ -42,7 +42,7 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
     return names;
 }
 
-std::string Utf8(const CString& cp932) { return Cp932ToUnicode(cp932.View()).toStdString(); }
+std::string Utf8(std::string_view cp932) { return Cp932ToUnicode(cp932).toStdString(); }
 
 // One flush the save asked for, and what the target held at that moment.
 struct Flush {
@@ -77,13 +77,13 @@ private:
     std::vector<Flush> m_flushes;
 };
 
-bool Save(const std::string& target, const char* text, CFileException* error = nullptr) {
-    CStdioFile f;
-    if (!f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose))
+bool Save(const std::string& target, const char* text, files::FileError* error = nullptr) {
+    files::SaveFile f;
+    if (!f.Open(target.c_str(), files::LineFeeds::kAsCrLf))
         return false;
-    f.WriteString(text);
+    f.WriteText(text);
     const BOOL closed = f.Close();
-    if (error) *error = f.GetError();
+    if (error) *error = f.Error();
     return closed;
 }
 
@@ -113,7 +113,7 @@ TEST(DurableSave, FlushesTheNewFileBeforeItReplacesTheOld) {
         if (c.old) std::ofstream(target, std::ios::binary) << *c.old;
         const std::vector<std::string> before = Names(dir.path());
         Flushes seam(target, c.failFile, c.failFolder);
-        CFileException error;
+        files::FileError error;
         const bool saved = Save(target.string(), "new\n", &error);
         const std::vector<Flush>& flushes = seam.flushes();
 
@@ -122,9 +122,9 @@ TEST(DurableSave, FlushesTheNewFileBeforeItReplacesTheOld) {
         EXPECT_EQ(flushes[0].target, c.old);
         if (c.failFile) {
             EXPECT_FALSE(saved);
-            EXPECT_EQ(error.m_cause, CFileException::osError);
-            EXPECT_EQ(error.m_lOsError, EIO);
-            EXPECT_EQ(Utf8(error.GetReason()), "入出力エラーです");
+            EXPECT_EQ(error.cause, files::FileError::kSystem);
+            EXPECT_EQ(error.systemError, EIO);
+            EXPECT_EQ(Utf8(error.Reason()), "入出力エラーです");
             EXPECT_EQ(flushes.size(), 1u);
             EXPECT_EQ(TextAt(target), c.old);
             EXPECT_EQ(Names(dir.path()), before);
@@ -176,9 +176,9 @@ TEST(DurableSave, LeavesNothingBehindWithOrWithoutUnnamedFiles) {
             }
             const std::vector<std::string> before = Names(dir.path());
             Flushes seam(target, c.failFlush, false);
-            CStdioFile f;
-            ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-            f.WriteString("new\n");
+            files::SaveFile f;
+            ASSERT_TRUE(f.Open(target.c_str(), files::LineFeeds::kAsCrLf));
+            f.WriteText("new\n");
             // While it is written, the new text is in a file of its own.
             EXPECT_EQ(Names(dir.path()).size(), before.size() + (unnamed ? 0 : 1));
             EXPECT_EQ(TextAt(target), c.exists ? std::optional<std::string>("old") : std::nullopt);
@@ -218,7 +218,7 @@ TEST(DurableSave, FlushesAFileWrittenInPlace) {
         ASSERT_EQ(stat(target.c_str(), &st), 0);
         if (!test::LockFolder(folder, true)) GTEST_SKIP() << "the folder can't be made read-only here";
         std::vector<Flush> flushes;
-        CFileException error;
+        files::FileError error;
         bool saved = false;
         {
             Flushes seam(target, failing, false);
@@ -232,8 +232,8 @@ TEST(DurableSave, FlushesAFileWrittenInPlace) {
         EXPECT_EQ(flushes[0].target, "new\r\n");
         EXPECT_EQ(saved, !failing);
         if (failing) {
-            EXPECT_EQ(error.m_lOsError, EIO);
-            EXPECT_EQ(Utf8(error.GetReason()), "入出力エラーです");
+            EXPECT_EQ(error.systemError, EIO);
+            EXPECT_EQ(Utf8(error.Reason()), "入出力エラーです");
         }
         EXPECT_EQ(Names(folder), std::vector<std::string>{"keep.txt"});
     }

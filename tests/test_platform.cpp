@@ -640,10 +640,10 @@ protected:
     test::TempDir dir;
     std::string path(const char* name) const { return (dir.path() / name).string(); }
     bool save(const std::string& target, const char* text) {
-        CStdioFile f;
-        if (!f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose))
+        files::SaveFile f;
+        if (!f.Open(target.c_str(), files::LineFeeds::kAsCrLf))
             return false;
-        f.WriteString(text);
+        f.WriteText(text);
         return f.Close();
     }
     size_t entries() const {
@@ -655,7 +655,7 @@ protected:
 // and however the texts are split; binary mode writes the bytes as they are.
 // Texts of every short length, texts of line feeds only, and texts too long
 // for the buffer, over enough lines to flush it many times.
-TEST_F(SafeFile, WriteStringWritesLineFeedsAsCrLf) {
+TEST_F(SafeFile, WriteTextWritesLineFeedsAsCrLf) {
     std::vector<std::string> texts;
     for (size_t n = 0; n <= 40; ++n) {
         std::string text;
@@ -682,9 +682,8 @@ TEST_F(SafeFile, WriteStringWritesLineFeedsAsCrLf) {
                 expected += c;
             }
         };
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite |
-                                                (text ? CFile::typeText : CFile::typeBinary) | CFile::modeReplaceOnClose));
+        files::SaveFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), text ? files::LineFeeds::kAsCrLf : files::LineFeeds::kAsTheyAre));
         for (int round = 0; round < 40; ++round) {
             for (size_t i = 0; i < texts.size(); ++i) {
                 const std::string& a = texts[i];
@@ -692,11 +691,11 @@ TEST_F(SafeFile, WriteStringWritesLineFeedsAsCrLf) {
                 if (round % 2 == 0) {
                     for (const std::string_view piece : {std::string_view(a), std::string_view("  "), std::string_view(b),
                                                          std::string_view("\n")}) {
-                        f.WriteString(piece.data(), piece.size());
+                        f.WriteText({piece.data(), piece.size()});
                         add(piece);
                     }
                 } else {
-                    f.WriteString(a.data(), a.size());
+                    f.WriteText({a.data(), a.size()});
                     add(a);
                 }
             }
@@ -729,7 +728,7 @@ TEST(LineBatch, WritesEveryLineFeedAsCrLf) {
                     SCOPED_TRACE(testing::Message() << length << " " << at << " " << place << " " << endsLine);
                     std::string texts[3] = {"12,96", "9nntve", "x"};
                     texts[place] = text;
-                    LineBatch batch(true);
+                    files::LineBatch batch(true);
                     std::string plain = texts[0] + "  " + texts[1] + "  " + texts[2];
                     if (endsLine) {
                         batch.Append({texts[0], "  ", texts[1], "  ", texts[2], "\n"});
@@ -738,14 +737,14 @@ TEST(LineBatch, WritesEveryLineFeedAsCrLf) {
                         batch.Append({texts[0], "  ", texts[1], "  ", texts[2]});
                     }
                     EXPECT_EQ(batch.View(), crlf(plain));
-                    LineBatch binary(false);
+                    files::LineBatch binary(false);
                     binary.Append({texts[0], "  ", texts[1], "  ", texts[2], "\n"});
                     EXPECT_EQ(binary.View(), texts[0] + "  " + texts[1] + "  " + texts[2] + "\n");
                 }
             }
         }
     }
-    LineBatch lone(true);
+    files::LineBatch lone(true);
     lone.Append({"\n"});
     lone.Append({"\n", "\n"});
     lone.Append({});
@@ -767,13 +766,13 @@ TEST_F(SafeFile, LineBatchesReachTheFileInOrder) {
     const std::string target = path("blocks.txt");
     for (const size_t count : {size_t{0}, size_t{5}, size_t{7}, size_t{105}, size_t{112}, size_t{70000}}) {
         SCOPED_TRACE(count);
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-        f.WriteString("head\n");
-        EXPECT_FALSE(WriteLineBatches(f, true, count, 7, [&](size_t first, size_t end, LineBatch& batch) {
+        files::SaveFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), files::LineFeeds::kAsCrLf));
+        f.WriteText("head\n");
+        EXPECT_FALSE(files::WriteLineBatches(f, true, count, 7, [&](size_t first, size_t end, files::LineBatch& batch) {
                          for (size_t i = first; i < end; ++i) batch.Append({line(i)});
                      }).Failed());
-        f.WriteString("tail");
+        f.WriteText("tail");
         ASSERT_TRUE(f.Close());
         std::string expected = "head\n";
         for (size_t i = 0; i < count; ++i) expected += line(i);
@@ -784,13 +783,13 @@ TEST_F(SafeFile, LineBatchesReachTheFileInOrder) {
 
     for (const size_t failing : {size_t{0}, size_t{3}, size_t{9999}}) {
         SCOPED_TRACE(failing);
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-        const CFileException failure = WriteLineBatches(f, true, 70000, 7, [&](size_t first, size_t, LineBatch& batch) {
+        files::SaveFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), files::LineFeeds::kAsCrLf));
+        const files::FileError failure = files::WriteLineBatches(f, true, 70000, 7, [&](size_t first, size_t, files::LineBatch& batch) {
             if (first / 7 == failing) throw std::bad_alloc();
             batch.Append({"z\n"});
         });
-        EXPECT_EQ(failure.m_lOsError, ENOMEM);
+        EXPECT_EQ(failure.systemError, ENOMEM);
         f.Abort();
         const std::vector<BYTE> bytes = test::ReadFile(target);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()).substr(0, 4), "head");
@@ -798,13 +797,13 @@ TEST_F(SafeFile, LineBatchesReachTheFileInOrder) {
     }
 
     // A device that takes nothing fails the file.
-    CStdioFile full;
-    ASSERT_TRUE(full.Open("/dev/full", CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
+    files::SaveFile full;
+    ASSERT_TRUE(full.Open("/dev/full", files::LineFeeds::kAsCrLf));
     // Small batches wait in the file's buffer: the failure may come as late
     // as the close.
-    const CFileException failure =
-        WriteLineBatches(full, true, 70000, 7, [](size_t, size_t, LineBatch& batch) { batch.Append({"z\n"}); });
-    EXPECT_TRUE(failure.m_lOsError == ENOSPC || !full.Close());
+    const files::FileError failure =
+        files::WriteLineBatches(full, true, 70000, 7, [](size_t, size_t, files::LineBatch& batch) { batch.Append({"z\n"}); });
+    EXPECT_TRUE(failure.systemError == ENOSPC || !full.Close());
 }
 
 TEST_F(SafeFile, ReplacesOnlyWhenComplete) {
@@ -821,9 +820,9 @@ TEST_F(SafeFile, ReplacesOnlyWhenComplete) {
 
     // A write that fails leaves the old file as it was.
     {
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::modeReplaceOnClose));
-        f.WriteString("partial");
+        files::SaveFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), files::LineFeeds::kAsTheyAre));
+        f.WriteText("partial");
         f.Abort();
     }
     EXPECT_EQ(test::ReadFile(target), test::Hex("63"));
@@ -909,13 +908,13 @@ TEST_F(SafeFile, RefusedBeforeAnythingChanges) {
             std::cout << "[ SKIPPED  ] " << c.what << ": root writes it anyway\n";
             continue;
         }
-        CStdioFile f;
-        CFileException error;
-        EXPECT_FALSE(f.Open(c.path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose,
+        files::SaveFile f;
+        files::FileError error;
+        EXPECT_FALSE(f.Open(c.path.c_str(), files::LineFeeds::kAsCrLf,
                             &error));
-        EXPECT_EQ(error.m_cause, CFileException::osError);
-        EXPECT_EQ(error.m_lOsError, c.error);
-        EXPECT_EQ(Cp932ToUnicode(error.GetReason().View()).toStdString(), c.reason);
+        EXPECT_EQ(error.cause, files::FileError::kSystem);
+        EXPECT_EQ(error.systemError, c.error);
+        EXPECT_EQ(Cp932ToUnicode(error.Reason()).toStdString(), c.reason);
         EXPECT_EQ(entries(), before);
     }
     EXPECT_EQ(Text(test::ReadFile(readOnly)), "old");
@@ -930,12 +929,12 @@ TEST_F(SafeFile, FullDiskLeavesTheOldFile) {
     const std::string target = (disk.path() / "keep.txt").string();
     std::ofstream(target) << "old";
     disk.fill();
-    CStdioFile f;
-    ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-    f.WriteString(std::string(100000, 'x').c_str());
+    files::SaveFile f;
+    ASSERT_TRUE(f.Open(target.c_str(), files::LineFeeds::kAsCrLf));
+    f.WriteText(std::string(100000, 'x').c_str());
     EXPECT_FALSE(f.Close());
-    EXPECT_EQ(f.GetError().m_lOsError, ENOSPC);
-    EXPECT_EQ(Cp932ToUnicode(f.GetError().GetReason().View()), QStringLiteral("ディスクに空きがありません"));
+    EXPECT_EQ(f.Error().systemError, ENOSPC);
+    EXPECT_EQ(Cp932ToUnicode(f.Error().Reason()), QStringLiteral("ディスクに空きがありません"));
     EXPECT_EQ(Text(test::ReadFile(target)), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 2);
 }
@@ -977,10 +976,10 @@ TEST_F(SafeFile, WritesInPlaceOnlyWithRoomForAll) {
             std::cout << "[ SKIPPED  ] " << c.what << ": the folder can't be made read-only here\n";
             continue;
         }
-        CStdioFile f;
+        files::SaveFile f;
         const bool opened =
-            f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::modeReplaceOnClose);
-        f.WriteString(c.text.c_str());
+            f.Open(target.c_str(), files::LineFeeds::kAsTheyAre);
+        f.WriteText(c.text.c_str());
         const bool closed = f.Close();
         test::LockFolder(folder / "locked", false);
         ASSERT_TRUE(opened);
@@ -990,7 +989,7 @@ TEST_F(SafeFile, WritesInPlaceOnlyWithRoomForAll) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "locked"), {}), 1);
         if (c.fullDisk) {
             EXPECT_FALSE(closed);
-            EXPECT_EQ(f.GetError().m_lOsError, ENOSPC);
+            EXPECT_EQ(f.Error().systemError, ENOSPC);
             EXPECT_EQ(Text(test::ReadFile(target)), c.old);
         } else {
             EXPECT_TRUE(closed);
@@ -1011,9 +1010,9 @@ TEST_F(SafeFile, LineBatchesAreMadeWhereThreadsAre) {
         SCOPED_TRACE(starts);
         hooks::testing::g_threadStartsBeforeFailure = starts;
         const std::string target = path("blocks.txt");
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-        EXPECT_FALSE(WriteLineBatches(f, true, 70000, 7, [&](size_t first, size_t end, LineBatch& batch) {
+        files::SaveFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), files::LineFeeds::kAsCrLf));
+        EXPECT_FALSE(files::WriteLineBatches(f, true, 70000, 7, [&](size_t first, size_t end, files::LineBatch& batch) {
                          for (size_t i = first; i < end; ++i) batch.Append({line(i)});
                      }).Failed());
         ASSERT_TRUE(f.Close());
@@ -1027,16 +1026,16 @@ TEST_F(SafeFile, LineBatchesAreMadeWhereThreadsAre) {
 }
 
 TEST(FileErrors, ReasonsInTheUsersLanguage) {
-    const std::pair<CFileException, const char*> cases[] = {
-        {CFileException::FromErrno(EACCES), "許可がありません"},
-        {CFileException::FromErrno(ENOSPC), "ディスクに空きがありません"},
-        {CFileException::FromErrno(EROFS), "読み出し専用のファイルシステムです"},
-        {CFileException{CFileException::notRegularFile}, "通常のファイルではありません (パイプやデバイスなど)"},
-        {CFileException{CFileException::endOfFile}, "読んでいる間にファイルが短くなりました"},
-        {CFileException::FromErrno(EHOSTDOWN), "Host is down"},  // no text of its own: the system's
+    const std::pair<files::FileError, const char*> cases[] = {
+        {files::FileError::FromErrno(EACCES), "許可がありません"},
+        {files::FileError::FromErrno(ENOSPC), "ディスクに空きがありません"},
+        {files::FileError::FromErrno(EROFS), "読み出し専用のファイルシステムです"},
+        {files::FileError{files::FileError::kNotRegularFile}, "通常のファイルではありません (パイプやデバイスなど)"},
+        {files::FileError{files::FileError::kEndOfFile}, "読んでいる間にファイルが短くなりました"},
+        {files::FileError::FromErrno(EHOSTDOWN), "Host is down"},  // no text of its own: the system's
     };
     for (const auto& [error, reason] : cases)
-        EXPECT_EQ(Cp932ToUnicode(error.GetReason().View()).toStdString(), reason);
+        EXPECT_EQ(Cp932ToUnicode(error.Reason()).toStdString(), reason);
 }
 
 // A message about a file shows its fixed text, and under it the file's path

@@ -52,7 +52,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         try {
             result = e->thunk(this, wParam, lParam);
         } catch (const std::bad_alloc&) {
-            AfxMessageBox(kOutOfMemoryText);
+            AfxMessageBox(files::kOutOfMemoryText);
         }
     } else if (message == WM_COMMAND && AfxGetApp() &&
                AfxGetApp()->OnCmdMsg(LOWORD(wParam), HIWORD(wParam))) {

@@ -1,4 +1,4 @@
-#include "files/CFile.h"
+#include "files/SaveFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +23,8 @@
 #include "hooks/Seams.h"
 #include "hooks/FailurePoints.h"
 #include "hooks/SyncToDisk.h"
+
+namespace files {
 
 namespace {
 
@@ -145,70 +147,39 @@ int linkUnnamed(int fd, const std::string& to) {
 
 }  // namespace
 
-CFile::CFile() = default;
+SaveFile::SaveFile() = default;
 
-CFile::~CFile() { Abort(); }
+SaveFile::~SaveFile() { Abort(); }
 
-void CFile::fail(CFileException error) {
+void SaveFile::fail(FileError error) {
     if (!m_failed) m_error = error;
     m_failed = true;
 }
 
-BOOL CFile::Open(LPCTSTR path, UINT flags, CFileException* error) {
+bool SaveFile::Open(const char* path, LineFeeds lineFeeds, FileError* error) {
     Abort();
-    m_flags = flags;
+    m_lineFeeds = lineFeeds;
     m_failed = false;
     m_error = {};
-    m_offset = 0;
-    CFileException cause;
-    BOOL opened = FALSE;
+    FileError cause;
+    bool opened = false;
     const auto& seams = hooks::testing::TheSeams();
-    const int refused = path && seams.active && seams.openError ? seams.openError(path, flags) : 0;
+    const int refused = path && seams.active && seams.openError ? seams.openError(path, true) : 0;
     if (!path || !*path) {
-        cause = CFileException::FromErrno(ENOENT);
+        cause = FileError::FromErrno(ENOENT);
     } else if (refused != 0) {
-        cause = CFileException::FromErrno(refused);
-    } else if (!(flags & modeWrite)) {
-        opened = openForReading(path, cause);
-    } else if ((flags & modeReplaceOnClose) && (flags & modeCreate)) {
-        opened = openReplacing(path, cause);
+        cause = FileError::FromErrno(refused);
     } else {
-        const int create = (flags & modeCreate) ? (O_CREAT | O_TRUNC) : 0;
-        m_fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | create, 0666);
-        if (m_fd < 0) cause = CFileException::FromErrno(errno);
-        opened = m_fd >= 0;
+        opened = openReplacing(path, cause);
     }
     if (!opened && error) *error = cause;
     return opened;
 }
 
-BOOL CFile::openForReading(LPCTSTR path, CFileException& error) {
-    // Opening a pipe for reading waits for a writer, and a device may wait
-    // for its hardware: without O_NONBLOCK the open itself can block for
-    // good.  Only a regular file is read, so nothing ever waits.
-    m_fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (m_fd < 0) {
-        error = CFileException::FromErrno(errno);
-        return FALSE;
-    }
-    struct stat st {};
-    const bool known = fstat(m_fd, &st) == 0;
-    if (!known || !S_ISREG(st.st_mode)) {
-        error = !known                ? CFileException::FromErrno(errno)
-                : S_ISDIR(st.st_mode) ? CFileException::FromErrno(EISDIR)
-                                      : CFileException{CFileException::notRegularFile};
-        ::close(m_fd);
-        m_fd = -1;
-        return FALSE;
-    }
-    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
-    return TRUE;
-}
-
-BOOL CFile::openReplacing(LPCTSTR path, CFileException& error) {
+bool SaveFile::openReplacing(const char* path, FileError& error) {
     const auto refuse = [&](int number) {
-        error = CFileException::FromErrno(number);
-        return FALSE;
+        error = FileError::FromErrno(number);
+        return false;
     };
     struct stat st {};
     const bool exists = ::stat(path, &st) == 0;
@@ -223,7 +194,7 @@ BOOL CFile::openReplacing(LPCTSTR path, CFileException& error) {
         m_fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (m_fd < 0) return refuse(errno);
         ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
-        return TRUE;
+        return true;
     }
     // Renaming over a file ignores its mode: a file the user may not write
     // is refused here, as creating over it would be.
@@ -257,51 +228,33 @@ BOOL CFile::openReplacing(LPCTSTR path, CFileException& error) {
     m_target = target;
     m_tempName = std::move(tempName);
     m_replacing = true;
-    return TRUE;
+    return true;
 }
 
-BOOL CFile::openInPlace(LPCTSTR path, CFileException& error) {
+bool SaveFile::openInPlace(const char* path, FileError& error) {
     // Nothing of the old text changes until Close has the whole new text
     // and room for it: the text goes to an unnamed file in the temporary
     // folder first.
     m_inPlaceFd = ::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (m_inPlaceFd < 0) {
-        error = CFileException::FromErrno(errno);
-        return FALSE;
+        error = FileError::FromErrno(errno);
+        return false;
     }
     m_fd = openSpool();
     if (m_fd < 0) {
-        error = CFileException::FromErrno(errno);
+        error = FileError::FromErrno(errno);
         ::close(m_inPlaceFd);
         m_inPlaceFd = -1;
-        return FALSE;
+        return false;
     }
-    return TRUE;
+    return true;
 }
 
-UINT CFile::Read(void* buffer, UINT count) {
-    if (m_fd < 0) return 0;
-    const auto& seams = hooks::testing::TheSeams();
-    const bool seamed = seams.active && seams.read;
-    UINT done = 0;
-    auto* p = static_cast<char*>(buffer);
-    while (done < count) {
-        const size_t chunk = std::min<size_t>(count - done, size_t{1} << 30);
-        const ssize_t n = seamed ? seams.read(m_fd, p + done, chunk, m_offset) : ::read(m_fd, p + done, chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail(CFileException::FromErrno(errno));
-        if (n <= 0) break;
-        done += static_cast<UINT>(n);
-        m_offset += n;
-    }
-    return done;
-}
+void SaveFile::Write(const char* data, size_t count) { writeRaw(data, count); }
 
-void CFile::Write(const void* buffer, UINT count) { writeRaw(static_cast<const char*>(buffer), count); }
-
-void CFile::writeRaw(const char* data, size_t count) {
+void SaveFile::writeRaw(const char* data, size_t count) {
     if (m_fd < 0) {
-        fail(CFileException::FromErrno(EBADF));
+        fail(FileError::FromErrno(EBADF));
         return;
     }
     if (m_used + count > kBufferSize) flushBuffer();
@@ -317,19 +270,19 @@ void CFile::writeRaw(const char* data, size_t count) {
     m_used += count;
 }
 
-void CFile::flushBuffer() {
+void SaveFile::flushBuffer() {
     writeAll(m_buffer.get(), m_used);
     m_used = 0;
 }
 
-void CFile::writeAll(const char* data, size_t count) {
+void SaveFile::writeAll(const char* data, size_t count) {
     // write() may take fewer bytes than asked (a signal, a pipe); a file that
     // takes none (a full disk) has failed, and nothing more goes to it.
     while (count > 0 && !m_failed) {
         const ssize_t n = ::write(m_fd, data, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            fail(CFileException::FromErrno(n < 0 ? errno : EIO));
+            fail(FileError::FromErrno(n < 0 ? errno : EIO));
             break;
         }
         data += n;
@@ -337,33 +290,26 @@ void CFile::writeAll(const char* data, size_t count) {
     }
 }
 
-BOOL CFile::GetStatus(CFileStatus& status) const {
-    struct stat st {};
-    if (m_fd < 0 || fstat(m_fd, &st) != 0) return FALSE;
-    status.m_size = st.st_size;
-    return TRUE;
-}
-
-BOOL CFile::Close() {
-    if (m_fd < 0) return FALSE;
+bool SaveFile::Close() {
+    if (m_fd < 0) return false;
     if (m_used > 0) flushBuffer();
     if (m_replacing) {
         finishReplacing();
     } else if (m_inPlaceFd >= 0) {
         finishInPlace();
     } else {
-        if (::close(m_fd) != 0) fail(CFileException::FromErrno(errno));
+        if (::close(m_fd) != 0) fail(FileError::FromErrno(errno));
         m_fd = -1;
     }
-    return m_failed ? FALSE : TRUE;
+    return !m_failed;
 }
 
-void CFile::finishReplacing() {
+void SaveFile::finishReplacing() {
     // The new text is on the disk before it replaces the old one, so that
     // after a power cut the name holds one or the other, never an empty
     // file; the folder is flushed after the rename so that the new entry is
     // there too.
-    if (!m_failed && hooks::SyncToDisk(m_fd) != 0) fail(CFileException::FromErrno(errno));
+    if (!m_failed && hooks::SyncToDisk(m_fd) != 0) fail(FileError::FromErrno(errno));
     if (!m_failed) {
         // The file replaced is freed when its last reference goes, and
         // freeing a large file takes the file system a while: a reference
@@ -384,14 +330,14 @@ void CFile::finishReplacing() {
     discardReplacing();
 }
 
-bool CFile::putInPlace() {
+bool SaveFile::putInPlace() {
     // An unnamed file gets its name: the target's own where there was no
     // file, or one of its own beside it, which the rename then moves over
     // the target in one step.
     if (m_tempName.empty()) {
         if (!m_replacesFile && linkUnnamed(m_fd, m_target) == 0) return closeReplacing();
         if (errno != EEXIST && !m_replacesFile) {
-            fail(CFileException::FromErrno(errno));
+            fail(FileError::FromErrno(errno));
             return false;
         }
         for (int attempt = 0; m_tempName.empty(); ++attempt) {
@@ -399,28 +345,28 @@ bool CFile::putInPlace() {
             if (linkUnnamed(m_fd, name) == 0) {
                 m_tempName = std::move(name);
             } else if (errno != EEXIST || attempt == 100) {
-                fail(CFileException::FromErrno(errno));
+                fail(FileError::FromErrno(errno));
                 return false;
             }
         }
     }
     if (!closeReplacing()) return false;
     if (::rename(m_tempName.c_str(), m_target.c_str()) != 0) {
-        fail(CFileException::FromErrno(errno));
+        fail(FileError::FromErrno(errno));
         return false;
     }
     m_tempName.clear();  // it is the target now
     return true;
 }
 
-bool CFile::closeReplacing() {
+bool SaveFile::closeReplacing() {
     const int fd = std::exchange(m_fd, -1);
     if (::close(fd) == 0) return true;
-    fail(CFileException::FromErrno(errno));
+    fail(FileError::FromErrno(errno));
     return false;
 }
 
-void CFile::discardReplacing() {
+void SaveFile::discardReplacing() {
     if (m_fd >= 0) ::close(m_fd);
     // A named file of the save that is not the target now goes.
     if (!m_tempName.empty()) ::unlink(m_tempName.c_str());
@@ -431,14 +377,14 @@ void CFile::discardReplacing() {
     m_replacesFile = false;
 }
 
-void CFile::finishInPlace() {
+void SaveFile::finishInPlace() {
     const off_t size = ::lseek(m_fd, 0, SEEK_CUR);
-    if (size < 0) fail(CFileException::FromErrno(errno));
+    if (size < 0) fail(FileError::FromErrno(errno));
     // Reserve the whole new size first: a full disk fails here, before a
     // byte of the old text has changed.
     if (!m_failed && size > 0) {
         if (const int number = ::posix_fallocate(m_inPlaceFd, 0, size); number != 0)
-            fail(CFileException::FromErrno(number));
+            fail(FileError::FromErrno(number));
     }
     std::vector<char> chunk;
     for (off_t at = 0; !m_failed && at < size;) {
@@ -446,26 +392,26 @@ void CFile::finishInPlace() {
         const ssize_t got = ::pread(m_fd, chunk.data(), std::min<off_t>(size - at, static_cast<off_t>(chunk.size())), at);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
-            fail(CFileException::FromErrno(got < 0 ? errno : EIO));
+            fail(FileError::FromErrno(got < 0 ? errno : EIO));
             break;
         }
         for (ssize_t put = 0; put < got && !m_failed;) {
             const ssize_t n = ::pwrite(m_inPlaceFd, chunk.data() + put, static_cast<size_t>(got - put), at + put);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) fail(CFileException::FromErrno(n < 0 ? errno : EIO));
+            if (n <= 0) fail(FileError::FromErrno(n < 0 ? errno : EIO));
             else put += n;
         }
         at += got;
     }
-    if (!m_failed && ::ftruncate(m_inPlaceFd, size) != 0) fail(CFileException::FromErrno(errno));
-    if (!m_failed && hooks::SyncToDisk(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
-    if (::close(m_inPlaceFd) != 0) fail(CFileException::FromErrno(errno));
+    if (!m_failed && ::ftruncate(m_inPlaceFd, size) != 0) fail(FileError::FromErrno(errno));
+    if (!m_failed && hooks::SyncToDisk(m_inPlaceFd) != 0) fail(FileError::FromErrno(errno));
+    if (::close(m_inPlaceFd) != 0) fail(FileError::FromErrno(errno));
     ::close(m_fd);
     m_inPlaceFd = -1;
     m_fd = -1;
 }
 
-void CFile::Abort() {
+void SaveFile::Abort() {
     if (m_replacing) {
         discardReplacing();
     } else if (m_fd >= 0) {
@@ -478,19 +424,13 @@ void CFile::Abort() {
     m_target.clear();
 }
 
-void CStdioFile::WriteString(LPCTSTR text) {
-    if (text) WriteString(text, std::strlen(text));
-}
-
-void CStdioFile::WriteString(const char* text, size_t length) { writePiece(text, length); }
-
-void CStdioFile::writePiece(const char* text, size_t length) {
-    if (!(m_flags & typeText)) {
-        writeRaw(text, length);
+void SaveFile::WriteText(std::string_view text) {
+    if (m_lineFeeds == LineFeeds::kAsTheyAre) {
+        writeRaw(text.data(), text.size());
         return;
     }
-    const char* p = text;
-    const char* const end = text + length;
+    const char* p = text.data();
+    const char* const end = p + text.size();
     while (p != end) {
         const auto* lineFeed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (!lineFeed) break;
@@ -500,3 +440,5 @@ void CStdioFile::writePiece(const char* text, size_t length) {
     }
     writeRaw(p, static_cast<size_t>(end - p));
 }
+
+}  // namespace files

@@ -3,10 +3,12 @@
 // get the system's text (strerror), which is in English unless the C library
 // has the user's language.
 
+#include "files/FileError.h"
+
 #include <cerrno>
 #include <cstring>
 
-#include "files/CFile.h"
+namespace files {
 
 namespace {
 
@@ -37,14 +39,16 @@ const char* reasonFor(int error) {
 
 }  // namespace
 
-CString CFileException::GetReason() const {
-    switch (m_cause) {
-    case none: return CString();
-    case notRegularFile: return "通常のファイルではありません (パイプやデバイスなど)";
-    case endOfFile: return "読んでいる間にファイルが短くなりました";
-    case osError: break;
+std::string FileError::Reason() const {
+    switch (cause) {
+    case kNone: return {};
+    case kNotRegularFile: return "通常のファイルではありません (パイプやデバイスなど)";
+    case kEndOfFile: return "読んでいる間にファイルが短くなりました";
+    case kSystem: break;
     }
-    if (const char* text = reasonFor(m_lOsError)) return text;
+    if (const char* text = reasonFor(systemError)) return text;
     char buffer[256];
-    return strerror_r(m_lOsError, buffer, sizeof buffer);
+    return strerror_r(systemError, buffer, sizeof buffer);
 }
+
+}  // namespace files
