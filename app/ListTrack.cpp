@@ -8,9 +8,10 @@
 
 #include "app/ListTools.h"
 #include "app/TarvokDlg.h"
-#include "listing/TrackPages.h"
-#include "hooks/FailurePoints.h"
 #include "files/Texts.h"
+#include "hooks/FailurePoints.h"
+#include "listing/TrackPages.h"
+#include "work/OrderedWork.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
     smf::RowState pageFrom = m_rowState;
     const bool asksForMemory = end - start >= shape.memoryAskedFrom;
     if (asksForMemory) CheckMemoryLeft();
-    listing::TrackPages pages(std::move(track), end - start >= shape.threadedFrom ? listing::ListingWorkers() : 0);
+    listing::TrackPages pages(std::move(track), end - start >= shape.threadedFrom ? work::Workers() : 0);
 
     const BOOL modal = ContinueModal();
     const BYTE* const data = m_pData;

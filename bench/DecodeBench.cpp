@@ -17,6 +17,7 @@
 #include "rows/ListStore.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackNames.h"
+#include "work/OrderedWork.h"
 #include "smf/TrackRows.h"
 
 namespace {
@@ -122,7 +123,7 @@ void ListIntoStore(benchmark::State& state, unsigned workers) {
 void BM_DecodeFormatStore(benchmark::State& state) { ListIntoStore(state, 0); }
 BENCHMARK(BM_DecodeFormatStore)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeFormatStoreOnThreads(benchmark::State& state) { ListIntoStore(state, listing::ListingWorkers()); }
+void BM_DecodeFormatStoreOnThreads(benchmark::State& state) { ListIntoStore(state, work::Workers()); }
 BENCHMARK(BM_DecodeFormatStoreOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "encoding/TextReading.h"
 #include "rows/SavedLine.h"
 #include "rows/ShownLine.h"
+#include "work/OrderedWork.h"
 
 namespace cli {
 
@@ -55,7 +56,7 @@ void FileLister::ListTrack(int index) {
         m_state.pos = static_cast<int>(chunk.start);
         m_state.absTime = 0;
         if (std::optional<smf::RowState> after = WriteLinesOnThreads(
-                {m_data, m_size, chunk.start, chunk.end}, m_layout.division, m_state, m_style, m_out, StretchWorkers())) {
+                {m_data, m_size, chunk.start, chunk.end}, m_layout.division, m_state, m_style, m_out, work::Workers())) {
             m_state = std::move(*after);
             return;
         }
