@@ -23,20 +23,24 @@ std::optional<smf::RowState> WriteLinesOnThreads(const smf::TrackBytes& track, i
         smf::RowState after;  // for the last stretch: the state after its last row
     };
     const size_t ahead = shape.stretchesAhead > 0 ? static_cast<size_t>(shape.stretchesAhead) : 2 * size_t{workers};
-    std::vector<Slot> slots;
+    // Each worker writes its stretch's lines at every row: the slots on
+    // lines of their own (work/OrderedWork.h, OwnLines).
+    std::vector<work::OwnLines<Slot>> slots;
     slots.reserve(ahead + 1);
     for (size_t i = 0; i <= ahead; ++i) slots.emplace_back(style);
 
-    smf::TrackRows<smf::NameTexts> names(track, division, from, true);
+    // The walk's own: it moves at every row (work/OrderedWork.h, OwnLines).
+    work::OwnLines<smf::TrackRows<smf::NameTexts>> walker(track, division, from, true);
     const auto mark = [&](size_t s) {
-        Slot& slot = slots[s];
+        smf::TrackRows<smf::NameTexts>& names = walker.value;
+        Slot& slot = slots[s].value;
         slot.from = names.State();
         slot.rows = names.Make(shape.rowsPerStretch);
         slot.last = names.Ended();
         return slot.last;
     };
     const auto make = [&](const work::OrderedWork::Job& job) {
-        Slot& slot = slots[job.slot];
+        Slot& slot = slots[job.slot].value;
         slot.lines.Clear();
         smf::TrackRows<smf::ViewTexts> rows(track, division, slot.from, job.item == 0);
         rows.Make(
@@ -55,7 +59,7 @@ std::optional<smf::RowState> WriteLinesOnThreads(const smf::TrackBytes& track, i
     smf::RowState after;
     while (const std::optional<work::OrderedWork::Part> part = work.Next()) {
         // A made stretch is this thread's until the next one is asked for.
-        Slot& slot = slots[part->slot];
+        Slot& slot = slots[part->slot].value;
         out.PutLarge(slot.lines.View());
         if (slot.last) after = std::move(slot.after);
         if (out.Failed()) break;

@@ -71,20 +71,20 @@ FileError WriteLineBatches(SaveFile& file, bool textMode, size_t count, size_t i
     // on only as far as the ring lets them: four batches a maker keep the
     // writer fed through such a delay, for a few MB more held than two
     // (bench/NOTES.md, "Saving").
-    std::vector<LineBatch> ring;
+    std::vector<work::OwnLines<LineBatch>> ring;
     ring.reserve(4 * size_t{makers});
     for (size_t i = 0; i < 4 * size_t{makers}; ++i) ring.emplace_back(textMode);
     // The makers share the batches, so fewer of them only take longer.  With
     // none at all the batches are made here.
     work::OrderedWork batchesMade(ring.size(), batches, [&](const work::OrderedWork::Job& job) {
-        if (!makeBatch(job.item, ring[job.slot])) throw std::bad_alloc();
+        if (!makeBatch(job.item, ring[job.slot].value)) throw std::bad_alloc();
         job.HandOver();
     }, makers);
     if (!batchesMade.Started()) return makeHere();
     try {
         while (const std::optional<work::OrderedWork::Part> part = batchesMade.Next()) {
             // A made batch belongs to this thread until the next is asked for.
-            WriteBatch(file, ring[part->slot]);
+            WriteBatch(file, ring[part->slot].value);
             if (failed()) break;
         }
     } catch (const std::bad_alloc&) {

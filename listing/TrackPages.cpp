@@ -37,14 +37,15 @@ void TrackPages::stop() {
 }
 
 bool TrackPages::markStretch(Stretch& stretch) {
-    stretch.from = m_walker->State();
-    stretch.rows = m_walker->Make(stretchRows());
-    return m_walker->Ended();
+    smf::TrackRows<smf::NameTexts>& walker = m_walker->value;
+    stretch.from = walker.State();
+    stretch.rows = walker.Make(stretchRows());
+    return walker.Ended();
 }
 
 void TrackPages::makeStretch(const work::OrderedWork::Job& job) {
     Stretch& stretch = m_stretches[job.slot];
-    ListStore::PageWriter& writer = m_writers[job.worker];
+    ListStore::PageWriter& writer = m_writers[job.worker].value;
     // The bar's steps before this stretch are its first rows' business
     // only in the first stretch; later ones start from the percentage of
     // the cursor they start at.

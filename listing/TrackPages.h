@@ -138,8 +138,8 @@ private:
     // On threads: the stretches, the walk through the track, each worker's
     // pages (whose texts share the worker's arena), and the work.
     std::vector<Stretch> m_stretches;
-    std::optional<smf::TrackRows<smf::NameTexts>> m_walker;
-    std::vector<ListStore::PageWriter> m_writers;
+    std::optional<work::OwnLines<smf::TrackRows<smf::NameTexts>>> m_walker;
+    std::vector<work::OwnLines<ListStore::PageWriter>> m_writers;
     std::optional<work::OrderedWork> m_work;
     bool m_stopped = false;
     bool m_finished = false;  // the caller has had the last page

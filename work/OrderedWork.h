@@ -29,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace work {
@@ -40,6 +41,21 @@ namespace work {
 // slower than four, all eight contending for the one writer
 // (bench/NOTES.md, "Saving" and "tarvok-list").
 unsigned Workers();
+
+// A value on cache lines of its own, for what one thread changes at every
+// row (a walk's cursor, a worker's page or batch being made): beside what
+// another thread changes, each change would take the line from the other's
+// core.  The workers' page writers and the walk kept next to each other and
+// to the work's lock took the listing of a million rows on four workers
+// from 15 to 25 ms (tarvok_bench_decode, BM_DecodeFormatStoreOnThreads);
+// the save's batches side by side cost a fifth more processor time than on
+// lines of their own (bench/NOTES.md, "Saving").
+template <class T>
+struct alignas(64) OwnLines {
+    template <class... Args>
+    explicit OwnLines(Args&&... args) : value(std::forward<Args>(args)...) {}
+    T value;
+};
 
 class OrderedWork {
 public:
