@@ -86,8 +86,7 @@ void CTarvokDlg::OnAnalyze() {
 // the state after the last page it put into the list.
 void CTarvokDlg::ListTrack(long long start, long long end) {
     const listing::ListingShape& shape = listing::TheListingShape();
-    m_rowState.pos = static_cast<int>(start);
-    m_rowState.absTime = 0;
+    m_rowState.StartTrack(start);
     listing::TrackToList track;
     track.buffer = m_spData;
     track.bytes = {m_pData, m_nDataSize, start, end};

@@ -32,7 +32,7 @@ struct Track {
     // The state a listing of the track starts from, nothing decoded before.
     smf::RowState From() const {
         smf::RowState from;
-        from.pos = static_cast<int>(bytes.start);
+        from.StartTrack(bytes.start);
         return from;
     }
 };

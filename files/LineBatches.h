@@ -14,10 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "encoding/TextReading.h"
 #include "files/SaveFile.h"
+#include "rows/RowLine.h"
 #include "rows/SavedLine.h"
-#include "rows/ShownLine.h"
 
 namespace files {
 
@@ -33,32 +32,28 @@ public:
         if (m_capacity - m_used < room) grow(room);
         m_used = static_cast<size_t>(PutTexts(m_bytes.get() + m_used, texts, m_textMode) - m_bytes.get());
     }
-    // A row's saved line (rows/SavedLine.h), in one pass.
+    // A row's line in form (rows/RowLine.h), in one pass, whatever the
+    // batch's mode.
     template <class Cell>
-    void AppendSavedLine(const Cell& cell) {
-        const size_t room = 2 * rows::SavedLineLength(cell);  // a byte may become two
-        if (m_capacity - m_used < room) grow(room);
-        m_used = static_cast<size_t>(rows::PutSavedLine(m_bytes.get() + m_used, cell, m_textMode) - m_bytes.get());
-    }
-    // A row's line as the list shows it, in UTF-8 (rows/ShownLine.h): the
-    // file's texts read as texts says, the line and any line feed in a text
-    // ended by lineEnd.  Written as it is made, whatever the batch's mode.
-    template <class Cell>
-    void AppendShownLine(const Cell& cell, encoding::Reading texts, std::string_view lineEnd) {
-        m_shown.clear();
-        rows::AppendShownLine(m_shown, cell, texts, lineEnd);
-        if (m_capacity - m_used < m_shown.size()) grow(m_shown.size());
-        std::memcpy(m_bytes.get() + m_used, m_shown.data(), m_shown.size());
-        m_used += m_shown.size();
+    void AppendLine(const Cell& cell, const rows::LineForm& form) {
+        rows::PutLine(*this, cell, form, m_shown);
     }
     std::string_view View() const { return {m_bytes.get(), m_used}; }
     void Clear() { m_used = 0; }
+
+    // Room for bytes more at the end; Advance(end) keeps what was written
+    // there up to end.
+    char* Room(size_t bytes) {
+        if (m_capacity - m_used < bytes) grow(bytes);
+        return m_bytes.get() + m_used;
+    }
+    void Advance(char* end) { m_used = static_cast<size_t>(end - m_bytes.get()); }
 
 private:
     void grow(size_t room);
 
     bool m_textMode;
-    std::string m_shown;  // the shown line being made
+    std::string m_shown;  // a shown line being made
     std::unique_ptr<char[]> m_bytes;
     size_t m_used = 0;
     size_t m_capacity = 0;
