@@ -6,6 +6,9 @@
   below its own (folders on one floor know nothing of each other), and
   nothing of a folder on no floor (tests/, bench/, fuzz/ stand above them
   all); a library of a folder that stands on no floor is one of theirs;
+- every library of the program (a folder on a floor) is made with
+  tarvok_library, which keeps the rule of the program's texts for each of
+  its sources (the root CMakeLists.txt);
 - every library's files stand in the folder of its CMakeLists.txt;
 - a library links (directly) exactly the project libraries whose headers
   its files include: no fewer, no more;
@@ -60,17 +63,18 @@ for folder, dirs, files in os.walk(root):
     if "CMakeLists.txt" not in files:
         continue
     text = open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8").read()
-    for name, args in re.findall(r"add_library\((\w+)\s+STATIC\s+([^)]*)\)", text):
-        libraries[name] = {"dir": folder, "files": set(), "links": set(), "plain": False, "windowless": False}
-    for command, name, args in re.findall(r"(tarvok_cp932_sources|target_sources|target_link_libraries)\((\w+)\s+([^)]*)\)", text):
+    made = re.findall(r"(add_library)\((\w+)\s+STATIC\s+([^)]*)\)", text) + \
+        re.findall(r"(tarvok_library)\((\w+)\s+([^)]*)\)", text)
+    for command, name, args in made:
+        libraries[name] = {"dir": folder, "files": {w for w in words(args) if "." in w}, "links": set(),
+                           "plain": False, "windowless": False, "program": command == "tarvok_library"}
+    for command, name, args in re.findall(r"(target_sources|target_link_libraries)\((\w+)\s+([^)]*)\)", text):
         if name not in libraries:
             continue
         if command == "target_link_libraries":
             libraries[name]["links"] |= set(words(args))
         else:
             libraries[name]["files"] |= {w for w in words(args) if "." in w}
-    for name, args in re.findall(r"add_library\((\w+)\s+STATIC\s+([^)]*)\)", text):
-        libraries[name]["files"] |= {w for w in words(args) if "." in w}
     for name in re.findall(r"tarvok_without_qt\((\w+)\)", text):
         if name in libraries:
             libraries[name]["plain"] = True
@@ -89,6 +93,8 @@ problems = []
 for folder in sorted(owner):
     if floor(folder) is None and not under(folder, ABOVE):
         problems.append(f"{owner[folder]}: {folder}/ stands on no floor (TARVOK_FLOORS)")
+    if floor(folder) is not None and not libraries[owner[folder]]["program"]:
+        problems.append(f"{owner[folder]}: a library of the program, not made with tarvok_library")
 for where, dirs, files in os.walk(root):
     dirs[:] = [d for d in dirs if not d.startswith((".", "build")) and d not in ("corpus-work",)]
     folder = os.path.relpath(where, root)
