@@ -138,7 +138,9 @@ bool process(const std::string& name, const std::string& src, std::string* out) 
             if (raw) {
                 const size_t open = src.find('(', i);
                 if (open == std::string::npos) return fail("unterminated raw string");
-                const std::string close = ")" + src.substr(i, open - i) + "\"";
+                std::string close = ")";
+                close.append(src, i, open - i);
+                close += '"';
                 const size_t end = src.find(close, open);
                 if (end == std::string::npos) return fail("unterminated raw string");
                 for (; i < end + close.size(); ++i) {
