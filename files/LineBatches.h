@@ -2,14 +2,13 @@
 // Writing a long text made of many lines, a batch of lines at a time: for a
 // long text the batches are made on several threads at once while the
 // finished ones are written in order (work/OrderedWork.h), so that the
-// lines are made while the file system writes rather than before.  That takes about two fifths off
-// the save of a million rows (bench/NOTES.md, "Saving"); a short text is
-// made on the calling thread.
+// lines are made while the file system writes rather than before.  That
+// takes about two fifths off the save of a million rows (bench/NOTES.md,
+// "Saving"); a short text is made on the calling thread.
 
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>

@@ -45,9 +45,9 @@ struct ListingShape {
     // Stretches marked or made ahead of the one the caller takes pages of,
     // for each worker.  The pages go into the list anyway, so the memory
     // they hold is the list's; the stretches ahead keep the workers going
-    // while the caller's thread lets window messages through (a paint of
-    // the list, a few milliseconds, is about four stretches' rows of four
-    // workers).
+    // while the caller's thread lets window messages through: with two a
+    // worker a million rows took a third more wall time than with eight,
+    // which list as fast as no bound (bench/NOTES.md, "Ordered work").
     int stretchesAheadPerWorker = 8;
     // Window messages are let through once a frame of the screen while a
     // listing runs.  Tests that act while a listing runs shorten it, so that
