@@ -6,8 +6,11 @@
 
 #include "cli/ListTexts.h"
 #include "cli/StretchLines.h"
+#include "encoding/FileReading.h"
+#include "encoding/TextReading.h"
 #include "rows/RowLine.h"
 #include "rows/SavedLine.h"
+#include "smf/FileTexts.h"
 #include "work/OrderedWork.h"
 
 namespace cli {
@@ -19,7 +22,13 @@ void PutLine(Output& out, std::string_view bytes, const LineStyle& style) {
 
 FileLister::FileLister(const std::uint8_t* data, int size, const LineStyle& style, Output& out)
     : m_data(data), m_size(size), m_style(style), m_out(out),
-      m_layout(smf::ReadFileLayout(data, static_cast<size_t>(size))) {}
+      m_layout(smf::ReadFileLayout(data, static_cast<size_t>(size))) {
+    // What "--texts auto" reads this file's texts as, weighed once, as the
+    // window weighs a file it opens.
+    if (m_style.encoding == LineEncoding::Utf8 && encoding::IsAuto(m_style.texts))
+        m_style.texts = encoding::AutoOf(
+            encoding::FindFileReading(smf::ReadFileTexts(data, static_cast<size_t>(size), m_layout)));
+}
 
 template <class Write>
 void FileLister::listRows(const smf::TrackChunk& chunk, Write&& write) {

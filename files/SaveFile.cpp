@@ -61,11 +61,34 @@ std::string tempFolder() {
     return folder && *folder ? std::string(folder) : std::string("/tmp");
 }
 
+// An unnamed file (O_TMPFILE) in folder, opened with access (O_WRONLY or
+// O_RDWR) and mode as for open(2); -1 with errno.
+int openUnnamed(const std::string& folder, int access, mode_t mode) {
+    const auto& seams = hooks::testing::TheSeams();
+    if (seams.active && seams.unnamedFileError) {
+        if (const int error = seams.unnamedFileError(folder.c_str()); error != 0) {
+            errno = error;
+            return -1;
+        }
+    }
+    return ::open(folder.c_str(), O_TMPFILE | access | O_CLOEXEC, mode);
+}
+
+// The errors by which open(2) says that a folder can have no unnamed file:
+// EOPNOTSUPP from a file system without them (FAT and NFS among them);
+// EISDIR from a kernel older than they are (3.11), which reads the flag as
+// O_DIRECTORY and so opens the folder itself for writing; EINVAL, which is
+// how the C library's manual says that a kernel lacks them.  Any other error
+// is the folder's own (no right to write there, no room, a read-only file
+// system, no folder: ENOENT on every kernel), which a named file would meet
+// as well.
+bool noUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
 // An unnamed file in the temporary folder, gone when closed; -1 with errno.
 int openSpool() {
     const std::string folder = tempFolder();
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    const int fd = openUnnamed(folder, O_RDWR, 0600);
+    if (fd >= 0 || !noUnnamedFiles(errno)) return fd;
     // No unnamed files there: a name that lives only until the unlink below.
     std::string name = folder + "/.tarvok-XXXXXX";
     const int named = ::mkostemp(name.data(), O_CLOEXEC);
@@ -120,11 +143,8 @@ std::string tempNameIn(const std::string& folder) {
 // for open(2); -1 with errno.
 int openTempIn(const std::string& folder, mode_t mode, std::string* name) {
     name->clear();
-    const auto& seams = hooks::testing::TheSeams();
-    if (!(seams.active && seams.noUnnamedFiles)) {
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-    }
+    const int fd = openUnnamed(folder, O_WRONLY, mode);
+    if (fd >= 0 || !noUnnamedFiles(errno)) return fd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = tempNameIn(folder);
         const int named = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);

@@ -57,10 +57,13 @@ struct Seams {
     // target or once it is written over it in place, and of the folder the
     // new file was put in, after the rename: fd; 0, or -1 with errno set.
     std::function<int(int fd)> sync;
-    // The saves' file systems have no unnamed files (O_TMPFILE, which tmpfs
-    // and the usual disk file systems have): a save's new file gets a name
-    // of its own beside the target, as on those that lack them.
-    bool noUnnamedFiles = false;
+    // In place of the open of an unnamed file (O_TMPFILE) of a save, in a
+    // folder: the target's, for the new file, or the temporary folder, for
+    // the text of a file written in place.  Returns an errno for the open to
+    // fail with, 0 to open it.  EOPNOTSUPP, EISDIR or EINVAL stand for a
+    // system without unnamed files there (tmpfs and the usual disk file
+    // systems have them): the save goes on with a named file.
+    std::function<int(const char* folder)> unnamedFileError;
 };
 
 // The seams in use; tests set active and script answers.

@@ -158,6 +158,8 @@ public:
     int Pos() const { return m_at.pos; }
     int AbsTime() const { return m_at.absTime; }
     int LastKind() const { return m_at.decoder.lastKind; }
+    // The decoder state after the last row: the one the next row is read under.
+    const DecoderState& Decoder() const { return m_at.decoder; }
     int Percent() const { return m_progress.Percent(); }
 
 private:

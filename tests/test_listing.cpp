@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -585,6 +586,40 @@ TEST_F(Saving, FullDiskKeepsTheExistingFile) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
     EXPECT_EQ(names.size(), 2u) << "song.mid and keep.txt only";
+}
+
+// Through the save command: a flush that fails keeps the listing the user
+// had, byte for byte, leaves no file of the save behind and says so, with
+// the file and the reason under the text.
+TEST(DurableSave, TheSaveCommandTellsOfAFailedFlush) {
+    hooks::testing::UseSeams();
+    test::TempDir dir;
+    CTarvokDlg dlg;
+    dlg.OnInitDialog();
+    const std::vector<BYTE> song = test::Smf(0, 480, {test::Hex("00 90 3C 64  00 FF 2F 00")});
+    hooks::testing::AnswerFileDialog(dir.write("song.mid", song));
+    dlg.OnBrowse();
+    dlg.m_listTrack.SetCurSel(0);
+    dlg.OnAnalyze();
+    ASSERT_EQ(dlg.m_listEvent.GetItemCount(), 2);
+    const std::vector<BYTE> old = test::Hex("6F 6C 64 0D 0A 83 7C 00");
+    const std::string target = dir.write("keep.txt", old);
+
+    for (const int failure : {EIO, ENOSPC}) {
+        SCOPED_TRACE(failure);
+        TheSeams().messageBoxes.clear();
+        {
+            test::Flushes seam(target, true, false, failure);
+            hooks::testing::AnswerFileDialog(target);
+            dlg.OnSaveResult();
+        }
+        EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{test::Sjis("出力ファイルに書き込めません")});
+        ASSERT_EQ(TheSeams().messageDetails.size(), 1u);
+        EXPECT_EQ(TheSeams().messageDetails[0],
+                  target + "\n" + (failure == EIO ? "入出力エラーです" : "ディスクに空きがありません"));
+        EXPECT_EQ(test::ReadFile(target), old);
+        EXPECT_EQ(test::Names(dir.path()), (std::vector<std::string>{"keep.txt", "song.mid"}));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -317,8 +317,11 @@ TEST_F(Texts, EachReadingChosenInTheMenuShowsCopiesAndFindsTheTextsAsWrittenAndK
         {Reading::Latin1, Qt::Key_L,
          {"æ—¥æœ¬èªžãƒ†ã‚¹ãƒˆ", "CafÃ©", "â€œquotesâ€‹9D›", "Señor", "“ú–{Œê", "AB‚", "ãƒ A", "ƒeƒX", "nu"},
          {2}},
-        {Reading::Auto, Qt::Key_A,
-         {"日本語テスト", "Café", "“quotes”", "Señor", "日本語", "AB‚", "繝 A", "テス", "nu"},
+        // The file's texts weigh Latin-1 (Señor, AB‚ against 日本語, テス, and
+        // ICU for the rest), valid UTF-8 stays UTF-8: a file of every kind
+        // reads its Shift-JIS texts as Latin-1.
+        {Reading::AutoLatin1, Qt::Key_A,
+         {"日本語テスト", "Café", "“quotes”", "Señor", "“ú–{Œê", "AB‚", "ãƒ A", "ƒeƒX", "nu"},
          {}},
         {Reading::Cp932, Qt::Key_S,
          {"譌･譛ｬ隱槭ユ繧ｹ繝‹88›", "Cafﾃｩ", "窶徠uotes窶‹9D›", "Se‹F1›or", "日本語", "AB‹82›", "繝 A", "テス",
@@ -343,8 +346,9 @@ TEST_F(Texts, EachReadingChosenInTheMenuShowsCopiesAndFindsTheTextsAsWrittenAndK
             const QImage shownBefore = view()->viewport()->grab().toImage();
             changed.clear();
             // The four radio items, the one in use checked.
-            QStringList items = {U("Shift-JIS(&S)"), U("UTF-8(&U)"), U("Latin-1(&L)"), U("自動(&A)")};
-            items[static_cast<int>(before)] += QStringLiteral(" *");
+            // 自動 says what it found for the file.
+            QStringList items = {U("Shift-JIS(&S)"), U("UTF-8(&U)"), U("Latin-1(&L)"), U("自動 (Latin-1)(&A)")};
+            items[encoding::IsAuto(before) ? 3 : static_cast<int>(before)] += QStringLiteral(" *");
             EXPECT_EQ(chooseReading(choice.key), items);
             before = choice.reading;
             EXPECT_EQ(list->textReading(), choice.reading);
@@ -379,8 +383,8 @@ TEST_F(Texts, EachReadingChosenInTheMenuShowsCopiesAndFindsTheTextsAsWrittenAndK
                     if (list->shownText(row, 3).contains(U(text))) found << row;
                 return found;
             };
-            const bool utf8 = choice.reading == Reading::Utf8 || choice.reading == Reading::Auto;
-            const bool latin1 = choice.reading == Reading::Latin1 || choice.reading == Reading::Auto;
+            const bool utf8 = choice.reading == Reading::Utf8 || encoding::IsAuto(choice.reading);
+            const bool latin1 = choice.reading == Reading::Latin1 || encoding::IsAuto(choice.reading);
             EXPECT_EQ(rowsWith("日本語テスト"), utf8 ? QList<int>{0} : QList<int>{});
             EXPECT_EQ(rowsWith("Café"), utf8 ? QList<int>{1} : QList<int>{});
             EXPECT_EQ(rowsWith("“quotes”"), utf8 ? QList<int>{2} : QList<int>{});

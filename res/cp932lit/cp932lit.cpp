@@ -2,8 +2,10 @@
 // cp932lit --check STAMP HEADER...
 //
 // The program's texts in its sources (see tarvok_library in the root
-// CMakeLists.txt): a narrow string or character literal is code page 932
-// (Shift-JIS), a Qt text is written u"…" (UTF-16), and no other literal
+// CMakeLists.txt): a literal's prefix says how its text is written.  A
+// narrow string or character literal is code page 932 (Shift-JIS), a u8"…"
+// literal UTF-8 (a plain char array: the program is built with
+// -fno-char8_t), a Qt text is written u"…" (UTF-16), and no other literal
 // holds anything but ASCII.
 //
 // The first form copies the C++ source IN to OUT, rewriting every non-ASCII
@@ -11,12 +13,12 @@
 // code page 932 bytes.  Comments and everything outside literals are copied
 // unchanged.  A "#line" directive makes the compiler report errors against
 // IN.  The second form checks headers, which are compiled as they are: a
-// non-ASCII character may stand in a u"…" literal only; STAMP is written
-// when they pass.
+// non-ASCII character may stand in a u"…" or u8"…" literal only; STAMP is
+// written when they pass.
 //
 // Either form fails, naming the file and line, on a character that code
 // page 932 has no form for, on non-ASCII text in a literal of another
-// prefix (u8, U, L), in a raw string, or in a narrow literal handed
+// prefix (U, L), in a raw string, or in a narrow literal handed
 // straight to Qt (QStringLiteral("…"), QString::fromUtf8("…"), ...), which
 // would read code page 932 bytes as its own encoding.
 //
@@ -131,7 +133,8 @@ bool process(const std::string& name, const std::string& src, std::string* out) 
             while (p > 0 && isIdent(src[p - 1])) --p;
             const std::string prefix = src.substr(p, i - p);
             const bool raw = !prefix.empty() && prefix.back() == 'R';
-            const bool utf16 = prefix == "u" || prefix == "uR";
+            // u"…" (UTF-16) and u8"…" (UTF-8) go to the compiler as they stand.
+            const bool utf16 = prefix == "u" || prefix == "uR" || prefix == "u8" || prefix == "u8R";
             const bool narrow = prefix.empty() || prefix == "R";
             const bool qt = narrow && !raw && handedToQt(src, p);
             put(src[i++]);
@@ -163,7 +166,7 @@ bool process(const std::string& name, const std::string& src, std::string* out) 
                     put(src[i++]);
                     continue;
                 }
-                if (!narrow) return fail("non-ASCII text in a u8, U or L literal (a Qt text is written u\"…\")");
+                if (!narrow) return fail("non-ASCII text in a U or L literal (a Qt text is written u\"…\", a UTF-8 text u8\"…\")");
                 if (qt)
                     return fail("non-ASCII text in a narrow literal handed to Qt, which is code page 932 here "
                                 "(a Qt text is written u\"…\")");

@@ -16,6 +16,12 @@
   Qt, nor any library that does;
 - a library made with tarvok_without_window links nothing of the classic
   API's data (classic/) or of the window layer (platform/), however deep.
+- a test program made with add_plain_test reaches no Qt: none of its files,
+  nor any header of the project they include, however deep, includes a Qt
+  header; it links, directly or through the libraries it links, no Qt and no
+  library made with Qt; and it links the libraries whose headers it includes;
+- every library made with tarvok_without_qt (the tests' own aside) has such a
+  test program, one whose files include one of its headers.
 
 Usage: check_links.py SOURCE_DIR.  Prints what breaks a rule; exits 1 if any.
 """
@@ -25,6 +31,8 @@ import sys
 
 root = os.path.abspath(sys.argv[1])
 libraries = {}  # name -> {"dir", "files", "links", "plain", "windowless"}
+programs = {}  # the plain test programs: name -> {"dir", "files", "links"}
+plain_test_links = set()  # what add_plain_test links every program with
 # The folders above every floor, which may include anything below them.
 ABOVE = ("tests", "bench", "fuzz")
 # What a program without a window links nothing of.
@@ -82,6 +90,15 @@ for folder, dirs, files in os.walk(root):
         if name in libraries:
             libraries[name]["windowless"] = True
             libraries[name]["plain"] = True
+    for body in re.findall(r"function\(add_plain_test\b(.*?)endfunction\(\)", text, re.S):
+        for args in re.findall(r"target_link_libraries\(\$\{name\}\s+([^)]*)\)", body):
+            plain_test_links |= {w for w in words(args) if not w.startswith("$")}
+    for name, args in re.findall(r"add_plain_test\((\w+)\s+([^)]*)\)", text):
+        files, _, links = " ".join(words(args)).partition(" LINKS ")
+        programs[name] = {"dir": folder, "files": set(files.split()), "links": set(links.split())}
+    for name, args in re.findall(r"target_link_libraries\((\w+)\s+([^)]*)\)", text):
+        if name in programs:
+            programs[name]["links"] |= set(words(args))
 
 owner = {}  # folder (relative to root) -> library
 for name, lib in libraries.items():
@@ -156,7 +173,74 @@ for name, lib in sorted(libraries.items()):
             if under(os.path.relpath(libraries[other]["dir"], root), WINDOW_LAYER):
                 problems.append(f"{name}: made without a window, but links {other} of the window layer")
 
+
+
+def closure(links):
+    """Every library and package linked, directly or through the project's libraries."""
+    seen, todo = set(), list(links)
+    while todo:
+        link = todo.pop()
+        if link in seen:
+            continue
+        seen.add(link)
+        if link in libraries:
+            todo.extend(libraries[link]["links"])
+    return seen
+
+
+def owner_of(header):
+    """The library whose folder holds a header of the project, or None."""
+    return owner.get(os.path.dirname(header))
+
+
+def qt_through(path, seen):
+    """A chain of the project's files from path to one that includes a Qt header, or None."""
+    if path in seen or not os.path.exists(path):
+        return None
+    seen.add(path)
+    source = open(path, encoding="utf-8", errors="replace").read()
+    if re.search(r"#\s*include\s*<Q", source):
+        return [path]
+    for header in re.findall(r'#\s*include\s*"([^"]+)"', source):
+        chain = qt_through(os.path.join(root, header), seen)
+        if chain:
+            return [path] + chain
+    return None
+
+
+tested = set()  # libraries whose headers a plain test program includes
+for name, program in sorted(programs.items()):
+    links = closure(program["links"] | plain_test_links)
+    for link in sorted(links):
+        if link.startswith("Qt"):
+            problems.append(f"{name}: a test without Qt, but it links {link}")
+        elif link in libraries and not libraries[link]["plain"]:
+            problems.append(f"{name}: a test without Qt, but it links {link}, which is made with Qt")
+    own = {os.path.normpath(os.path.join(program["dir"], f)) for f in program["files"]}
+    seen = set()
+    for path in sorted(own):
+        chain = qt_through(path, seen)
+        if chain:
+            problems.append(f"{name}: a test without Qt, but " +
+                            " includes ".join(os.path.relpath(p, root) for p in chain) + " includes Qt")
+        if not os.path.exists(path):
+            continue
+        source = open(path, encoding="utf-8", errors="replace").read()
+        for header in re.findall(r'#\s*include\s*"([^"]+)"', source):
+            if os.path.join(root, header) in own:
+                continue
+            library = owner_of(header)
+            if library is None:
+                continue
+            tested.add(library)
+            if library not in links:
+                problems.append(f"{name}: includes headers of {library} but does not link it")
+
+for name, lib in sorted(libraries.items()):
+    if lib["plain"] and os.path.relpath(lib["dir"], root).split(os.sep)[0] != "tests" and name not in tested:
+        problems.append(f"{name}: made without Qt, but no test without Qt (add_plain_test) includes its headers")
+
 for p in problems:
     print(p)
-print(f"{len(libraries)} libraries checked on {len(floors)} floors, {len(problems)} problems")
+print(f"{len(libraries)} libraries checked on {len(floors)} floors and {len(programs)} tests without Qt, {len(problems)} problems")
 sys.exit(1 if problems else 0)

@@ -39,6 +39,7 @@ with tempfile.TemporaryDirectory(prefix="tarvok-texts-") as folder:
         ('"ascii" // 能 "能"', '"ascii" // 能 "能"'),
         ('"x" /* "能" */', '"x" /* "能" */'),
         ('R"(ascii)"', 'R"(ascii)"'),
+        ('u8"検索"', 'u8"検索"'),  # UTF-8, as it stands
     ]
     for text, expected in cases:
         path = source("one.cpp", f"auto x = {text};\n")
@@ -58,7 +59,6 @@ with tempfile.TemporaryDirectory(prefix="tarvok-texts-") as folder:
         'QString::fromUtf8("検索")',
         'QLatin1String("é")',
         'tr("検索")',
-        'u8"検索"',
         'L"検索"',
         'U"検索"',
         'R"(検索)"',
@@ -74,7 +74,8 @@ with tempfile.TemporaryDirectory(prefix="tarvok-texts-") as folder:
 
     # Headers are compiled as they are: u"…" only, and the stamp only when
     # every one passes.
-    good = source("good.h", 'inline const char16_t kName[] = u"検索";\ninline const char kAscii[] = "find";\n')
+    good = source("good.h", 'inline const char16_t kName[] = u"検索";\ninline const char kUtf8[] = u8"検索";\n'
+                          'inline const char kAscii[] = "find";\n')
     bad = source("bad.h", '#pragma once\ninline const char kName[] = "検索";\n')
     stamp = os.path.join(folder, "stamp")
     if run("--check", stamp, good).returncode != 0 or not os.path.exists(stamp):
