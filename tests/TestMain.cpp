@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "listing/TrackPages.h"
-#include "platform/hooks/FailurePoints.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/FailurePoints.h"
+#include "hooks/Seams.h"
 #include "platform/tuning/ProcessTuning.h"
-#include "platform/types/Resources.h"
+#include "classic/Resources.h"
 #include "platform/win/CFileDialog.h"
 #include "res/Resource.h"
 #include "tests/TestSupport.h"
@@ -95,10 +95,10 @@ private:
 class EachTestAlone : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo& test) override {
-        platform::testing::UseSeams();
-        platform::testing::g_threadStartsBeforeFailure = -1;
-        platform::testing::g_allocationsBeforeFailure = -1;
-        platform::testing::g_memoryLeft = -1;
+        hooks::testing::UseSeams();
+        hooks::testing::g_threadStartsBeforeFailure = -1;
+        hooks::testing::g_allocationsBeforeFailure = -1;
+        hooks::testing::g_memoryLeft = -1;
         listing::TheListingShape() = listing::ListingShape{};
         AfxSetResourceTable(&TarvokResources());
         m_watchdog.arm(std::string(test.test_suite_name()) + "." + test.name());
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TuneProcess();
     AfxSetResourceTable(&TarvokResources());
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new EachTestAlone);
     return RUN_ALL_TESTS();

@@ -1,5 +1,7 @@
 #pragma once
-// Helpers shared by the tests.
+// Helpers shared by the tests of the window: those of the plain tests
+// (tests/plain/PlainSupport.h), the track fixtures, and a dialog run while
+// its window is up.
 
 #include <chrono>
 #include <filesystem>
@@ -10,45 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/types/Types.h"
-#include "smf/SmfFile.h"
+#include "classic/Types.h"
 #include "tests/TrackFixtures.h"  // Hex
+#include "tests/plain/PlainSupport.h"
 
 class CDialog;
 class QObject;
 class QWidget;
 
 namespace test {
-
-// The code page 932 bytes of a UTF-8 text, converted at run time, so that the
-// program's compiled-in texts are checked against an independent encoding.
-std::string Sjis(std::string_view utf8);
-
-// A Standard MIDI File: header (format, division) and the given track chunks.
-std::vector<BYTE> Smf(int format, int division, const std::vector<std::vector<BYTE>>& tracks);
-// A chunk: 4-byte type, big-endian length, data.
-std::vector<BYTE> Chunk(std::string_view type, const std::vector<BYTE>& data);
-
-// Where each track's data start and end, as a file's layout has them.
-using Spans = std::vector<std::pair<long long, long long>>;
-Spans SpansOf(const smf::FileLayout& layout);
-
-// A fresh temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    // Writes bytes to a file in the folder and returns its path.
-    std::string write(const std::string& name, const std::vector<BYTE>& bytes) const;
-
-private:
-    std::filesystem::path m_path;
-};
-
-std::vector<BYTE> ReadFile(const std::filesystem::path& path);
 
 // --- Waiting ---------------------------------------------------------------
 // A test never waits for a while and hopes: it waits for the thing itself (a
@@ -117,30 +89,5 @@ INT_PTR RunModal(CDialog& dialog, const std::function<void()>& act);
 // Runs body while the dialog's window is up (inside DoModal), then ends it
 // with IDOK; returns what DoModal returned.
 INT_PTR WithWindow(CDialog& dialog, const std::function<void()>& body);
-
-// Makes a folder refuse new entries, or take them again: read-only for a
-// user, immutable for root (whom modes don't stop).  False where that can't
-// be done.
-bool LockFolder(const std::filesystem::path& folder, bool lock);
-
-// A small file system in memory (tmpfs) on a folder of its own, to be filled
-// up; unmounted with the object.  path() is empty where mounting is not
-// allowed (not root, or no mount rights in the container).
-class SmallDisk {
-public:
-    SmallDisk(const std::filesystem::path& at, size_t bytes);
-    ~SmallDisk();
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    // Fills what is left with one file.
-    void fill() const;
-
-private:
-    std::filesystem::path m_path;
-};
-
-// The shared corpus of public MIDI files, or an empty path if absent.
-std::filesystem::path CorpusDir();
 
 }  // namespace test

@@ -46,12 +46,12 @@
 #include "rows/ListStore.h"
 #include "platform/tuning/PushButton.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 using test::Sjis;
 
@@ -106,7 +106,7 @@ std::vector<BYTE> LongNoteTrack(int count) {
 class Desktop : public ::testing::Test {
 protected:
     Desktop() {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         // A listing of more than a page lets window messages through after
         // every page, however fast the machine makes its rows.
         listing::TheListingShape().frame = std::chrono::milliseconds(0);
@@ -605,29 +605,38 @@ TEST_F(Desktop, DoubleClickOnATrackNumberListsThatTrack) {
 
 // --- Opening from the command line and by a drop ------------------------------
 
-TEST(CommandLine, OneArgumentThatIsNoOptionIsTheFileToOpen) {
+TEST(CommandLine, TheFirstFileOpensQtsOptionsAreQtsAndTheRestIsTold) {
     struct Case {
         std::vector<const char*> args;
+        bool start;
+        int status;
         const char* file;
+        const char* err;  // the start of what goes to standard error
     } const cases[] = {
-        {{"tarvok"}, ""},
-        {{"tarvok", "/a b/曲.mid"}, "/a b/曲.mid"},
-        {{"tarvok", "/a/./b/../song.mid"}, "/a/song.mid"},
-        {{"tarvok", "a.mid", "b.mid"}, ""},
-        {{"tarvok", "-h"}, ""},
-        {{"tarvok", "--version"}, ""},
-        {{"tarvok", "-"}, ""},
-        {{"tarvok", ""}, ""},
-        {{"tarvok", "-platform", "offscreen"}, ""},
+        {{"tarvok"}, true, 0, "", ""},
+        {{"tarvok", "/a b/曲.mid"}, true, 0, "/a b/曲.mid", ""},
+        {{"tarvok", "/a/./b/../song.mid"}, true, 0, "/a/song.mid", ""},
+        {{"tarvok", "/a.mid", "/b.mid"}, true, 0, "/a.mid", "tarvok: /b.mid: not opened: a window opens one file, /a.mid\n"},
+        {{"tarvok", "-platform", "offscreen", "/a.mid"}, true, 0, "/a.mid", ""},
+        {{"tarvok", "-style=Fusion", "-reverse", "--", "/-a.mid"}, true, 0, "/-a.mid", ""},
+        {{"tarvok", "/\xff.mid"}, true, 0, "/\xff.mid", ""},  // a name's bytes as given, whatever the locale
+        {{"tarvok", "--bogus", "/a.mid"}, false, 2, "", "tarvok: Unknown option 'bogus'.\nTry 'tarvok --help'"},
+        {{"tarvok", "-style"}, false, 2, "", "tarvok: Missing value after '-style'."},
+        {{"tarvok", "-h"}, false, 0, "", ""},
+        {{"tarvok", "--version", "/a.mid"}, false, 0, "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CTarvokApp::FileFromCommandLine(static_cast<int>(c.args.size()), c.args.data()), c.file)
-            << c.args.size() << " arguments";
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+        const CTarvokApp::CommandLine line = CTarvokApp::ReadCommandLine(static_cast<int>(c.args.size()), c.args.data());
+        EXPECT_EQ(line.start, c.start);
+        EXPECT_EQ(line.status, c.status);
+        EXPECT_EQ(line.file, c.file);
+        EXPECT_TRUE(line.err.starts_with(c.err)) << line.err;
+        EXPECT_EQ(line.err.empty(), !*c.err);
     }
     // A relative path counts from the working folder.
     const char* relative[] = {"tarvok", "song.mid"};
-    EXPECT_EQ(CTarvokApp::FileFromCommandLine(2, relative).View(),
-              (std::filesystem::current_path() / "song.mid").string());
+    EXPECT_EQ(CTarvokApp::ReadCommandLine(2, relative).file.View(), (std::filesystem::current_path() / "song.mid").string());
 }
 
 // What the window shows and holds after opening.
@@ -643,7 +652,7 @@ protected:
     // Opens path one way in a fresh window, after a first file was opened
     // and listed; what the window shows then.
     Shown openedBy(const std::function<void(CTarvokDlg&, const std::string&)>& how, const std::string& path) {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         CTarvokDlg fresh;
         Shown result{};
         test::WithWindow(fresh, [&] {

@@ -32,7 +32,7 @@
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/RowSearch.h"
 #include "platform/eventlist/SearchPace.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "rows/ListStore.h"
 #include "smf/EventTables.h"
@@ -85,7 +85,7 @@ const std::vector<BYTE> kNotes = Hex(R"(
 class Tools : public ::testing::Test {
 protected:
     Tools() {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         // Window messages come through after every page of a listing and
         // every block of rows a search reads, however fast the machine is:
         // what they do (a box made active) happens the same way every time.
@@ -108,7 +108,7 @@ protected:
     }
     // Opens bytes as a file and lists track (from 1).
     void list(const std::vector<BYTE>& bytes, int track = 1) {
-        platform::testing::AnswerFileDialog(dir.write("song.mid", bytes));
+        hooks::testing::AnswerFileDialog(dir.write("song.mid", bytes));
         dlg.OnBrowse();
         dlg.m_listTrack.SetCurSel(track - 1);
         dlg.OnAnalyze();
@@ -148,7 +148,7 @@ TEST_F(Tools, ExtraColumnsShowWhereAndWhenEachEventIs) {
         std::vector<std::vector<QString>> four;
         for (int c = 0; c < 4; ++c) four.push_back(column(c));
         const std::string savedBefore = dir.path() / "before.txt";
-        platform::testing::AnswerFileDialog(savedBefore);
+        hooks::testing::AnswerFileDialog(savedBefore);
         dlg.OnSaveResult();
 
         for (int k = 0; k < ExtraColumns::kKinds; ++k)
@@ -183,7 +183,7 @@ TEST_F(Tools, ExtraColumnsShowWhereAndWhenEachEventIs) {
         for (int r = 0; r < 5; ++r) lines += four[0][r] + "  " + four[1][r] + "  " + four[2][r] + "  " + four[3][r] + "\n";
         EXPECT_EQ(QApplication::clipboard()->text(), lines);
         const std::string savedAfter = dir.path() / "after.txt";
-        platform::testing::AnswerFileDialog(savedAfter);
+        hooks::testing::AnswerFileDialog(savedAfter);
         dlg.OnSaveResult();
         EXPECT_EQ(test::ReadFile(savedAfter), test::ReadFile(savedBefore));
 

@@ -27,11 +27,11 @@
 #include "platform/text/Cp932.h"
 #include "platform/win/DialogBuilder.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 using test::Sjis;
 
@@ -66,7 +66,7 @@ Shown shown(CTarvokDlg& dlg) {
 
 class Loading : public ::testing::Test {
 protected:
-    void SetUp() override { platform::testing::UseSeams(); }
+    void SetUp() override { hooks::testing::UseSeams(); }
 
     // Opens bytes through the open command, as if the user picked the file.
     void open(CTarvokDlg& dlg, const std::vector<BYTE>& bytes, const std::string& name = "song.mid") {

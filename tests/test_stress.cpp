@@ -20,11 +20,11 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 
 namespace {
@@ -79,7 +79,7 @@ std::string Lines(const CTarvokDlg& dlg, int rows) {
 class Stress : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         // The acts come one a pass of window messages: a listing lets them
         // through after every page here (a frame of 0), hundreds of times
         // however fast the machine makes its rows.

@@ -16,7 +16,7 @@
 
 #include "listing/RowPlaces.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 #include "tests/TrackFixtures.h"
 
 namespace {
@@ -142,9 +142,9 @@ TEST(TrackPages, PagesOnThreadsArePagesOnTheCallersThread) {
         EXPECT_TRUE(expected.back().last);
         for (const long granted : {-1L, 1L, 2L}) {
             SCOPED_TRACE(testing::Message() << granted << " threads granted");
-            platform::testing::g_threadStartsBeforeFailure = granted;
+            hooks::testing::g_threadStartsBeforeFailure = granted;
             listing::TrackPages pages(*TrackOf(c.track, from, c.shape), 2);
-            platform::testing::g_threadStartsBeforeFailure = -1;
+            hooks::testing::g_threadStartsBeforeFailure = -1;
             const std::vector<Page> taken = Take(pages);
             ASSERT_EQ(taken.size(), expected.size());
             for (size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i], expected[i]) << "page " << i;
@@ -265,7 +265,7 @@ TEST(TrackPages, AFailureOnAThreadReachesACallerThatAsksWhetherTheyAreDone) {
     int failed = 0;
     for (int run = 0; run < 200; ++run) {
         SCOPED_TRACE(run);
-        platform::testing::g_allocationsBeforeFailure = 40 + run % 50;
+        hooks::testing::g_allocationsBeforeFailure = 40 + run % 50;
         listing::TrackPages pages(*TrackOf(track, smf::RowState{}, {0, 5, 3}), 4);
         try {
             while (true) {
@@ -280,7 +280,7 @@ TEST(TrackPages, AFailureOnAThreadReachesACallerThatAsksWhetherTheyAreDone) {
             ++failed;
             EXPECT_TRUE(pages.done());
         }
-        platform::testing::g_allocationsBeforeFailure = -1;
+        hooks::testing::g_allocationsBeforeFailure = -1;
     }
     EXPECT_EQ(failed, 200);
 }

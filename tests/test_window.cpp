@@ -32,13 +32,13 @@
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
 #include "platform/eventlist/RowStatus.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "platform/win/DialogBuilder.h"
 #include "platform/win/DialogHost.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 
-using platform::testing::AnswerFileDialog;
+using hooks::testing::AnswerFileDialog;
 using test::Hex;
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -60,7 +60,7 @@ std::vector<BYTE> ThreeTracks() {
 class Window : public ::testing::Test {
 protected:
     Window() {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         app.m_pMainWnd = &dlg;
     }
     ~Window() override { app.m_pMainWnd = nullptr; }
@@ -338,7 +338,7 @@ TEST_F(Window, TheSystemMenuMaximizesAndRestores) {
 
 TEST_F(Window, FileDialogsStartInTheFolderOfTheFileLastOpened) {
     test::WithWindow(dlg, [&] {
-        auto& requests = platform::testing::TheSeams().fileRequests;
+        auto& requests = hooks::testing::TheSeams().fileRequests;
         const auto folders = [&] {
             // The open dialog, cancelled, and the save dialog, cancelled.
             requests.clear();
