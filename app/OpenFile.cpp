@@ -1,6 +1,6 @@
 // Opening a file: the open command, loading the file whole, and showing its
 // header and its tracks, as the core reads them (smf::ReadFileLayout,
-// smf::ReadTrackNames).
+// smf::ReadTrackNames), and what 自動 reads its texts as.
 
 #include <cerrno>
 #include <climits>
@@ -12,7 +12,9 @@
 #include <string_view>
 
 #include "app/TarvokDlg.h"
-#include "platform/files/LoadSmf.h"
+#include "encoding/FileReading.h"
+#include "files/LoadSmf.h"
+#include "smf/FileTexts.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackNames.h"
 
@@ -42,6 +44,9 @@ void CTarvokDlg::OpenMidiFile(const CString& path) {
     m_listTrack.ResetContent();
     m_nDataSize = size;
     m_layout = smf::ReadFileLayout(m_pData, static_cast<size_t>(size));
+    // What 自動 reads this file's texts as, weighed once, when it opens.
+    m_listEvent.SetAutoFound(
+        encoding::FindFileReading(smf::ReadFileTexts(m_pData, static_cast<size_t>(size), m_layout)));
     ShowLayout();
     m_listTrack.SetCurSel(0);
 }
@@ -50,9 +55,9 @@ int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
     // The rules and the messages are tarvok-list's too (LoadSmf.h); every
     // refusal says which file and why under its text.  The loaded file stays
     // until the new one has been read whole.
-    LoadedSmf loaded = LoadSmfFile(path, s_pfnAllocateBuffer);
+    files::LoadedSmf loaded = files::LoadSmfFile(path, s_pfnAllocateBuffer);
     if (!loaded.Loaded()) {
-        AfxFileMessageBox(loaded.failure, path, loaded.reason);
+        AfxFileMessageBox(loaded.failure, path, loaded.reason.c_str());
         return 0;
     }
     m_spData = std::move(loaded.data);

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/win/Platform.h"
 
 // The application: runs the main window and ends when it closes.
@@ -7,10 +9,20 @@ public:
     CTarvokApp() = default;
     BOOL InitInstance() override;
 
-    // The file to open at start: the only argument, if there is exactly one
-    // and it is not an option (starting with '-'), as a full path; otherwise
-    // none (empty).
-    static CString FileFromCommandLine(int argc, const char* const* argv);
+    // What the command line asks for, read before Qt starts (so that --help
+    // and --version need no display): start the window, opening file (the
+    // first FILE named, as a full path; empty for none), or end with status
+    // at once.  out and err are written to standard output and standard error
+    // first: the help, the version, an unknown option, the files left out.
+    struct CommandLine {
+        bool start = true;
+        int status = 0;
+        std::string out, err;
+        CString file;
+    };
+    // Qt's own options (-platform offscreen, -style Fusion, ...) are known
+    // and left to Qt; tarvok [OPTION]... [FILE]...
+    static CommandLine ReadCommandLine(int argc, const char* const* argv);
     CString m_strStartFile;
 
     DECLARE_MESSAGE_MAP()

@@ -87,28 +87,44 @@ char16_t Cp932Char(unsigned code) {
     return g_pairs(lead, trail);
 }
 
-Reading AutoReadingOf(std::string_view text) {
+bool IsMultibyteUtf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    bool utf8 = true;
     bool multibyte = false;
-    for (std::size_t i = 0; i < n && utf8;) {
+    for (std::size_t i = 0; i < n;) {
         char32_t value;
         const int length = p[i] < 0x80 ? 1 : detail::Utf8CharAt(p + i, n - i, value);
-        if (length == 0) utf8 = false;
+        if (length == 0) return false;
         multibyte |= length > 1;
-        i += static_cast<std::size_t>(length > 0 ? length : 1);
+        i += static_cast<std::size_t>(length);
     }
-    if (utf8 && multibyte) return Reading::Utf8;
-    bool cp932 = true;
+    return multibyte;
+}
+
+bool ReadsWhole(std::string_view text, Reading reading) {
+    bool whole = true;
     Read(
-        text, Reading::Cp932, [](char32_t) {}, [&cp932](unsigned char b) { cp932 &= b == 0; });
-    return cp932 ? Reading::Cp932 : Reading::Latin1;
+        text, reading, [](char32_t) {}, [&whole](unsigned char b) { whole &= b == 0; });
+    return whole;
+}
+
+Reading AutoReadingOf(std::string_view text) {
+    if (IsMultibyteUtf8(text)) return Reading::Utf8;
+    return ReadsWhole(text, Reading::Cp932) ? Reading::Cp932 : Reading::Latin1;
+}
+
+Reading ReadingOf(std::string_view text, Reading reading) {
+    if (!IsAuto(reading)) return reading;
+    // Valid UTF-8 of more than ASCII is seldom anything else.
+    if (IsMultibyteUtf8(text)) return Reading::Utf8;
+    const Reading found = AutoFound(reading);
+    if ((found == Reading::Cp932 || found == Reading::Latin1) && ReadsWhole(text, found)) return found;
+    return found != Reading::Cp932 && ReadsWhole(text, Reading::Cp932) ? Reading::Cp932 : Reading::Latin1;
 }
 
 std::size_t CutBefore(std::string_view text, Reading reading, std::size_t limit) {
     if (text.size() <= limit) return text.size();
-    if (reading == Reading::Auto) reading = AutoReadingOf(text);
+    reading = ReadingOf(text, reading);
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
     while (true) {
@@ -127,7 +143,7 @@ void AppendUtf8(std::string& out, std::string_view bytes, Reading reading) {
     while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) - 1u < 0x7Fu) ++ascii;
     out.append(bytes.data(), ascii);
     if (ascii == bytes.size()) return;
-    if (reading == Reading::Auto) reading = AutoReadingOf(bytes);
+    reading = ReadingOf(bytes, reading);
     bytes.remove_prefix(ascii);
     Read(
         bytes, reading, [&out](char32_t c) { AppendUtf8Char(out, c); },

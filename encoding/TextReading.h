@@ -23,7 +23,39 @@ enum class Reading : std::uint8_t {
     Utf8,    // UTF-8
     Latin1,  // ISO 8859-1, with Windows-1252's characters for 0x80..0x9F
     Auto,    // per text: UTF-8, else code page 932, else Latin-1 (AutoReadingOf)
+    // Auto for a file whose texts together were found to be written in
+    // code page 932, UTF-8 or Latin-1 (FileReading.h): each text that way,
+    // but a text of valid UTF-8 as UTF-8, and one that can't be read so by
+    // itself, as Auto reads it (ReadingOf).
+    AutoCp932,
+    AutoUtf8,
+    AutoLatin1,
 };
+
+// Whether reading is Auto, or Auto with what it found for a file.
+constexpr bool IsAuto(Reading reading) { return reading >= Reading::Auto; }
+// What Auto found for the file: Cp932, Utf8 or Latin1; Auto for nothing (and
+// for a reading that is no Auto, itself).
+constexpr Reading AutoFound(Reading reading) {
+    return reading > Reading::Auto ? static_cast<Reading>(static_cast<int>(reading) - 4) : reading;
+}
+// Auto having found found (Cp932, Utf8 or Latin1; Auto for nothing).
+constexpr Reading AutoOf(Reading found) {
+    return found < Reading::Auto ? static_cast<Reading>(static_cast<int>(found) + 4) : Reading::Auto;
+}
+
+// The one reading (Cp932, Utf8 or Latin1) that reading reads these bytes
+// with: itself, or what Auto makes of them (AutoReadingOf, or the file's
+// reading when the bytes read whole that way and are no valid UTF-8 of more
+// than ASCII).
+Reading ReadingOf(std::string_view bytes, Reading reading);
+
+// Whether every byte of bytes but NUL is part of a character under reading
+// (Cp932, Utf8 or Latin1).
+bool ReadsWhole(std::string_view bytes, Reading reading);
+// Whether bytes are valid UTF-8 with at least one character of more than one
+// byte.
+bool IsMultibyteUtf8(std::string_view bytes);
 
 // What Auto reads these bytes as: UTF-8 when they are valid UTF-8 and hold
 // at least one character of more than one byte; otherwise code page 932
@@ -49,7 +81,7 @@ constexpr char32_t kMarkClose = 0x203A;
 
 // Reads bytes as reading says, in order: put(char32_t) for each character,
 // mark(unsigned char) for each byte that is none.  Auto is decided for the
-// whole of bytes first.  A NUL byte is marked: a text cut there would hide
+// whole of bytes first (ReadingOf).  A NUL byte is marked: a text cut there would hide
 // what follows.
 template <class Put, class Mark>
 void Read(std::string_view bytes, Reading reading, Put&& put, Mark&& mark);
@@ -104,7 +136,7 @@ inline constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-// The character at p[i] (of n bytes) under reading (not Auto): its length,
+// The character at p[i] (of n bytes) under reading (Cp932, Utf8 or Latin1): its length,
 // with its value in value, or 0 for a byte the reading can't place.  The one
 // step of every reading: Read, and where a text may be cut (CutBefore).
 inline int CharAt(const unsigned char* p, std::size_t i, std::size_t n, Reading reading, char32_t& value) {
@@ -138,7 +170,7 @@ inline int CharAt(const unsigned char* p, std::size_t i, std::size_t n, Reading 
 
 template <class Put, class Mark>
 void Read(std::string_view text, Reading reading, Put&& put, Mark&& mark) {
-    if (reading == Reading::Auto) reading = AutoReadingOf(text);
+    if (IsAuto(reading)) reading = ReadingOf(text, reading);
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {

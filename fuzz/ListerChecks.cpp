@@ -36,8 +36,8 @@
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzTargets.h"
 #include "platform/eventlist/ListModel.h"
-#include "platform/hooks/FailurePoints.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/FailurePoints.h"
+#include "hooks/Seams.h"
 #include "rows/ListStore.h"
 
 #if defined(__has_feature)
@@ -213,7 +213,7 @@ std::string ThreadedLines(const CTarvokDlg& dlg, int index, const smf::RowState&
     const unsigned workers = 1 + static_cast<unsigned>(seed / 15 % 3);
     // Now and then the system has fewer threads than asked for.
     const long granted = seed % 4 == 0 ? static_cast<long>(seed / 60 % 3) : -1;
-    platform::testing::g_threadStartsBeforeFailure = granted;
+    hooks::testing::g_threadStartsBeforeFailure = granted;
     std::optional<smf::RowState> state;
     {
         cli::Output out(env.lines.fd);
@@ -221,7 +221,7 @@ std::string ThreadedLines(const CTarvokDlg& dlg, int index, const smf::RowState&
                                          style, out, workers, shape);
         out.Flush();
     }
-    platform::testing::g_threadStartsBeforeFailure = -1;
+    hooks::testing::g_threadStartsBeforeFailure = -1;
     const std::string what = "track " + std::to_string(index + 1) + " on threads: ";
     const bool enough = granted < 0 || granted >= 2;
     if (state.has_value() != enough)
@@ -252,11 +252,11 @@ Expected WindowListing(const cli::ListOptions& options, const std::vector<bool>&
             inputRead = true;
         }
         CTarvokDlg dlg;  // a newly started window for each file
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         dlg.OnInitDialog();
-        platform::testing::AnswerFileDialog(path);
+        hooks::testing::AnswerFileDialog(path);
         dlg.OnBrowse();
-        if (!platform::testing::TheSeams().messageBoxes.empty()) {
+        if (!hooks::testing::TheSeams().messageBoxes.empty()) {
             ++e.failures;
             continue;
         }
@@ -405,7 +405,7 @@ std::string CheckLister(const std::uint8_t* data, std::size_t size) {
     }
     const Expected expected = WindowListing(options, standardInput, size);
     if (!expected.problem.empty()) return expected.problem;
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     const int status = run([&] { return cli::RunListCommand(options); });
     const std::string out = env.out.get(), err = env.err.get();
     if (std::getenv("TARVOK_FUZZ_DEBUG"))

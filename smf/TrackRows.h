@@ -38,6 +38,14 @@ struct RowState {
     // Its own text: a state outlives the rows it came from and the caller
     // that handed it over.
     std::string eventName;
+
+    // Starts a listing of the track whose first byte is start: from there,
+    // at tick 0, with the running status, the last kind and the name this
+    // state carries on from the listing before.
+    void StartTrack(long long start) {
+        pos = static_cast<int>(start);
+        absTime = 0;
+    }
 };
 
 // The four cells of a row, valid until the next row is made.
@@ -150,6 +158,8 @@ public:
     int Pos() const { return m_at.pos; }
     int AbsTime() const { return m_at.absTime; }
     int LastKind() const { return m_at.decoder.lastKind; }
+    // The decoder state after the last row: the one the next row is read under.
+    const DecoderState& Decoder() const { return m_at.decoder; }
     int Percent() const { return m_progress.Percent(); }
 
 private:

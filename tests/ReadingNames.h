@@ -11,6 +11,9 @@ inline const char* NameOf(encoding::Reading reading) {
     case encoding::Reading::Utf8: return "UTF-8";
     case encoding::Reading::Latin1: return "Latin-1";
     case encoding::Reading::Auto: return "auto";
+    case encoding::Reading::AutoCp932: return "auto (Shift-JIS)";
+    case encoding::Reading::AutoUtf8: return "auto (UTF-8)";
+    case encoding::Reading::AutoLatin1: return "auto (Latin-1)";
     }
     return "?";
 }

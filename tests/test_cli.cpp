@@ -1,142 +1,38 @@
 // tarvok-list, run as the user runs it (a process, its standard input,
 // output and error), against the window driven through its commands: the
-// same listings byte for byte, the same refusals, and what the command line
-// and the terminal add (options, exit status, encodings, a reader that goes,
-// the durable -o).
+// same listings byte for byte, the same refusals, the same header.  What
+// the command line and the terminal add on their own (options, exit
+// status, encodings, a reader that goes, the durable -o), without Qt:
+// tests/test_cli_process.cpp.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <optional>
+#include <initializer_list>
+#include <iostream>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include "app/TarvokDlg.h"
 #include "encoding/TextReading.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
-
-extern char** environ;
+#include "tests/plain/Programs.h"
 
 namespace {
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
+using test::Ran;
+using test::RunOptions;
+using test::RunProgram;
+using test::SameText;
 using test::Sjis;
-
-// ---------------------------------------------------------------------------
-// Running programs
-
-struct Ran {
-    int exitCode = -1;  // -1 when ended by a signal
-    int signal = 0;
-    std::string out, err;
-};
-
-struct RunOptions {
-    std::string input;            // standard input
-    bool pipeIgnored = false;     // SIGPIPE ignored in the child, as some parents leave it
-    size_t closeOutputAfter = 0;  // close the reading end after this many bytes (0: read all)
-};
-
-// Runs argv[0] with the rest, in the C.UTF-8 locale (messages in UTF-8,
-// the system's reasons in English), and gathers what it writes.
-Ran RunProgram(const std::vector<std::string>& argv, const RunOptions& options = {}) {
-    int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    // This process ignores SIGPIPE (a child may leave before reading its
-    // input); the child gets the shell's default unless asked otherwise.
-    if (!options.pipeIgnored) {
-        posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    }
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string_view v = *e;
-        if (!v.starts_with("LC_") && !v.starts_with("LANG")) env.emplace_back(v);
-    }
-    env.emplace_back("LC_ALL=C.UTF-8");
-    std::vector<char*> envp, args;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> copy = argv;
-    for (std::string& a : copy) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    Ran ran;
-    if (spawned != 0) {
-        close(in[1]);
-        close(out[0]);
-        close(err[0]);
-        ran.err = std::string("spawn failed: ") + std::strerror(spawned);
-        return ran;
-    }
-    std::thread feeder([fd = in[1], &input = options.input] {
-        for (size_t at = 0; at < input.size();) {
-            const ssize_t n = write(fd, input.data() + at, input.size() - at);
-            if (n <= 0) break;
-            at += static_cast<size_t>(n);
-        }
-        close(fd);
-    });
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* into[2] = {&ran.out, &ran.err};
-    int open = 2;
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buffer[65536];
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) into[i]->append(buffer, static_cast<size_t>(n));
-            const bool enough = i == 0 && options.closeOutputAfter > 0 && ran.out.size() >= options.closeOutputAfter;
-            if (n <= 0 || enough) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    feeder.join();
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) ran.exitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) ran.signal = WTERMSIG(status);
-    return ran;
-}
 
 std::vector<std::string> ListCommand(std::vector<std::string> args) {
     args.insert(args.begin(), TARVOK_LIST);
@@ -145,22 +41,6 @@ std::vector<std::string> ListCommand(std::vector<std::string> args) {
 
 Ran List(const std::vector<std::string>& args, const RunOptions& options = {}) {
     return RunProgram(ListCommand(args), options);
-}
-
-// Texts compared without gtest's diff, which takes memory as the square of
-// a long listing's lines: the first line that differs, and the lengths.
-testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
-    if (actual == expected) return testing::AssertionSuccess();
-    const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-    const size_t at = static_cast<size_t>(a - actual.begin());
-    const size_t line = actual.rfind('\n', at == 0 ? 0 : at - 1);
-    const size_t from = line == std::string::npos ? 0 : line + 1;
-    const auto around = [from](const std::string& text) {
-        return testing::PrintToString(text.substr(std::min(from, text.size()), 160));
-    };
-    return testing::AssertionFailure() << actual.size() << " bytes against " << expected.size()
-                                       << ", first difference at byte " << at << ":\n  actual   " << around(actual)
-                                       << "\n  expected " << around(expected);
 }
 
 std::string Utf8(std::string_view cp932) { return encoding::ToUtf8(cp932, encoding::Reading::Cp932); }
@@ -189,7 +69,7 @@ struct WindowRun {
 class CliTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
-    void SetUp() override { platform::testing::UseSeams(); }
+    void SetUp() override { hooks::testing::UseSeams(); }
 
     WindowRun window(const std::string& path, const std::vector<int>& tracks) {
         WindowRun run;
@@ -316,105 +196,6 @@ TEST_F(CliTest, SeveralFilesEachAsANewWindowListsThem) {
     EXPECT_NE(lf.find("a\nb"), std::string::npos);
 }
 
-// Standard input is a file like any other ("-"), pipes included, and named
-// 標準入力; a RIFF MIDI file lists as the file it wraps.  -o - is standard
-// output.
-TEST_F(CliTest, ReadsStandardInputAndRiffFiles) {
-    const std::vector<BYTE> smf = test::Smf(0, 480, {Hex("00 FF 03 02 41 42  00 90 3C 64  83 60 3C 00  00 FF 2F 00")});
-    const std::string path = dir.write("song.mid", smf);
-    const std::string listing = List({path}).out;
-    ASSERT_FALSE(listing.empty());
-    EXPECT_EQ(List({"-"}, {.input = Text(smf)}).out, listing);
-    EXPECT_EQ(List({"-o", "-", "-"}, {.input = Text(smf)}).out, listing);
-
-    std::vector<BYTE> riff = Hex("52 49 46 46 00 00 00 00 52 4D 49 44");  // RIFF, size, RMID
-    const std::vector<BYTE> data = test::Chunk("data", smf);
-    riff.insert(riff.end(), data.begin(), data.end());
-    EXPECT_EQ(List({dir.write("song.rmi", riff)}).out, listing);
-
-    const Ran text = List({path, "-"}, {.input = "this is no song, only words"});
-    EXPECT_EQ(text.exitCode, 1);
-    EXPECT_EQ(text.out, "==> " + path + " <==\r\n" + listing);
-    EXPECT_EQ(text.err, "tarvok-list: 標準入力: MIDIファイルではありません (先頭が MThd ではありません)\n");
-}
-
-// The command line and the files: each case's exit status, what goes to
-// standard output, and the message on standard error.  A file that can't be
-// listed says why and leaves nothing on standard output; the other files
-// are listed.  Nothing waits for a pipe or a device.
-TEST_F(CliTest, OptionsAndRefusals) {
-    const std::string song = dir.write("song.mid", test::Smf(1, 480, {Hex("00 FF 2F 00"), Hex("00 FF 2F 00")}));
-    const std::string listing = List({"-t", "1", song}).out;
-    ASSERT_EQ(listing, "1,0  0  FF2F00:End of Track  FF2F00\r\n");
-    const std::string empty = dir.write("empty.mid", {});
-    const std::string notes = dir.write("notes.txt", Hex("68 65 6C 6C 6F 20 77 6F 72 6C 64 20 31 32 33 34"));
-    const std::string fifo = (dir.path() / "fifo").string();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    // A file of 2 GiB, all a hole: too large before a byte is read.
-    const std::string large = (dir.path() / "large.mid").string();
-    {
-        const int fd = open(large.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(ftruncate(fd, INT_MAX), 0);
-        close(fd);
-    }
-    const std::string missing = (dir.path() / "missing.mid").string();
-    const std::string usage =
-        "Usage: tarvok-list [OPTION]... FILE...\nTry 'tarvok-list --help' for more information.\n";
-    const auto bad = [&](const std::string& why) { return "tarvok-list: " + why + "\n" + usage; };
-
-    struct Case {
-        const char* what;
-        std::vector<std::string> args;
-        int exitCode;
-        std::string out;  // "*": anything but empty
-        std::string err;
-    };
-    const Case cases[] = {
-        {"no file", {}, 2, "", bad("no file named")},
-        {"an unknown option", {"--frobnicate", song}, 2, "", bad("unrecognized option '--frobnicate'")},
-        {"an unknown short option", {"-x", song}, 2, "", bad("unrecognized option '-x'")},
-        {"-t without its value", {song, "-t"}, 2, "", bad("option '-t' requires an argument")},
-        {"--track without its value", {song, "--track"}, 2, "", bad("option '--track' requires an argument")},
-        {"track 0", {"-t", "0", song}, 2, "", bad("invalid track list '0'")},
-        {"a track past 65535", {"-t", "65536", song}, 2, "", bad("invalid track list '65536'")},
-        {"an empty track in the list", {"-t", "1,,2", song}, 2, "", bad("invalid track list '1,,2'")},
-        {"a word for a track", {"--track=first", song}, 2, "", bad("invalid track list 'first'")},
-        {"an unknown encoding", {"-e", "latin1", song}, 2, "", bad("invalid encoding 'latin1' (cp932 or utf-8)")},
-        {"an unknown reading", {"--texts=ebcdic", song}, 2, "",
-         bad("invalid reading of texts 'ebcdic' (cp932, utf-8, latin1 or auto)")},
-        {"help beside an unknown option", {"--help", "--frobnicate"}, 2, "", bad("unrecognized option '--frobnicate'")},
-        {"help", {"-h"}, 0, "*", ""},
-        {"the version", {"--version"}, 0, "tarvok-list 1.00\n", ""},
-        {"a missing file", {missing}, 1, "", "tarvok-list: " + missing + ": 入力ファイルが開けません (No such file or directory)\n"},
-        {"a folder", {dir.path().string()}, 1, "",
-         "tarvok-list: " + dir.path().string() + ": 入力ファイルが開けません (Is a directory)\n"},
-        {"a pipe", {fifo}, 1, "",
-         "tarvok-list: " + fifo + ": 入力ファイルが開けません (通常のファイルではありません (パイプやデバイスなど))\n"},
-        {"a device", {"/dev/zero"}, 1, "",
-         "tarvok-list: /dev/zero: 入力ファイルが開けません (通常のファイルではありません (パイプやデバイスなど))\n"},
-        {"an empty file", {empty}, 1, "", "tarvok-list: " + empty + ": MIDIファイルではありません (ヘッダの 14 バイトに足りません)\n"},
-        {"a text file", {notes}, 1, "", "tarvok-list: " + notes + ": MIDIファイルではありません (先頭が MThd ではありません)\n"},
-        {"a file too large", {large}, 1, "",
-         "tarvok-list: " + large + ": ファイルが大きすぎます (開けるのは 2147483646 バイトまでのファイルです)\n"},
-        {"a track the file lacks", {"-t", "1,3", song}, 1, "",
-         "tarvok-list: " + song + ": そのトラックはありません (トラック 3 を指定しましたが、Track数は 2 です)\n"},
-        {"a good file and a missing one", {"-t1", song, missing}, 1, "==> " + song + " <==\r\n" + listing,
-         "tarvok-list: " + missing + ": 入力ファイルが開けません (No such file or directory)\n"},
-        {"options after the files, and --", {song, "--track", "2", "--", "-t"}, 1, "==> " + song + " <==\r\n" + listing,
-         "tarvok-list: -t: 入力ファイルが開けません (No such file or directory)\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Ran ran = List(c.args);
-        EXPECT_EQ(ran.exitCode, c.exitCode);
-        if (c.out == "*") EXPECT_FALSE(ran.out.empty());
-        else EXPECT_EQ(ran.out, c.out);
-        EXPECT_EQ(ran.err, c.err);
-    }
-    EXPECT_TRUE(List({"--help"}).out.starts_with(usage.substr(0, usage.find('\n') + 1)));
-}
-
 // --header: the header's values as the window's boxes show them, and each
 // track's chunk: its type (any type is a track), where its data start and
 // end, its bytes, and the rows the window's listing of the tracks in that
@@ -450,154 +231,6 @@ TEST_F(CliTest, HeaderTellsTheLayout) {
               Sjis("Format  1\nTrack数  3\n分解能  480\n") +
                   "Track  Chunk  Start  End  Bytes  Events\n1  MTrk  22  29  7  " + events[0] +
                   "\n2  XTrk  37  41  4  " + events[1] + "\n3  -  49  49  0  0\n");
-}
-
-// -e utf-8 writes every line as the window shows it: for texts that are
-// valid code page 932 (and no NUL, which is shown as a marker), exactly
-// what an independent conversion of the code page 932 lines gives (iconv),
-// with CR LF or LF alike.  The program's half-width names are converted
-// too.  --texts reads the file's texts another way; bytes that a reading
-// can't place are shown as their hex values.
-TEST_F(CliTest, Utf8LinesAreTheCp932LinesConverted) {
-    std::vector<std::string> files;
-    if (const auto corpus = test::CorpusDir(); !corpus.empty())
-        for (const auto& entry : std::filesystem::directory_iterator(corpus))
-            if (entry.path().extension() == ".mid") files.push_back(entry.path().string());
-    const std::string lyric = Sjis("さくら さくら");
-    std::vector<BYTE> track = Hex("00 FF 05");
-    track.push_back(static_cast<BYTE>(lyric.size()));
-    track.insert(track.end(), lyric.begin(), lyric.end());
-    const std::vector<BYTE> rest = Hex("00 FF 01 03 61 0A 62  00 C0 05  00 FF 2F 00");
-    track.insert(track.end(), rest.begin(), rest.end());
-    const std::string lyricFile = dir.write("lyric.mid", test::Smf(0, 480, {track}));
-    files.push_back(lyricFile);
-    std::sort(files.begin(), files.end());
-    int compared = 0;
-    for (const std::string& path : files) {
-        SCOPED_TRACE(path);
-        for (const bool lf : {false, true}) {
-            std::vector<std::string> cp932 = {path}, utf8 = {"-e", "utf-8", path};
-            if (lf) {
-                cp932.insert(cp932.begin(), "--lf");
-                utf8.insert(utf8.begin(), "--lf");
-            }
-            const Ran bytes = List(cp932);
-            if (bytes.exitCode != 0) break;
-            const Ran converted = RunProgram({"/usr/bin/iconv", "-f", "CP932", "-t", "UTF-8"}, {.input = bytes.out});
-            // Texts that are no code page 932 (or hold a character of its
-            // user-defined area, which the window shows as bytes) are no case
-            // for an independent conversion.
-            if (converted.exitCode != 0 || converted.out.find("\xEE") != std::string::npos) break;
-            EXPECT_TRUE(SameText(List(utf8).out, converted.out));
-            ++compared;
-        }
-    }
-    EXPECT_GE(compared, 2);
-    const std::string& path = lyricFile;
-    const std::string shown = List({"-e", "utf-8", "--lf", "-t", "1", path}).out;
-    EXPECT_NE(shown.find("FF05LnTx:歌詞  さくら さくら\n"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Cnpn:ﾌﾟﾛｸﾞﾗﾑﾁｪﾝｼﾞ  C005\n"), std::string::npos);
-    const std::string latin1 = List({"-e", "utf-8", "--texts", "latin1", "--lf", path}).out;
-    EXPECT_NE(latin1.find("FF05LnTx:歌詞  \u201A\u00B3"), std::string::npos) << latin1;  // 82 B3: ‚³
-    const std::string utf8 = List({"-e", "utf-8", "--texts=utf-8", "--lf", path}).out;
-    EXPECT_NE(utf8.find("FF05LnTx:歌詞  ‹82›‹B3›"), std::string::npos) << utf8;
-}
-
-// A reader that goes away (`| head`) ends tarvok-list at once and quietly,
-// as it ends cat: by SIGPIPE, whose status a shell gives as 141, even where
-// the program was started with SIGPIPE ignored; nothing on standard error.
-TEST_F(CliTest, EndsQuietlyWhenTheReaderGoes) {
-    const std::string path = dir.write("long.mid", test::Smf(0, 480, {test::WellFormedTrack(3, 300000)}));
-    for (const bool ignored : {false, true}) {
-        SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE as a shell leaves it");
-        const Ran ran = List({path}, {.input = {}, .pipeIgnored = ignored, .closeOutputAfter = 100});
-        EXPECT_EQ(ran.signal, SIGPIPE);
-        EXPECT_EQ(ran.err, "");
-        EXPECT_GE(ran.out.size(), 100u);
-    }
-}
-
-std::vector<std::string> Names(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// -o writes as the window saves: the listing replaces the old file whole,
-// which keeps its mode and the symbolic link to it, and nothing else stays
-// behind; a file that can't be made is refused before anything is read; a
-// listing with a file that could not be listed, or a disk that fills up,
-// leaves the old file as it was.
-TEST_F(CliTest, OutputFileIsSavedAsTheWindowSaves) {
-    const std::string song = dir.write("song.mid", test::Smf(0, 480, {test::WellFormedTrack(4, 20000)}));
-    const std::string listing = List({song}).out;
-    ASSERT_GT(listing.size(), 100000u);
-    const std::filesystem::path folder = dir.path() / "out";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path target = folder / "listing.txt";
-    std::ofstream(target) << "old";
-    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
-    ASSERT_EQ(symlink("listing.txt", (folder / "link.txt").c_str()), 0);
-
-    Ran ran = List({"-o", (folder / "link.txt").string(), song});
-    EXPECT_EQ(ran.exitCode, 0) << ran.err;
-    EXPECT_EQ(ran.out, "");
-    EXPECT_TRUE(SameText(Text(test::ReadFile(target)), listing));
-    struct stat st {};
-    ASSERT_EQ(lstat((folder / "link.txt").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    ASSERT_EQ(stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(Names(folder), (std::vector<std::string>{"link.txt", "listing.txt"}));
-
-    std::ofstream(target, std::ios::trunc) << "old";
-    ran = List({"--output", target.string(), song, (dir.path() / "missing.mid").string()});
-    EXPECT_EQ(ran.exitCode, 1);
-    EXPECT_EQ(Text(test::ReadFile(target)), "old");
-    EXPECT_EQ(Names(folder), (std::vector<std::string>{"link.txt", "listing.txt"}));
-
-    const std::string nowhere = (dir.path() / "no" / "such.txt").string();
-    ran = List({"-o", nowhere, "/dev/zero"});
-    EXPECT_EQ(ran.exitCode, 1);
-    EXPECT_EQ(ran.err, "tarvok-list: " + nowhere + ": 出力ファイルが開けません (No such file or directory)\n");
-
-    test::SmallDisk disk(dir.path() / "disk", 64 * 1024);
-    if (disk.path().empty()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root and mount rights)";
-    const std::filesystem::path full = disk.path() / "keep.txt";
-    std::ofstream(full) << "old";
-    ran = List({"-o", full.string(), song});
-    EXPECT_EQ(ran.exitCode, 1);
-    EXPECT_EQ(ran.err, "tarvok-list: " + full.string() + ": 出力ファイルに書き込めません (No space left on device)\n");
-    EXPECT_EQ(Text(test::ReadFile(full)), "old");
-    EXPECT_EQ(Names(disk.path()), std::vector<std::string>{"keep.txt"});
-}
-
-// tarvok-list is built on the core without Qt: no Qt and no X library is
-// loaded with it.
-TEST_F(CliTest, LinksNoQtAndNoX) {
-    const Ran ldd = RunProgram({"/usr/bin/ldd", TARVOK_LIST});
-    ASSERT_TRUE(ldd.exitCode == 0 || ldd.out.find("not a dynamic executable") != std::string::npos ||
-                ldd.err.find("not a dynamic executable") != std::string::npos)
-        << ldd.err;
-    for (const char* library : {"Qt", "libX", "xcb", "libGL", "libEGL", "wayland"})
-        EXPECT_EQ(ldd.out.find(library), std::string::npos) << ldd.out;
-}
-
-// The manual page reads as one: man finds no fault in its markup, and
-// lexgrog finds its name line.
-TEST_F(CliTest, ManualPageIsWellFormed) {
-    const std::string page = TARVOK_SOURCE_DIR "/cli/tarvok-list.1";
-    if (access("/usr/bin/man", X_OK) != 0 || access("/usr/bin/lexgrog", X_OK) != 0)
-        GTEST_SKIP() << "man-db is not installed (./dev test installs it)";
-    const Ran man = RunProgram({"/usr/bin/man", "--warnings", "-l", page});
-    EXPECT_EQ(man.exitCode, 0);
-    EXPECT_EQ(man.err, "");
-    EXPECT_NE(man.out.find("tarvok-list"), std::string::npos);
-    const Ran lexgrog = RunProgram({"/usr/bin/lexgrog", page});
-    EXPECT_EQ(lexgrog.exitCode, 0) << lexgrog.err;
-    EXPECT_NE(lexgrog.out.find("\"tarvok-list - list the events of Standard MIDI Files"), std::string::npos)
-        << lexgrog.out;
 }
 
 }  // namespace

@@ -18,7 +18,8 @@
 #include "smf/EventDecoder.h"
 #include "smf/EventTables.h"
 #include "smf/SmfFile.h"
-#include "tests/TestSupport.h"
+#include "tests/TrackFixtures.h"
+#include "tests/plain/PlainSupport.h"
 
 using test::Hex;
 using test::Sjis;

@@ -90,6 +90,99 @@ TEST(TextReading, AutomaticReadingTakesUtf8OnlyWithAMultibyteCharacterAndShiftJi
         EXPECT_EQ(encoding::AutoReadingOf(c.bytes), c.taken) << testing::PrintToString(std::string(c.bytes));
 }
 
+// A UTF-8 form of a character that has a shorter one (overlong: a slash,
+// NUL, the last character of each length, in two, three and four bytes),
+// a surrogate (ED A0..BF), a value past U+10FFFF and the five- and six-byte
+// forms of old are no characters: under UTF-8 each of their bytes is shown
+// as itself, and 自動 does not take the text for UTF-8, even beside a
+// character of more than one byte.  The shortest forms at each boundary
+// are characters.
+TEST(TextReading, Utf8RefusesOverlongFormsSurrogatesAndValuesPastTheLast) {
+    struct Case {
+        const char* what;
+        std::string_view form;
+        const char* shown;  // under UTF-8, between "a" and "b"
+    };
+    const Case cases[] = {
+        {"a slash in two bytes", "\xc0\xaf", "‹C0›‹AF›"},
+        {"NUL in two bytes", "\xc0\x80", "‹C0›‹80›"},
+        {"U+007F in two bytes", "\xc1\xbf", "‹C1›‹BF›"},
+        {"a slash in three bytes", "\xe0\x80\xaf", "‹E0›‹80›‹AF›"},
+        {"NUL in three bytes", "\xe0\x80\x80", "‹E0›‹80›‹80›"},
+        {"U+07FF in three bytes", "\xe0\x9f\xbf", "‹E0›‹9F›‹BF›"},
+        {"a slash in four bytes", "\xf0\x80\x80\xaf", "‹F0›‹80›‹80›‹AF›"},
+        {"U+07FF in four bytes", "\xf0\x80\x9f\xbf", "‹F0›‹80›‹9F›‹BF›"},
+        {"U+FFFF in four bytes", "\xf0\x8f\xbf\xbf", "‹F0›‹8F›‹BF›‹BF›"},
+        {"the first high surrogate", "\xed\xa0\x80", "‹ED›‹A0›‹80›"},
+        {"the last high surrogate", "\xed\xaf\xbf", "‹ED›‹AF›‹BF›"},
+        {"the first low surrogate", "\xed\xb0\x80", "‹ED›‹B0›‹80›"},
+        {"the last low surrogate", "\xed\xbf\xbf", "‹ED›‹BF›‹BF›"},
+        {"a pair of surrogates (U+1F3B5 as UTF-16 has it)", "\xed\xa0\xbc\xed\xbe\xb5",
+         "‹ED›‹A0›‹BC›‹ED›‹BE›‹B5›"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "‹F4›‹90›‹80›‹80›"},
+        {"a lead byte past F4", "\xf5\x80\x80\x80", "‹F5›‹80›‹80›‹80›"},
+        {"a five-byte form", "\xf8\x88\x80\x80\x80", "‹F8›‹88›‹80›‹80›‹80›"},
+        {"a six-byte form", "\xfc\x84\x80\x80\x80\x80", "‹FC›‹84›‹80›‹80›‹80›‹80›"},
+    };
+    const Case shortest[] = {
+        {"U+0080", "\xc2\x80", "\u0080"},
+        {"U+0800", "\xe0\xa0\x80", "\u0800"},
+        {"U+D7FF, before the surrogates", "\xed\x9f\xbf", "\ud7ff"},
+        {"U+E000, after them", "\xee\x80\x80", "\ue000"},
+        {"U+10000", "\xf0\x90\x80\x80", "\U00010000"},
+        {"U+10FFFF", "\xf4\x8f\xbf\xbf", "\U0010FFFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "a" + std::string(c.form) + "b";
+        EXPECT_EQ(encoding::ToUtf8(text, Reading::Utf8), "a" + std::string(c.shown) + "b");
+        // 自動 reads it another way, and shows what that way shows.
+        for (const std::string& automatic : {text, "\xc3\xa9" + text}) {
+            const Reading taken = encoding::AutoReadingOf(automatic);
+            EXPECT_NE(taken, Reading::Utf8) << testing::PrintToString(automatic);
+            EXPECT_EQ(encoding::ToUtf8(automatic, Reading::Auto), encoding::ToUtf8(automatic, taken));
+        }
+    }
+    for (const Case& c : shortest) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "a" + std::string(c.form) + "b";
+        EXPECT_EQ(encoding::ToUtf8(text, Reading::Utf8), "a" + std::string(c.shown) + "b");
+        EXPECT_EQ(encoding::AutoReadingOf(text), Reading::Utf8);
+        EXPECT_EQ(encoding::ToUtf8(text, Reading::Auto), "a" + std::string(c.shown) + "b");
+    }
+}
+
+// Code page 932's user-defined area, lead bytes F0 to F9 with any trail
+// byte, holds characters of the writer's own font: under Shift-JIS its
+// lead byte shows as itself at both ends of the area (a trail byte that is
+// ASCII stays a character; one that is no character alone is marked too),
+// and 自動 reads a text with one as Latin-1.  The pair after the area (FA40,
+// ⅰ) is a character again.
+TEST(TextReading, TheUserDefinedAreaOfCodePage932IsShownAsBytesAtBothEnds) {
+    struct Case {
+        std::string_view pair;
+        const char* shiftJis;  // between "a" and "b"
+        const char* latin1;
+    };
+    const Case cases[] = {
+        {"\xf0\x40", "‹F0›@", "ð@"},
+        {"\xf0\xfc", "‹F0›‹FC›", "ðü"},
+        {"\xf9\x40", "‹F9›@", "ù@"},
+        {"\xf9\xfc", "‹F9›‹FC›", "ùü"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "a" + std::string(c.pair) + "b";
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(encoding::ToUtf8(text, Reading::Cp932), "a" + std::string(c.shiftJis) + "b");
+        EXPECT_EQ(encoding::Cp932Char(static_cast<unsigned char>(c.pair[0]) * 256u + static_cast<unsigned char>(c.pair[1])),
+                  0);
+        EXPECT_EQ(encoding::AutoReadingOf(text), Reading::Latin1);
+        EXPECT_EQ(encoding::ToUtf8(text, Reading::Auto), "a" + std::string(c.latin1) + "b");
+    }
+    EXPECT_EQ(encoding::ToUtf8("a\xfa\x40" "b", Reading::Cp932), "aⅰb");
+    EXPECT_EQ(encoding::AutoReadingOf("a\xfa\x40" "b"), Reading::Cp932);
+}
+
 TEST(TextReading, ReadingCallsBackInOrderAndMarksEveryByteItCantPlace) {
     // The bytes of every reading come back whole: characters and marks
     // together cover the text in order, whatever it holds.

@@ -1,42 +1,30 @@
-// The window layer: texts, list rows and their view, files, message maps,
-// dialog units.
+// The window layer: texts, the list's view, file dialogs and message boxes,
+// paints held back and logged, message maps, dialog units.  (The row store
+// and the files have tests of their own, without Qt.)
 
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <fstream>
-#include <iostream>
-#include <thread>
-#include <array>
-#include <cstdint>
 #include <map>
-#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include "platform/text/Cp932.h"
 #include "platform/win/DialogBuilder.h"
-#include "platform/hooks/FailurePoints.h"
-#include "platform/files/LineBatches.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/win/Platform.h"
 #include "platform/eventlist/ReportView.h"
@@ -44,7 +32,7 @@
 #include "platform/tuning/QuietChange.h"
 #include "platform/tuning/UpdatesHold.h"
 #include "platform/win/MessageBoxDetail.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -113,153 +101,43 @@ TEST(FileDialogFilter, ShowsItsOwnTextAndGivesQtItsOwnPatterns) {
 // filter, from 1, as the classic dialog counts them; a dialog left at its
 // default tells the first.
 TEST(FileDialogFilter, TellsWhichFileTypeWasChosen) {
-    auto& seams = platform::testing::TheSeams();
+    auto& seams = hooks::testing::TheSeams();
     seams.active = false;
     const std::string filter = test::Sjis("TXTﾌｧｲﾙ(*.TXT)|*.TXT|テキスト UTF-8 (*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*||");
     test::TempDir dir;
+    const QString path = QString::fromStdString((dir.path() / "listing.txt").string());
     for (const int chosen : {0, 2, 3}) {
         SCOPED_TRACE(chosen);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            poll.stop();
-            // As the user picks it in the dialog's box of file types.
+        // As the user does it in the dialog, from inside its own loop: picks
+        // the type in its box of file types, types the name in its name box
+        // and presses its Save button.  (QFileDialog::selectFile leaves alone
+        // a name box that has the focus, as it has once the dialog is active.)
+        test::ModalAnswers answers([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            if (!dialog) return false;
             if (chosen > 0)
                 for (QComboBox* box : dialog->findChildren<QComboBox*>())
                     if (box->count() == 3) box->setCurrentIndex(chosen - 1);
-            dialog->selectFile(QString::fromStdString((dir.path() / "listing.txt").string()));
-            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);  // the dialog's own OK
+            QList<QLineEdit*> names;
+            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+                if (edit->isVisible()) names << edit;
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+            EXPECT_EQ(names.size(), 1) << "Qt's dialog has one name box";
+            EXPECT_NE(save, nullptr) << "Qt's dialog has a Save button";
+            if (names.size() != 1 || !save) return true;  // closed at the deadline
+            names.front()->setText(path);
+            save->click();
+            return true;
         });
-        poll.start(5);
         CFileDialog cfd(FALSE, nullptr, nullptr, OFN_HIDEREADONLY, filter.c_str());
         ASSERT_EQ(cfd.DoModal(), IDOK);
+        EXPECT_EQ(answers.answered(), 1);
         EXPECT_EQ(cfd.GetFilterIndex(), static_cast<DWORD>(chosen > 0 ? chosen : 1));
-        EXPECT_EQ(std::string(cfd.GetPathName()), (dir.path() / "listing.txt").string());
+        EXPECT_EQ(std::string(cfd.GetPathName()), path.toStdString());
     }
     CFileDialog::DeleteHiddenDialogs();
     seams.active = true;
-}
-
-TEST(ListStore, KeepsEveryTextWhole) {
-    ListStore store;
-    store.setColumnCount(4);
-    const std::string longText(100000, 'x');
-    const std::string blockFiller(5000, 'y');
-    for (int r = 0; r < 3000; ++r) {
-        ASSERT_EQ(store.insertRow(r), r);
-        store.setCell(r, 0, std::to_string(r));
-        store.setCell(r, 1, "9nntve:\xc9\xb0\xc4on");  // repeats: stored once
-        store.setCell(r, 2, r % 1000 == 7 ? std::string_view(longText) : std::string_view(blockFiller).substr(0, static_cast<size_t>(r)));
-    }
-    for (int r = 0; r < 3000; ++r) {
-        ASSERT_EQ(store.cell(r, 0), std::to_string(r));
-        ASSERT_EQ(store.cell(r, 1), "9nntve:\xc9\xb0\xc4on");
-        ASSERT_EQ(store.cell(r, 2), r % 1000 == 7 ? std::string_view(longText) : std::string_view(blockFiller).substr(0, static_cast<size_t>(r)));
-        ASSERT_EQ(store.cell(r, 3), "");
-    }
-    // Out of range reads are empty, writes ignored.
-    EXPECT_EQ(store.cell(3000, 0), "");
-    EXPECT_EQ(store.cell(0, 4), "");
-    EXPECT_EQ(store.cell(-1, 0), "");
-    store.setCell(5000, 0, "z");
-    // A row inserted in front moves the others down.
-    store.insertRow(0);
-    store.setCell(0, 0, "first");
-    EXPECT_EQ(store.cell(0, 0), "first");
-    EXPECT_EQ(store.cell(1, 0), "0");
-    store.clear();
-    EXPECT_EQ(store.rowCount(), 0);
-}
-
-// An allocation that fails while a row is appended (memory running out in
-// the middle of a listing) leaves the rows as they were: no row with cells
-// that were never stored, and the next rows go where they belong.
-TEST(ListStore, ARowThatCannotBeStoredIsNotCounted) {
-    const std::string big(5000, 'b');  // each text needs a block of its own
-    for (const int start : {0, 4095, 4096, 100}) {
-        SCOPED_TRACE(start);
-        ListStore store;
-        store.setColumnCount(4);
-        for (int r = 0; r < start; ++r) store.appendRow({std::to_string(r), "x", "y", "z"});
-        // Refused at the first allocation the row asks for, then the second,
-        // and so on, until it is stored whole.
-        for (int granted = 0;; ++granted) {
-            ASSERT_LT(granted, 8);
-            platform::testing::g_allocationsBeforeFailure = granted;
-            bool stored = true;
-            try {
-                store.appendRow({std::to_string(start), big + "1", big + "2", big + "3"});
-            } catch (const std::bad_alloc&) {
-                stored = false;
-            }
-            platform::testing::g_allocationsBeforeFailure = -1;
-            if (stored) break;
-            EXPECT_EQ(store.rowCount(), start) << granted;
-        }
-        store.appendRow({"next", "a", "b", "c"});
-        ASSERT_EQ(store.rowCount(), start + 2);
-        EXPECT_EQ(store.cell(start, 0), std::to_string(start));
-        EXPECT_EQ(store.cell(start, 3), big + "3");
-        EXPECT_EQ(store.cell(start + 1, 0), "next");
-        if (start > 0) {
-            EXPECT_EQ(store.cell(start - 1, 0), std::to_string(start - 1));
-        }
-    }
-}
-
-// Rows appended whole keep texts that differ from the cell above, or from a
-// text seen before, in one byte only: at every place, for every length the
-// store dedups and around it, also after the store was emptied.
-TEST(ListStore, AppendedRowsKeepNearlyEqualTexts) {
-    ListStore store;
-    store.setColumnCount(3);
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<std::array<std::string, 3>> rows;
-        for (size_t n = 0; n <= 40; ++n) {
-            const std::string base(n, 'a');
-            for (size_t at = 0; at < n; ++at) {
-                std::string changed = base;
-                changed[at] = 'b';
-                rows.push_back({base, changed, std::to_string(n)});
-                rows.push_back({changed, base, std::to_string(at)});
-                rows.push_back({changed, changed, base});
-            }
-            rows.push_back({base, base, base});
-        }
-        for (const auto& r : rows) store.appendRow({r[0], r[1], r[2]});
-        store.appendRow({"only one"});
-        store.appendRow({"one", "two", "three", "four"});
-        ASSERT_EQ(store.rowCount(), static_cast<int>(rows.size()) + 2);
-        for (size_t i = 0; i < rows.size(); ++i)
-            for (int c = 0; c < 3; ++c) ASSERT_EQ(store.cell(static_cast<int>(i), c), rows[i][static_cast<size_t>(c)]) << i;
-        const int last = store.rowCount() - 1;
-        EXPECT_EQ(store.cell(last - 1, 0), "only one");
-        EXPECT_EQ(store.cell(last - 1, 1), "");
-        EXPECT_EQ(store.cell(last, 2), "three");
-        store.clear();
-    }
-}
-
-// A list that grows past a few pages gets its memory made ready ahead on a
-// thread of its own: the rows are the same, also when it is emptied and
-// filled again, with another number of columns, and once more after that.
-TEST(ListStore, KeepsTheRowsOfALargeList) {
-    ListStore store;
-    for (const int columns : {4, 2, 4}) {
-        store.setColumnCount(columns);
-        constexpr int kRows = 150000;  // dozens of pages, hundreds of arena texts per block
-        const auto text = [](int row, int column) {
-            return std::to_string(row * 7 + column) + (row % 3 ? "" : "-a longer text of the arena");
-        };
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int r = 0; r < kRows; ++r) store.appendRow({text(r, 0), text(r, 1), text(r, 2), text(r, 3)});
-            ASSERT_EQ(store.rowCount(), kRows);
-            for (int r = 0; r < kRows; r += 1 + r % 7)
-                for (int c = 0; c < columns; ++c) ASSERT_EQ(store.cell(r, c), text(r, c)) << r << "," << c;
-            store.clear();
-        }
-    }
 }
 
 // The view learns of appended rows in one batch when events are handled.
@@ -407,7 +285,7 @@ TEST(ReportView, ScrollBarComesAndGoesWithTheRows) {
     view->setGeometry(0, 0, 200, 150);
     window.resize(200, 150);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::Exposed(&window));
     // A Qt whose scroll areas ask for their bars' layout some other way
     // paints the bars and the window behind them after every listing.
     EXPECT_TRUE(view->laysOutScrollBars()) << "Qt's own layout of the scroll bars could not be taken over";
@@ -485,7 +363,7 @@ TEST(UpdatesHold, HoldsPaintsBackAndPaintsAfterOnlyWhenAsked) {
     child->setGeometry(0, 0, 50, 50);
     window.resize(100, 100);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::Exposed(&window));
     QCoreApplication::processEvents();
     {
         PaintCount paints;
@@ -546,7 +424,7 @@ TEST(QuietChange, PaintsAControlOnceIfItsPictureChanged) {
         }
     }
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::Exposed(&window));
     settle();
     const auto enabled = [](const QWidget* w) -> platform::ShownState { return {w->isEnabled()}; };
     PaintCount paints;
@@ -587,7 +465,7 @@ TEST(PaintLog, WritesALineForEveryPaintAndInputOfAWindow) {
         auto* button = new QPushButton(QStringLiteral("b"), &window);
         window.resize(100, 50);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(test::Exposed(&window));
         button->repaint();
         QTest::keyClick(window.windowHandle(), Qt::Key_A);
     }
@@ -617,8 +495,7 @@ TEST(Window, DisabledControlKeepsTheFocus) {
     auto* second = new QPushButton("2", &window);
     second->move(0, 40);
     window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::Activate(&window));
     CWnd button;
     button.Attach(first);
     first->setFocus();
@@ -635,430 +512,28 @@ TEST(Window, DisabledControlKeepsTheFocus) {
     button.Detach();
 }
 
-class SafeFile : public ::testing::Test {
-protected:
-    test::TempDir dir;
-    std::string path(const char* name) const { return (dir.path() / name).string(); }
-    bool save(const std::string& target, const char* text) {
-        CStdioFile f;
-        if (!f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose))
-            return false;
-        f.WriteString(text);
-        return f.Close();
-    }
-    size_t entries() const {
-        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
-    }
-};
-
-// Text mode writes each line feed as CR LF, wherever it stands in the texts
-// and however the texts are split; binary mode writes the bytes as they are.
-// Texts of every short length, texts of line feeds only, and texts too long
-// for the buffer, over enough lines to flush it many times.
-TEST_F(SafeFile, WriteStringWritesLineFeedsAsCrLf) {
-    std::vector<std::string> texts;
-    for (size_t n = 0; n <= 40; ++n) {
-        std::string text;
-        for (size_t i = 0; i < n; ++i) text += static_cast<char>('a' + (i * 7 + n) % 26);
-        texts.push_back(text);
-        if (n > 0) {
-            text[n / 2] = '\n';
-            texts.push_back(text);
-            text[0] = '\n';
-            texts.push_back(text);
-        }
-    }
-    texts.push_back("\n\n\n");
-    texts.push_back(std::string(300000, '\n'));
-    texts.push_back(std::string(150000, 'x') + "\n" + std::string(150000, 'y'));
-
-    for (const bool text : {true, false}) {
-        SCOPED_TRACE(text ? "text" : "binary");
-        const std::string target = path(text ? "text.txt" : "binary.txt");
-        std::string expected;
-        const auto add = [&](std::string_view piece) {
-            for (const char c : piece) {
-                if (text && c == '\n') expected += '\r';
-                expected += c;
-            }
-        };
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite |
-                                                (text ? CFile::typeText : CFile::typeBinary) | CFile::modeReplaceOnClose));
-        for (int round = 0; round < 40; ++round) {
-            for (size_t i = 0; i < texts.size(); ++i) {
-                const std::string& a = texts[i];
-                const std::string& b = texts[(i * 13 + static_cast<size_t>(round)) % texts.size()];
-                if (round % 2 == 0) {
-                    for (const std::string_view piece : {std::string_view(a), std::string_view("  "), std::string_view(b),
-                                                         std::string_view("\n")}) {
-                        f.WriteString(piece.data(), piece.size());
-                        add(piece);
-                    }
-                } else {
-                    f.WriteString(a.data(), a.size());
-                    add(a);
-                }
-            }
-        }
-        ASSERT_TRUE(f.Close());
-        const std::vector<BYTE> bytes = test::ReadFile(target);
-        ASSERT_EQ(bytes.size(), expected.size());
-        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin(), [](BYTE x, char y) { return x == static_cast<BYTE>(y); }));
-    }
-}
-
-// A line put together from several texts in text mode has every line feed
-// as CR LF, wherever it stands: in a text of each length the copy treats
-// apart (up to 3, 4 to 7, 8 to 16 and more bytes), at each place in it, in
-// the first, a middle or the last text, with or without the "\n" that ends
-// the line, which itself is written at once.
-TEST(LineBatch, WritesEveryLineFeedAsCrLf) {
-    const auto crlf = [](const std::string& s) {
-        std::string out;
-        for (const char c : s) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        return out;
-    };
-    for (size_t length = 0; length <= 20; ++length) {
-        for (size_t at = 0; at <= length; ++at) {  // at == length: no line feed
-            std::string text(length, 'a');
-            for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i);
-            if (at < length) text[at] = '\n';
-            for (size_t place = 0; place < 3; ++place) {
-                for (const bool endsLine : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << length << " " << at << " " << place << " " << endsLine);
-                    std::string texts[3] = {"12,96", "9nntve", "x"};
-                    texts[place] = text;
-                    LineBatch batch(true);
-                    std::string plain = texts[0] + "  " + texts[1] + "  " + texts[2];
-                    if (endsLine) {
-                        batch.Append({texts[0], "  ", texts[1], "  ", texts[2], "\n"});
-                        plain += "\n";
-                    } else {
-                        batch.Append({texts[0], "  ", texts[1], "  ", texts[2]});
-                    }
-                    EXPECT_EQ(batch.View(), crlf(plain));
-                    LineBatch binary(false);
-                    binary.Append({texts[0], "  ", texts[1], "  ", texts[2], "\n"});
-                    EXPECT_EQ(binary.View(), texts[0] + "  " + texts[1] + "  " + texts[2] + "\n");
-                }
-            }
-        }
-    }
-    LineBatch lone(true);
-    lone.Append({"\n"});
-    lone.Append({"\n", "\n"});
-    lone.Append({});
-    EXPECT_EQ(lone.View(), "\r\n\r\n\r\n");
-}
-
-// Batches of lines made on several threads reach the file in order, as the
-// same lines written one by one would: for no items, for a part of one
-// batch, for exactly one, for the most made on the calling thread and the
-// fewest handed to threads (15 and 16 batches), and for many batches (more
-// than the batches held at once), after text already in the file's buffer.  A batch that can't be
-// made is the failure, and the file it was to replace stays as it was.
-TEST_F(SafeFile, LineBatchesReachTheFileInOrder) {
-    const auto line = [](size_t item) { return std::to_string(item) + (item % 5 == 0 ? "\nx" : "") + "  y\n"; };
-    const auto crlf = [](std::string s) {
-        for (size_t at = s.find('\n'); at != std::string::npos; at = s.find('\n', at + 2)) s.insert(at, 1, '\r');
-        return s;
-    };
-    const std::string target = path("blocks.txt");
-    for (const size_t count : {size_t{0}, size_t{5}, size_t{7}, size_t{105}, size_t{112}, size_t{70000}}) {
-        SCOPED_TRACE(count);
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-        f.WriteString("head\n");
-        EXPECT_FALSE(WriteLineBatches(f, true, count, 7, [&](size_t first, size_t end, LineBatch& batch) {
-                         for (size_t i = first; i < end; ++i) batch.Append({line(i)});
-                     }).Failed());
-        f.WriteString("tail");
-        ASSERT_TRUE(f.Close());
-        std::string expected = "head\n";
-        for (size_t i = 0; i < count; ++i) expected += line(i);
-        expected = crlf(expected + "tail");
-        const std::vector<BYTE> bytes = test::ReadFile(target);
-        ASSERT_EQ(std::string(bytes.begin(), bytes.end()), expected);
-    }
-
-    for (const size_t failing : {size_t{0}, size_t{3}, size_t{9999}}) {
-        SCOPED_TRACE(failing);
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-        const CFileException failure = WriteLineBatches(f, true, 70000, 7, [&](size_t first, size_t, LineBatch& batch) {
-            if (first / 7 == failing) throw std::bad_alloc();
-            batch.Append({"z\n"});
-        });
-        EXPECT_EQ(failure.m_lOsError, ENOMEM);
-        f.Abort();
-        const std::vector<BYTE> bytes = test::ReadFile(target);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.end()).substr(0, 4), "head");
-        EXPECT_EQ(entries(), 1u);
-    }
-
-    // A device that takes nothing fails the file.
-    CStdioFile full;
-    ASSERT_TRUE(full.Open("/dev/full", CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-    // Small batches wait in the file's buffer: the failure may come as late
-    // as the close.
-    const CFileException failure =
-        WriteLineBatches(full, true, 70000, 7, [](size_t, size_t, LineBatch& batch) { batch.Append({"z\n"}); });
-    EXPECT_TRUE(failure.m_lOsError == ENOSPC || !full.Close());
-}
-
-TEST_F(SafeFile, ReplacesOnlyWhenComplete) {
-    const std::string target = path("out.txt");
-    ASSERT_TRUE(save(target, "a\nb\n"));
-    EXPECT_EQ(test::ReadFile(target), test::Hex("61 0d 0a 62 0d 0a"));
-    chmod(target.c_str(), 0640);
-    ASSERT_TRUE(save(target, "c"));
-    EXPECT_EQ(test::ReadFile(target), test::Hex("63"));
-    struct stat st {};
-    stat(target.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file keeps its mode
-    EXPECT_EQ(entries(), 1u);             // no temporary file left behind
-
-    // A write that fails leaves the old file as it was.
-    {
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::modeReplaceOnClose));
-        f.WriteString("partial");
-        f.Abort();
-    }
-    EXPECT_EQ(test::ReadFile(target), test::Hex("63"));
-    EXPECT_EQ(entries(), 1u);
-
-    // A device is written directly and is never replaced.
-    EXPECT_FALSE(save("/dev/full", "x"));
-    struct stat dev {};
-    ASSERT_EQ(stat("/dev/full", &dev), 0);
-    EXPECT_TRUE(S_ISCHR(dev.st_mode));
-
-    // A folder that can't hold the file.
-    EXPECT_FALSE(save(path("out.txt/inner.txt"), "x"));
-    EXPECT_FALSE(save(path("no/such/folder.txt"), "x"));
-}
-
-std::string Text(const std::vector<BYTE>& bytes) { return {bytes.begin(), bytes.end()}; }
-
-// What replaces a file takes over what the old file had: its mode, its owner
-// (root may give any; a user keeps their own), and a symbolic link stays a
-// link to the file that now has the new text.  A new file gets the mode the
-// umask leaves.  No other file stays behind.
-TEST_F(SafeFile, ReplacedFileKeepsModeOwnerAndLinks) {
-    const std::string target = dir.write("real.txt", test::Hex("6f 6c 64"));
-    ASSERT_EQ(chmod(target.c_str(), 0604), 0);
-    const bool root = geteuid() == 0;
-    const uid_t owner = root ? 65534 : geteuid();
-    const gid_t group = root ? 65534 : getegid();
-    if (root) {
-        ASSERT_EQ(chown(target.c_str(), owner, group), 0);
-    }
-    ASSERT_EQ(symlink("real.txt", path("link.txt").c_str()), 0);
-    ASSERT_TRUE(save(path("link.txt"), "new\n"));
-
-    struct stat st {};
-    ASSERT_EQ(lstat(path("link.txt").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    ASSERT_EQ(stat(target.c_str(), &st), 0);
-    EXPECT_EQ(Text(test::ReadFile(target)), "new\r\n");
-    EXPECT_EQ(st.st_mode & 07777, 0604u);
-    EXPECT_EQ(st.st_uid, owner);
-    EXPECT_EQ(st.st_gid, group);
-    EXPECT_EQ(entries(), 2u);
-
-    const mode_t mask = umask(022);
-    ASSERT_TRUE(save(path("fresh.txt"), ""));
-    umask(mask);
-    ASSERT_EQ(stat(path("fresh.txt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
-    EXPECT_EQ(entries(), 3u);
-}
-
-// A file that can't be written, or a name that can't be made, is refused at
-// the open, before any text is made, with the system's reason; nothing
-// changes.  Nothing waits for a pipe that nobody reads.
-TEST_F(SafeFile, RefusedBeforeAnythingChanges) {
-    const std::string readOnly = dir.write("read-only.txt", test::Hex("6f 6c 64"));
-    chmod(readOnly.c_str(), 0444);
-    const std::string plain = dir.write("plain", test::Hex("00"));
-    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
-    struct Case {
-        const char* what;
-        std::string path;
-        int error;
-        const char* reason;  // UTF-8
-        bool asUser = false;  // root may write anything
-    };
-    const Case cases[] = {
-        {"a read-only file", readOnly, EACCES, "許可がありません", true},
-        {"a name too long", path("") + std::string(300, 'n') + ".txt", ENAMETOOLONG, "ファイル名が長すぎます"},
-        {"a folder", dir.path().string(), EISDIR, "フォルダです"},
-        {"a file taken for a folder", plain + "/listing.txt", ENOTDIR, "パスの途中にフォルダでないものがあります"},
-        {"a missing folder", path("no/such.txt"), ENOENT, "そのようなファイルやフォルダはありません"},
-        {"a pipe nobody reads", path("pipe"), ENXIO, "読み手のいないパイプか、無いデバイスです"},
-        // Shift-JIS bytes where the file system's names are UTF-8.
-        {"a name not in the system's encoding", path("\x83\x7c.txt"), EILSEQ,
-         "ファイル名にこのシステムで表せない文字があります"},
-    };
-    const size_t before = entries();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.asUser && geteuid() == 0) {
-            std::cout << "[ SKIPPED  ] " << c.what << ": root writes it anyway\n";
-            continue;
-        }
-        CStdioFile f;
-        CFileException error;
-        EXPECT_FALSE(f.Open(c.path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose,
-                            &error));
-        EXPECT_EQ(error.m_cause, CFileException::osError);
-        EXPECT_EQ(error.m_lOsError, c.error);
-        EXPECT_EQ(Cp932ToUnicode(error.GetReason().View()).toStdString(), c.reason);
-        EXPECT_EQ(entries(), before);
-    }
-    EXPECT_EQ(Text(test::ReadFile(readOnly)), "old");
-    EXPECT_EQ(Text(test::ReadFile(plain)), std::string(1, '\0'));
-}
-
-// A full disk fails the save and leaves the old file whole, and no file of
-// the save stays behind.
-TEST_F(SafeFile, FullDiskLeavesTheOldFile) {
-    test::SmallDisk disk(dir.path() / "disk", 256 * 1024);
-    if (disk.path().empty()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root and mount rights)";
-    const std::string target = (disk.path() / "keep.txt").string();
-    std::ofstream(target) << "old";
-    disk.fill();
-    CStdioFile f;
-    ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-    f.WriteString(std::string(100000, 'x').c_str());
-    EXPECT_FALSE(f.Close());
-    EXPECT_EQ(f.GetError().m_lOsError, ENOSPC);
-    EXPECT_EQ(Cp932ToUnicode(f.GetError().GetReason().View()), QStringLiteral("ディスクに空きがありません"));
-    EXPECT_EQ(Text(test::ReadFile(target)), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 2);
-}
-
-// A writable file in a folder that takes no new file is written in place,
-// keeping the file (its inode, so every link to it), but only once the disk
-// has room for the whole new text: on a full disk not a byte of the old
-// text changes.
-TEST_F(SafeFile, WritesInPlaceOnlyWithRoomForAll) {
-    struct Case {
-        const char* what;
-        std::string old, text;
-        bool fullDisk;
-    };
-    const Case cases[] = {
-        {"a shorter text", std::string(5000, 'o'), "new\n", false},
-        {"a longer text", "old", std::string(300000, 'n'), false},
-        {"a longer text on a full disk", "old", std::string(300000, 'n'), true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::unique_ptr<test::SmallDisk> disk;
-        std::filesystem::path folder = dir.path() / "folder";
-        if (c.fullDisk) {
-            disk = std::make_unique<test::SmallDisk>(dir.path() / "disk", 256 * 1024);
-            if (disk->path().empty()) {
-                std::cout << "[ SKIPPED  ] " << c.what << ": no tmpfs can be mounted here\n";
-                continue;
-            }
-            folder = disk->path();
-        }
-        std::filesystem::create_directories(folder / "locked");
-        const std::string target = (folder / "locked" / "keep.txt").string();
-        std::ofstream(target) << c.old;
-        if (disk) disk->fill();
-        struct stat before {};
-        ASSERT_EQ(stat(target.c_str(), &before), 0);
-        if (!test::LockFolder(folder / "locked", true)) {
-            std::cout << "[ SKIPPED  ] " << c.what << ": the folder can't be made read-only here\n";
-            continue;
-        }
-        CStdioFile f;
-        const bool opened =
-            f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::modeReplaceOnClose);
-        f.WriteString(c.text.c_str());
-        const bool closed = f.Close();
-        test::LockFolder(folder / "locked", false);
-        ASSERT_TRUE(opened);
-        struct stat after {};
-        ASSERT_EQ(stat(target.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "locked"), {}), 1);
-        if (c.fullDisk) {
-            EXPECT_FALSE(closed);
-            EXPECT_EQ(f.GetError().m_lOsError, ENOSPC);
-            EXPECT_EQ(Text(test::ReadFile(target)), c.old);
-        } else {
-            EXPECT_TRUE(closed);
-            EXPECT_EQ(Text(test::ReadFile(target)), c.text);
-        }
-        std::filesystem::remove_all(folder / "locked");
-    }
-}
-
-// When no helper thread can be started, or only some, the batches are made
-// on the threads there are, and the file is the same.
-TEST_F(SafeFile, LineBatchesAreMadeWhereThreadsAre) {
-    const auto line = [](size_t item) { return std::to_string(item) + "  y\n"; };
-    std::string expected;
-    for (size_t i = 0; i < 70000; ++i) expected += line(i);
-    for (size_t i = expected.find('\n'); i != std::string::npos; i = expected.find('\n', i + 2)) expected.insert(i, 1, '\r');
-    for (const long starts : {0L, 1L}) {
-        SCOPED_TRACE(starts);
-        platform::testing::g_threadStartsBeforeFailure = starts;
-        const std::string target = path("blocks.txt");
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-        EXPECT_FALSE(WriteLineBatches(f, true, 70000, 7, [&](size_t first, size_t end, LineBatch& batch) {
-                         for (size_t i = first; i < end; ++i) batch.Append({line(i)});
-                     }).Failed());
-        ASSERT_TRUE(f.Close());
-        const long left = platform::testing::g_threadStartsBeforeFailure.exchange(-1);
-        // Every start the seam granted was taken, and one more was asked for.
-        if (std::thread::hardware_concurrency() > 1) {
-            EXPECT_EQ(left, 0);
-        }
-        EXPECT_EQ(Text(test::ReadFile(target)), expected);
-    }
-}
-
-TEST(FileErrors, ReasonsInTheUsersLanguage) {
-    const std::pair<CFileException, const char*> cases[] = {
-        {CFileException::FromErrno(EACCES), "許可がありません"},
-        {CFileException::FromErrno(ENOSPC), "ディスクに空きがありません"},
-        {CFileException::FromErrno(EROFS), "読み出し専用のファイルシステムです"},
-        {CFileException{CFileException::notRegularFile}, "通常のファイルではありません (パイプやデバイスなど)"},
-        {CFileException{CFileException::endOfFile}, "読んでいる間にファイルが短くなりました"},
-        {CFileException::FromErrno(EHOSTDOWN), "Host is down"},  // no text of its own: the system's
-    };
-    for (const auto& [error, reason] : cases)
-        EXPECT_EQ(Cp932ToUnicode(error.GetReason().View()).toStdString(), reason);
-}
-
 // A message about a file shows its fixed text, and under it the file's path
 // and the reason, as plain text on lines of their own.
 TEST(MessageBoxes, FileMessagesSayWhichFileAndWhy) {
-    auto& seams = platform::testing::TheSeams();
+    auto& seams = hooks::testing::TheSeams();
     seams.active = false;
     QString text, detail;
     bool plain = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        text = box->text();
-        detail = box->informativeText();
-        for (const QLabel* label : box->findChildren<QLabel*>())
-            if (label->text() == detail) plain = label->textFormat() == Qt::PlainText && !label->wordWrap();
-        box->accept();
-    });
-    poll.start(5);
-    AfxFileMessageBox(test::Sjis("出力ファイルが開けません").c_str(), "/tmp/<b>曲</b>.txt", test::Sjis("許可がありません").c_str());
-    poll.stop();
+    {
+        test::ModalAnswers answers([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (!box) return false;
+            text = box->text();
+            detail = box->informativeText();
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (label->text() == detail) plain = label->textFormat() == Qt::PlainText && !label->wordWrap();
+            box->accept();
+            return true;
+        });
+        AfxFileMessageBox(test::Sjis("出力ファイルが開けません").c_str(), "/tmp/<b>曲</b>.txt",
+                          test::Sjis("許可がありません").c_str());
+        EXPECT_EQ(answers.answered(), 1);
+    }
     seams.active = true;
     EXPECT_EQ(text, QStringLiteral("出力ファイルが開けません"));
     EXPECT_EQ(detail, QStringLiteral("/tmp/<b>曲</b>.txt\n許可がありません"));
@@ -1131,13 +606,13 @@ TEST(MessageMap, RoutesToHandlersThenDefault) {
 // A handler that runs out of memory doesn't take the program with it: the
 // message says so, and the window goes on.
 TEST(MessageMap, OutOfMemoryInAHandlerIsToldAndGoesNoFurther) {
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     MapWnd w;
     w.SendMessage(WM_COMMAND, MAKEWPARAM(9, BN_CLICKED));
-    EXPECT_EQ(platform::testing::TheSeams().messageBoxes, std::vector<std::string>{test::Sjis("メモリの確保に失敗")});
+    EXPECT_EQ(hooks::testing::TheSeams().messageBoxes, std::vector<std::string>{test::Sjis("メモリの確保に失敗")});
     w.SendMessage(WM_COMMAND, MAKEWPARAM(7, BN_CLICKED));
     EXPECT_EQ(w.calls, std::vector<std::string>{"first"});
-    platform::testing::TheSeams() = {};
+    hooks::testing::TheSeams() = {};
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ using rows::kValueCell;
 QString displayText(std::string_view text, encoding::Reading reading) {
     if (text.size() <= kMaxShownBytes) return ToUnicode(text, reading);
     // Never inside a character; the whole text decides what Auto reads.
-    if (reading == encoding::Reading::Auto) reading = encoding::AutoReadingOf(text);
+    reading = encoding::ReadingOf(text, reading);
     return ToUnicode(text.substr(0, encoding::CutBefore(text, reading, kMaxShownBytes)), reading) + QChar(0x2026);
 }
 
@@ -64,7 +64,7 @@ public:
         for (; i < bytes.size() && p[i] - 1u < 0x7Fu; ++i) *m_to++ = QChar(static_cast<char16_t>(p[i]));
         if (i == bytes.size()) return;
         // Auto is decided by the whole text, whose ASCII reads the same every way.
-        if (reading == encoding::Reading::Auto) reading = encoding::AutoReadingOf(bytes);
+        reading = encoding::ReadingOf(bytes, reading);
         room(MaxUnicodeLength(bytes.size() - i));
         m_to = PutUnicode(m_to, bytes.substr(i), reading);
     }
@@ -127,7 +127,13 @@ encoding::Reading ListModel::cellReading(int row, int column) const {
     return rows::ValueReading(m_store.cell(row, kNameCell), m_texts);
 }
 
+void ListModel::setAutoFound(encoding::Reading found) {
+    m_autoFound = found;
+    if (encoding::IsAuto(m_texts)) setTextReading(encoding::Reading::Auto);
+}
+
 void ListModel::setTextReading(encoding::Reading reading) {
+    if (encoding::IsAuto(reading)) reading = encoding::AutoOf(m_autoFound);
     if (reading == m_texts) return;
     m_texts = reading;
     if (m_shown > 0 && kValueCell < columnCount())

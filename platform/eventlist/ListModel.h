@@ -45,12 +45,18 @@ public:
     // lyrics, markers, ...: smf::IsTextEventName of the row's name).  Code
     // page 932 until the user chooses otherwise; the rest of a row is the
     // program's own text, code page 932 whatever this is.
+    // Under 自動, Auto with what it found for the open file (AutoLatin1, ...).
     encoding::Reading textReading() const { return m_texts; }
-    // The file's texts read otherwise from now on.  Nothing is converted
-    // here: the view is told that the value column changed (one call, not
-    // one per row) and converts the cells it paints, as a search or a copy
-    // converts the cells it reads.
+    // The file's texts read otherwise from now on (Auto: as autoFound says).
+    // Nothing is converted here: the view is told that the value column
+    // changed (one call, not one per row) and converts the cells it paints,
+    // as a search or a copy converts the cells it reads.
     void setTextReading(encoding::Reading reading);
+    // What 自動 reads the open file's texts as (encoding::FindFileReading:
+    // Cp932, Utf8 or Latin1; Auto for no file, or no text to weigh), made
+    // once a file by whoever opens it.
+    encoding::Reading autoFound() const { return m_autoFound; }
+    void setAutoFound(encoding::Reading found);
     // The reading of a cell's bytes.
     encoding::Reading cellReading(int row, int column) const;
 
@@ -111,5 +117,6 @@ private:
     int m_shown = 0;
     bool m_flushScheduled = false;
     encoding::Reading m_texts = encoding::Reading::Cp932;
+    encoding::Reading m_autoFound = encoding::Reading::Auto;
     mutable size_t m_dataRequests = 0;
 };

@@ -8,6 +8,18 @@
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
 
+namespace {
+
+QString ReadingName(encoding::Reading reading) {
+    switch (reading) {
+    case encoding::Reading::Utf8: return QStringLiteral("UTF-8");
+    case encoding::Reading::Latin1: return QStringLiteral("Latin-1");
+    default: return QStringLiteral("Shift-JIS");
+    }
+}
+
+}  // namespace
+
 void AddTextReadingMenu(ReportView& view) {
     // Once a view, however often a model is set on it.
     static constexpr char kAdded[] = "tarvokTextReadingMenu";
@@ -32,7 +44,11 @@ void AddTextReadingMenu(ReportView& view) {
         for (const Item& item : kItems) {
             QAction* action = readings->addAction(QString::fromUtf16(item.text));
             action->setCheckable(true);
-            action->setChecked(list->textReading() == item.reading);
+            const bool autoItem = item.reading == encoding::Reading::Auto;
+            // 自動 says what it reads the open file's texts as.
+            if (autoItem && list->autoFound() != encoding::Reading::Auto)
+                action->setText(QString::fromUtf16(u"自動 (%1)(&A)").arg(ReadingName(list->autoFound())));
+            action->setChecked(autoItem ? encoding::IsAuto(list->textReading()) : list->textReading() == item.reading);
             group->addAction(action);
             const encoding::Reading reading = item.reading;
             QObject::connect(action, &QAction::triggered, list, [list, reading] { list->setTextReading(reading); });

@@ -2,7 +2,8 @@
 // The event list's choice of how the file's own texts are read: the part
 // "文字コード" of its context menu, after コピー, with one radio item for each
 // reading: Shift-JIS (code page 932, as the program starts), UTF-8, Latin-1
-// (Windows-1252 for 0x80..0x9F) and 自動 (each text as its bytes suggest).
+// (Windows-1252 for 0x80..0x9F) and 自動 (the file's texts as they together
+// suggest, which it shows once a file is open: "自動 (Latin-1)").
 // The choice is the list's model's (ListModel::setTextReading): it lasts as
 // long as the list, for the running program, and is stored nowhere.  A
 // change repaints the list from the rows as they are, with no new listing.

@@ -52,7 +52,7 @@ QString ToUnicode(std::string_view bytes, encoding::Reading reading) {
     QChar* to = start;
     for (std::size_t i = 0; i < ascii; ++i) *to++ = QChar(static_cast<char16_t>(bytes[i]));
     // Auto is decided by the whole text; its ASCII reads the same every way.
-    if (reading == encoding::Reading::Auto) reading = encoding::AutoReadingOf(bytes);
+    reading = encoding::ReadingOf(bytes, reading);
     to = PutUnicode(to, bytes.substr(ascii), reading);
     return QString(start, to - start);
 }

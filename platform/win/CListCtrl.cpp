@@ -50,6 +50,10 @@ encoding::Reading CListCtrl::TextReading() const {
     return m_pModel ? m_pModel->textReading() : encoding::Reading::Cp932;
 }
 
+void CListCtrl::SetAutoFound(encoding::Reading found) {
+    if (m_pModel) m_pModel->setAutoFound(found);
+}
+
 void CListCtrl::OnDetaching() {
     if (m_pModel) {
         if (auto* view = qobject_cast<ReportView*>(m_pWidget.data())) view->setModel(nullptr);

@@ -62,6 +62,8 @@ public:
     // How the list reads the file's own texts (its menu's 文字コード; see
     // ListModel::textReading), for what writes the rows as they are shown.
     encoding::Reading TextReading() const;
+    // What its 自動 reads the open file's texts as (ListModel::setAutoFound).
+    void SetAutoFound(encoding::Reading found);
 
     // Tells the view about rows added so far; the layer also does this by
     // itself whenever window messages are handled.

@@ -1,0 +1,313 @@
+// tarvok-list run as the user runs it (a process, its standard input,
+// output and error), on its own: what the command line and the terminal
+// add (options, exit status, encodings, a reader that goes, the durable
+// -o), its manual page, and that it loads no Qt.  Against the window's
+// listings: tests/test_cli.cpp.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/TrackFixtures.h"
+#include "tests/plain/PlainSupport.h"
+#include "tests/plain/Programs.h"
+
+namespace {
+
+using test::Hex;
+using test::Names;
+using test::Ran;
+using test::RunOptions;
+using test::RunProgram;
+using test::SameText;
+using test::Sjis;
+
+std::vector<std::string> ListCommand(std::vector<std::string> args) {
+    args.insert(args.begin(), TARVOK_LIST);
+    return args;
+}
+
+Ran List(const std::vector<std::string>& args, const RunOptions& options = {}) {
+    return RunProgram(ListCommand(args), options);
+}
+
+std::string Text(const std::vector<BYTE>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+class CliTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
+
+    test::TempDir dir;
+};
+
+// Standard input is a file like any other ("-"), pipes included, and named
+// 標準入力; a RIFF MIDI file lists as the file it wraps.  -o - is standard
+// output.
+TEST_F(CliTest, ReadsStandardInputAndRiffFiles) {
+    const std::vector<BYTE> smf = test::Smf(0, 480, {Hex("00 FF 03 02 41 42  00 90 3C 64  83 60 3C 00  00 FF 2F 00")});
+    const std::string path = dir.write("song.mid", smf);
+    const std::string listing = List({path}).out;
+    ASSERT_FALSE(listing.empty());
+    EXPECT_EQ(List({"-"}, {.input = Text(smf)}).out, listing);
+    EXPECT_EQ(List({"-o", "-", "-"}, {.input = Text(smf)}).out, listing);
+
+    std::vector<BYTE> riff = Hex("52 49 46 46 00 00 00 00 52 4D 49 44");  // RIFF, size, RMID
+    const std::vector<BYTE> data = test::Chunk("data", smf);
+    riff.insert(riff.end(), data.begin(), data.end());
+    EXPECT_EQ(List({dir.write("song.rmi", riff)}).out, listing);
+
+    const Ran text = List({path, "-"}, {.input = "this is no song, only words"});
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_EQ(text.out, "==> " + path + " <==\r\n" + listing);
+    EXPECT_EQ(text.err, "tarvok-list: 標準入力: MIDIファイルではありません (先頭が MThd ではありません)\n");
+}
+
+// The command line and the files: each case's exit status, what goes to
+// standard output, and the message on standard error.  A file that can't be
+// listed says why and leaves nothing on standard output; the other files
+// are listed.  Nothing waits for a pipe or a device.
+TEST_F(CliTest, OptionsAndRefusals) {
+    const std::string song = dir.write("song.mid", test::Smf(1, 480, {Hex("00 FF 2F 00"), Hex("00 FF 2F 00")}));
+    const std::string listing = List({"-t", "1", song}).out;
+    ASSERT_EQ(listing, "1,0  0  FF2F00:End of Track  FF2F00\r\n");
+    const std::string empty = dir.write("empty.mid", {});
+    const std::string notes = dir.write("notes.txt", Hex("68 65 6C 6C 6F 20 77 6F 72 6C 64 20 31 32 33 34"));
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // A file of 2 GiB, all a hole: too large before a byte is read.
+    const std::string large = (dir.path() / "large.mid").string();
+    {
+        const int fd = open(large.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, INT_MAX), 0);
+        close(fd);
+    }
+    const std::string missing = (dir.path() / "missing.mid").string();
+    const std::string usage =
+        "Usage: tarvok-list [OPTION]... FILE...\nTry 'tarvok-list --help' for more information.\n";
+    const auto bad = [&](const std::string& why) { return "tarvok-list: " + why + "\n" + usage; };
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;  // "*": anything but empty
+        std::string err;
+    };
+    const Case cases[] = {
+        {"no file", {}, 2, "", bad("no file named")},
+        {"an unknown option", {"--frobnicate", song}, 2, "", bad("unrecognized option '--frobnicate'")},
+        {"an unknown short option", {"-x", song}, 2, "", bad("unrecognized option '-x'")},
+        {"-t without its value", {song, "-t"}, 2, "", bad("option '-t' requires an argument")},
+        {"--track without its value", {song, "--track"}, 2, "", bad("option '--track' requires an argument")},
+        {"track 0", {"-t", "0", song}, 2, "", bad("invalid track list '0'")},
+        {"a track past 65535", {"-t", "65536", song}, 2, "", bad("invalid track list '65536'")},
+        {"an empty track in the list", {"-t", "1,,2", song}, 2, "", bad("invalid track list '1,,2'")},
+        {"a word for a track", {"--track=first", song}, 2, "", bad("invalid track list 'first'")},
+        {"an unknown encoding", {"-e", "latin1", song}, 2, "", bad("invalid encoding 'latin1' (cp932 or utf-8)")},
+        {"an unknown reading", {"--texts=ebcdic", song}, 2, "",
+         bad("invalid reading of texts 'ebcdic' (cp932, utf-8, latin1 or auto)")},
+        {"help beside an unknown option", {"--help", "--frobnicate"}, 2, "", bad("unrecognized option '--frobnicate'")},
+        {"help", {"-h"}, 0, "*", ""},
+        {"the version", {"--version"}, 0, "tarvok-list 1.00\n", ""},
+        {"a missing file", {missing}, 1, "", "tarvok-list: " + missing + ": 入力ファイルが開けません (No such file or directory)\n"},
+        {"a folder", {dir.path().string()}, 1, "",
+         "tarvok-list: " + dir.path().string() + ": 入力ファイルが開けません (Is a directory)\n"},
+        {"a pipe", {fifo}, 1, "",
+         "tarvok-list: " + fifo + ": 入力ファイルが開けません (通常のファイルではありません (パイプやデバイスなど))\n"},
+        {"a device", {"/dev/zero"}, 1, "",
+         "tarvok-list: /dev/zero: 入力ファイルが開けません (通常のファイルではありません (パイプやデバイスなど))\n"},
+        {"an empty file", {empty}, 1, "", "tarvok-list: " + empty + ": MIDIファイルではありません (ヘッダの 14 バイトに足りません)\n"},
+        {"a text file", {notes}, 1, "", "tarvok-list: " + notes + ": MIDIファイルではありません (先頭が MThd ではありません)\n"},
+        {"a file too large", {large}, 1, "",
+         "tarvok-list: " + large + ": ファイルが大きすぎます (開けるのは 2147483646 バイトまでのファイルです)\n"},
+        {"a track the file lacks", {"-t", "1,3", song}, 1, "",
+         "tarvok-list: " + song + ": そのトラックはありません (トラック 3 を指定しましたが、Track数は 2 です)\n"},
+        {"a good file and a missing one", {"-t1", song, missing}, 1, "==> " + song + " <==\r\n" + listing,
+         "tarvok-list: " + missing + ": 入力ファイルが開けません (No such file or directory)\n"},
+        {"options after the files, and --", {song, "--track", "2", "--", "-t"}, 1, "==> " + song + " <==\r\n" + listing,
+         "tarvok-list: -t: 入力ファイルが開けません (No such file or directory)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Ran ran = List(c.args);
+        EXPECT_EQ(ran.exitCode, c.exitCode);
+        if (c.out == "*") EXPECT_FALSE(ran.out.empty());
+        else EXPECT_EQ(ran.out, c.out);
+        EXPECT_EQ(ran.err, c.err);
+    }
+    EXPECT_TRUE(List({"--help"}).out.starts_with(usage.substr(0, usage.find('\n') + 1)));
+}
+
+// -e utf-8 writes every line as the window shows it: for texts that are
+// valid code page 932 (and no NUL, which is shown as a marker), exactly
+// what an independent conversion of the code page 932 lines gives (iconv),
+// with CR LF or LF alike.  The program's half-width names are converted
+// too.  --texts reads the file's texts another way; bytes that a reading
+// can't place are shown as their hex values.
+TEST_F(CliTest, Utf8LinesAreTheCp932LinesConverted) {
+    std::vector<std::string> files;
+    if (const auto corpus = test::CorpusDir(); !corpus.empty())
+        for (const auto& entry : std::filesystem::directory_iterator(corpus))
+            if (entry.path().extension() == ".mid") files.push_back(entry.path().string());
+    const std::string lyric = Sjis("さくら さくら");
+    std::vector<BYTE> track = Hex("00 FF 05");
+    track.push_back(static_cast<BYTE>(lyric.size()));
+    track.insert(track.end(), lyric.begin(), lyric.end());
+    const std::vector<BYTE> rest = Hex("00 FF 01 03 61 0A 62  00 C0 05  00 FF 2F 00");
+    track.insert(track.end(), rest.begin(), rest.end());
+    const std::string lyricFile = dir.write("lyric.mid", test::Smf(0, 480, {track}));
+    files.push_back(lyricFile);
+    std::sort(files.begin(), files.end());
+    int compared = 0;
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        for (const bool lf : {false, true}) {
+            std::vector<std::string> cp932 = {path}, utf8 = {"-e", "utf-8", path};
+            if (lf) {
+                cp932.insert(cp932.begin(), "--lf");
+                utf8.insert(utf8.begin(), "--lf");
+            }
+            const Ran bytes = List(cp932);
+            if (bytes.exitCode != 0) break;
+            const Ran converted = RunProgram({"/usr/bin/iconv", "-f", "CP932", "-t", "UTF-8"}, {.input = bytes.out});
+            // Texts that are no code page 932 (or hold a character of its
+            // user-defined area, which the window shows as bytes) are no case
+            // for an independent conversion.
+            if (converted.exitCode != 0 || converted.out.find("\xEE") != std::string::npos) break;
+            EXPECT_TRUE(SameText(List(utf8).out, converted.out));
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 2);
+    const std::string& path = lyricFile;
+    const std::string shown = List({"-e", "utf-8", "--lf", "-t", "1", path}).out;
+    EXPECT_NE(shown.find("FF05LnTx:歌詞  さくら さくら\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Cnpn:ﾌﾟﾛｸﾞﾗﾑﾁｪﾝｼﾞ  C005\n"), std::string::npos);
+    const std::string latin1 = List({"-e", "utf-8", "--texts", "latin1", "--lf", path}).out;
+    EXPECT_NE(latin1.find("FF05LnTx:歌詞  \u201A\u00B3"), std::string::npos) << latin1;  // 82 B3: ‚³
+    const std::string utf8 = List({"-e", "utf-8", "--texts=utf-8", "--lf", path}).out;
+    EXPECT_NE(utf8.find("FF05LnTx:歌詞  ‹82›‹B3›"), std::string::npos) << utf8;
+}
+
+// --texts auto reads each file's texts as the window's 自動 does: in the
+// one encoding the file's texts weigh for, file by file.
+TEST_F(CliTest, AutoTextsReadEachFileInTheEncodingItsTextsWeighFor) {
+    const auto file = [&](const char* name, const std::vector<std::string>& texts) {
+        std::vector<BYTE> track;
+        for (const std::string& t : texts) {
+            track.insert(track.end(), {0x00, 0xFF, 0x01, static_cast<BYTE>(t.size())});
+            track.insert(track.end(), t.begin(), t.end());
+        }
+        const std::vector<BYTE> end = Hex("00 FF 2F 00");
+        track.insert(track.end(), end.begin(), end.end());
+        return dir.write(name, test::Smf(0, 480, {track}));
+    };
+    const std::string latin1 = file("latin1.mid", {"Copyright \xa9 2002", "Sp\xe5r 1", "Z\xfcrich"});
+    const std::string cp932 = file("cp932.mid", {"\xcb\xdf\xb1\xc9", "\xa9"});
+    const Ran ran = List({"-e", "utf-8", "--texts", "auto", "--lf", "--rows-only", latin1, cp932});
+    EXPECT_EQ(ran.exitCode, 0);
+    for (const char* shown : {"  Copyright © 2002\n", "  Spår 1\n", "  Zürich\n", "  ﾋﾟｱﾉ\n", "  ｩ\n"})
+        EXPECT_NE(ran.out.find(shown), std::string::npos) << shown << "\n" << ran.out;
+}
+
+// A reader that goes away (`| head`) ends tarvok-list at once and quietly,
+// as it ends cat: by SIGPIPE, whose status a shell gives as 141, even where
+// the program was started with SIGPIPE ignored; nothing on standard error.
+TEST_F(CliTest, EndsQuietlyWhenTheReaderGoes) {
+    const std::string path = dir.write("long.mid", test::Smf(0, 480, {test::WellFormedTrack(3, 300000)}));
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE as a shell leaves it");
+        const Ran ran = List({path}, {.input = {}, .pipeIgnored = ignored, .closeOutputAfter = 100});
+        EXPECT_EQ(ran.signal, SIGPIPE);
+        EXPECT_EQ(ran.err, "");
+        EXPECT_GE(ran.out.size(), 100u);
+    }
+}
+
+// -o writes as the window saves: the listing replaces the old file whole,
+// which keeps its mode and the symbolic link to it, and nothing else stays
+// behind; a file that can't be made is refused before anything is read; a
+// listing with a file that could not be listed, or a disk that fills up,
+// leaves the old file as it was.
+TEST_F(CliTest, OutputFileIsSavedAsTheWindowSaves) {
+    const std::string song = dir.write("song.mid", test::Smf(0, 480, {test::WellFormedTrack(4, 20000)}));
+    const std::string listing = List({song}).out;
+    ASSERT_GT(listing.size(), 100000u);
+    const std::filesystem::path folder = dir.path() / "out";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path target = folder / "listing.txt";
+    std::ofstream(target) << "old";
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("listing.txt", (folder / "link.txt").c_str()), 0);
+
+    Ran ran = List({"-o", (folder / "link.txt").string(), song});
+    EXPECT_EQ(ran.exitCode, 0) << ran.err;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_TRUE(SameText(Text(test::ReadFile(target)), listing));
+    struct stat st {};
+    ASSERT_EQ(lstat((folder / "link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"link.txt", "listing.txt"}));
+
+    std::ofstream(target, std::ios::trunc) << "old";
+    ran = List({"--output", target.string(), song, (dir.path() / "missing.mid").string()});
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_EQ(Text(test::ReadFile(target)), "old");
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"link.txt", "listing.txt"}));
+
+    const std::string nowhere = (dir.path() / "no" / "such.txt").string();
+    ran = List({"-o", nowhere, "/dev/zero"});
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_EQ(ran.err, "tarvok-list: " + nowhere + ": 出力ファイルが開けません (No such file or directory)\n");
+
+    test::SmallDisk disk(dir.path() / "disk", 64 * 1024);
+    if (disk.path().empty()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root and mount rights)";
+    const std::filesystem::path full = disk.path() / "keep.txt";
+    std::ofstream(full) << "old";
+    ran = List({"-o", full.string(), song});
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_EQ(ran.err, "tarvok-list: " + full.string() + ": 出力ファイルに書き込めません (No space left on device)\n");
+    EXPECT_EQ(Text(test::ReadFile(full)), "old");
+    EXPECT_EQ(Names(disk.path()), std::vector<std::string>{"keep.txt"});
+}
+
+// tarvok-list is built on the core without Qt: no Qt and no X library is
+// loaded with it.
+TEST_F(CliTest, LinksNoQtAndNoX) {
+    const Ran ldd = RunProgram({"/usr/bin/ldd", TARVOK_LIST});
+    ASSERT_TRUE(ldd.exitCode == 0 || ldd.out.find("not a dynamic executable") != std::string::npos ||
+                ldd.err.find("not a dynamic executable") != std::string::npos)
+        << ldd.err;
+    for (const char* library : {"Qt", "libX", "xcb", "libGL", "libEGL", "wayland"})
+        EXPECT_EQ(ldd.out.find(library), std::string::npos) << ldd.out;
+}
+
+// The manual page reads as one: man finds no fault in its markup, and
+// lexgrog finds its name line.
+TEST_F(CliTest, ManualPageIsWellFormed) {
+    const std::string page = TARVOK_SOURCE_DIR "/cli/tarvok-list.1";
+    if (access("/usr/bin/man", X_OK) != 0 || access("/usr/bin/lexgrog", X_OK) != 0)
+        GTEST_SKIP() << "man-db is not installed (./dev test installs it)";
+    const Ran man = RunProgram({"/usr/bin/man", "--warnings", "-l", page});
+    EXPECT_EQ(man.exitCode, 0);
+    EXPECT_EQ(man.err, "");
+    EXPECT_NE(man.out.find("tarvok-list"), std::string::npos);
+    const Ran lexgrog = RunProgram({"/usr/bin/lexgrog", page});
+    EXPECT_EQ(lexgrog.exitCode, 0) << lexgrog.err;
+    EXPECT_NE(lexgrog.out.find("\"tarvok-list - list the events of Standard MIDI Files"), std::string::npos)
+        << lexgrog.out;
+}
+
+}  // namespace
