@@ -11,9 +11,10 @@
 
 #include "app/TarvokDlg.h"
 #include "app/tools/ListTools.h"
+#include "files/Texts.h"
+#include "hooks/FailurePoints.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/FailurePoints.h"
-#include "platform/types/Texts.h"
+#include "work/OrderedWork.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr std::size_t kMemoryReserve = std::size_t{64} << 20;
 constexpr int kPagesPerMemoryCheck = 16;
 
 void CheckMemoryLeft() {
-    if (platform::MemoryLeft() < kMemoryReserve) throw std::bad_alloc();
+    if (hooks::MemoryLeft() < kMemoryReserve) throw std::bad_alloc();
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ void CTarvokDlg::OnAnalyze() {
         ListTrack(*start, left);
     } catch (const std::bad_alloc&) {
         // The rows listed so far stay, and can be saved.
-        AfxMessageBox(kOutOfMemoryText);
+        AfxMessageBox(files::kOutOfMemoryText);
     }
 
     m_listEvent.Flush();
@@ -91,7 +92,7 @@ void CTarvokDlg::ListTrack(const session::ListingStart& start, smf::RowState& le
     if (asksForMemory) CheckMemoryLeft();
     listing::TrackPages pages({m_session.file().bytes, start.bytes, start.division, m_listEvent.Store().columnCount(),
                                start.from, shape},
-                              length >= shape.threadedFrom ? listing::ListingWorkers() : 0);
+                              length >= shape.threadedFrom ? work::Workers() : 0);
 
     const BOOL modal = ContinueModal();
     const std::uint8_t* const data = m_session.file().data();

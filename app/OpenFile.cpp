@@ -34,7 +34,7 @@ void CTarvokDlg::OpenMidiFile(const CString& path) {
     // until the new one has been read whole.
     session::Loading loading = session::LoadFile(std::string(path.View()));
     if (!loading.loaded()) {
-        AfxFileMessageBox(loading.failure, path, loading.reason);
+        AfxFileMessageBox(loading.failure, path, loading.reason.c_str());
         return;
     }
     m_session.open(std::move(loading.file));

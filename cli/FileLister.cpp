@@ -3,13 +3,15 @@
 #include <climits>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "cli/ListTexts.h"
 #include "cli/StretchLines.h"
 #include "encoding/TextReading.h"
+#include "rows/RowLine.h"
 #include "rows/SavedLine.h"
-#include "rows/ShownLine.h"
+#include "work/OrderedWork.h"
 
 namespace cli {
 
@@ -17,17 +19,6 @@ void PutLine(Output& out, std::string_view bytes, const LineStyle& style) {
     out.Put(bytes);
     out.Put(style.LineEnd());
 }
-
-namespace {
-
-// A row's line as the list shows it.  Out of line: GCC 12 finds a false
-// overlap (-Wrestrict) in the line-feed replacement once it is inlined here.
-[[gnu::noinline]] void AppendShown(std::string& line, const std::string_view* cells, encoding::Reading texts,
-                                   std::string_view lineEnd) {
-    rows::AppendShownLine(line, [cells](int column) { return cells[column]; }, texts, lineEnd);
-}
-
-}  // namespace
 
 FileLister::FileLister(session::LoadedFile file, const LineStyle& style, Output& out) : m_style(style), m_out(out) {
     m_session.open(std::move(file));
@@ -55,29 +46,16 @@ void FileLister::ListTrack(int index) {
     if (!start) return;
     if (start->bytes.end - start->bytes.start >= kThreadedFrom) {
         if (std::optional<smf::RowState> after =
-                WriteLinesOnThreads(start->bytes, start->division, start->from, m_style, m_out, StretchWorkers())) {
+                WriteLinesOnThreads(start->bytes, start->division, start->from, m_style, m_out, work::Workers())) {
             m_session.endListing(std::move(*after));
             return;
         }
     }
-    if (m_style.encoding == LineEncoding::Cp932) {
-        // The saved file's lines: in text mode every line feed, those inside
-        // a text too, is CR LF.
-        const bool textMode = m_style.crlf;
-        m_session.endListing(listRows(*start, [this, textMode](const std::string_view* cells) {
-            const auto cell = [cells](int column) { return cells[column]; };
-            char* to = m_out.Room(2 * rows::SavedLineLength(cell));  // a byte may become two
-            m_out.Advance(rows::PutSavedLine(to, cell, textMode));
-        }));
-    } else {
-        std::string line;
-        const std::string_view lineEnd = m_style.LineEnd();
-        m_session.endListing(listRows(*start, [this, &line, lineEnd](const std::string_view* cells) {
-            line.clear();
-            AppendShown(line, cells, m_style.texts, lineEnd);
-            m_out.Put(line);
-        }));
-    }
+    const rows::LineForm form = m_style.Form();
+    std::string shown;
+    m_session.endListing(listRows(*start, [this, &form, &shown](const std::string_view* cells) {
+        rows::PutLine(m_out, [cells](int column) { return cells[column]; }, form, shown);
+    }));
 }
 
 int FileLister::countRows(int index) {

@@ -9,6 +9,7 @@
 // the window's saved lines (rows/SavedLine.h) or, in UTF-8, as the list
 // shows them (rows/ShownLine.h).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -14,8 +15,8 @@
 #include "cli/ListTexts.h"
 #include "cli/Messages.h"
 #include "cli/Output.h"
-#include "platform/files/CFile.h"
-#include "platform/types/Texts.h"
+#include "files/SaveFile.h"
+#include "files/Texts.h"
 #include "session/LoadedFile.h"
 
 #ifndef TARVOK_VERSION
@@ -57,13 +58,12 @@ int RunListCommand(const ListOptions& options) {
 
     // The file of -o is opened first: one that can't be written is refused
     // before anything is read.
-    CFile file;
+    files::SaveFile file;
     const bool toFile = !options.output.empty();
     if (toFile) {
-        CFileException error;
-        if (!file.Open(options.output.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary |
-                                                   CFile::modeReplaceOnClose, &error)) {
-            ReportFailure(options.output, kOutputOpenFailedText, error);
+        files::FileError error;
+        if (!file.Open(options.output.c_str(), files::LineFeeds::kAsTheyAre, &error)) {
+            ReportFailure(options.output, files::kOutputOpenFailedText, error);
             return 1;
         }
     }
@@ -84,7 +84,7 @@ int RunListCommand(const ListOptions& options) {
         // appear in order on a terminal.
         if (!loading.loaded()) {
             out->Flush();
-            ReportFailure(shown, loading.failure, loading.cause, loading.reason.View());
+            ReportFailure(shown, loading.failure, loading.cause, loading.reason);
             allListed = false;
             continue;
         }
@@ -110,7 +110,7 @@ int RunListCommand(const ListOptions& options) {
 
     const auto outputName = [&] { return toFile ? options.output : ForTerminal(kStandardOutputName); };
     if (out->Failed()) {
-        ReportFailure(outputName(), kOutputWriteFailedText, out->Error());
+        ReportFailure(outputName(), files::kOutputWriteFailedText, out->Error());
         return 1;
     }
     if (toFile) {
@@ -120,7 +120,7 @@ int RunListCommand(const ListOptions& options) {
             return 1;
         }
         if (!file.Close()) {
-            ReportFailure(outputName(), kOutputWriteFailedText, file.GetError());
+            ReportFailure(outputName(), files::kOutputWriteFailedText, file.Error());
             return 1;
         }
     }
@@ -148,7 +148,7 @@ int Main(int argc, char** argv) {
     try {
         return RunListCommand(line.options);
     } catch (const std::bad_alloc&) {
-        ReportFailure("", kOutOfMemoryText, CFileException::FromErrno(ENOMEM), "");
+        ReportFailure("", files::kOutOfMemoryText, files::FileError::FromErrno(ENOMEM), "");
         return 1;
     }
 }

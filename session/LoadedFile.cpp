@@ -4,17 +4,17 @@
 #include <new>
 #include <utility>
 
-#include "platform/types/Texts.h"
+#include "files/Texts.h"
 
 namespace session {
 
 namespace {
 
-BYTE* AllocateBuffer(std::size_t size) { return new (std::nothrow) BYTE[size]; }
+std::uint8_t* AllocateBuffer(std::size_t size) { return new (std::nothrow) std::uint8_t[size]; }
 
-AllocateSmfBuffer g_allocate = AllocateBuffer;
+files::AllocateSmfBuffer g_allocate = AllocateBuffer;
 
-Loading Taken(LoadedSmf loaded, const std::string& path) {
+Loading Taken(files::LoadedSmf loaded, const std::string& path) {
     Loading loading;
     if (!loaded.Loaded()) {
         loading.failure = loaded.failure;
@@ -35,9 +35,9 @@ Loading Taken(LoadedSmf loaded, const std::string& path) {
 // of a file that declares 65,535 tracks, the bytes of a stream).
 Loading OutOfMemory() {
     Loading loading;
-    loading.failure = kOutOfMemoryText;
-    loading.cause = CFileException::FromErrno(ENOMEM);
-    loading.reason = loading.cause.GetReason();
+    loading.failure = files::kOutOfMemoryText;
+    loading.cause = files::FileError::FromErrno(ENOMEM);
+    loading.reason = loading.cause.Reason();
     return loading;
 }
 
@@ -45,7 +45,7 @@ Loading OutOfMemory() {
 
 Loading LoadFile(const std::string& path) {
     try {
-        return Taken(LoadSmfFile(path.c_str(), g_allocate), path);
+        return Taken(files::LoadSmfFile(path.c_str(), g_allocate), path);
     } catch (const std::bad_alloc&) {
         return OutOfMemory();
     }
@@ -53,7 +53,7 @@ Loading LoadFile(const std::string& path) {
 
 Loading LoadStream(int fd, const std::string& path) {
     try {
-        return Taken(LoadSmfStream(fd, g_allocate), path);
+        return Taken(files::LoadSmfStream(fd, g_allocate), path);
     } catch (const std::bad_alloc&) {
         return OutOfMemory();
     }
@@ -61,7 +61,7 @@ Loading LoadStream(int fd, const std::string& path) {
 
 namespace testing {
 
-BuffersFrom::BuffersFrom(AllocateSmfBuffer allocate) : m_before(g_allocate) { g_allocate = allocate; }
+BuffersFrom::BuffersFrom(files::AllocateSmfBuffer allocate) : m_before(g_allocate) { g_allocate = allocate; }
 
 BuffersFrom::~BuffersFrom() { g_allocate = m_before; }
 

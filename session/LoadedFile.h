@@ -10,9 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/files/CFile.h"
-#include "platform/files/LoadSmf.h"
-#include "platform/types/CString.h"
+#include "files/FileError.h"
+#include "files/LoadSmf.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackRows.h"
 
@@ -46,8 +45,8 @@ struct Loading {
     // under it in the program's words, and the system's error where it gave
     // one (as LoadedSmf has them).
     const char* failure = nullptr;
-    CString reason;
-    CFileException cause;
+    std::string reason;
+    files::FileError cause;
 
     bool loaded() const { return failure == nullptr; }
 };
@@ -64,13 +63,13 @@ namespace testing {
 // before comes back after it.
 class BuffersFrom {
 public:
-    explicit BuffersFrom(AllocateSmfBuffer allocate);
+    explicit BuffersFrom(files::AllocateSmfBuffer allocate);
     ~BuffersFrom();
     BuffersFrom(const BuffersFrom&) = delete;
     BuffersFrom& operator=(const BuffersFrom&) = delete;
 
 private:
-    AllocateSmfBuffer m_before;
+    files::AllocateSmfBuffer m_before;
 };
 }  // namespace testing
 

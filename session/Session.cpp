@@ -30,8 +30,7 @@ std::optional<ListingStart> Session::startListing(int track) {
     if (!layout.HasBytes(chunk)) return std::nullopt;
 
     ListingStart start{m_file.trackBytes(chunk), layout.division, m_listing.left};
-    start.from.pos = static_cast<int>(chunk.start);
-    start.from.absTime = 0;
+    start.from.StartTrack(chunk.start);
     m_listing.track = track;
     m_listing.running = true;
     m_listing.carried = start.from;

@@ -18,7 +18,7 @@
 
 #include "app/TarvokDlg.h"
 #include "encoding/TextReading.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 #include "tests/WindowControls.h"
 #include "tests/TrackFixtures.h"
@@ -26,8 +26,8 @@
 
 namespace {
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 using test::Ran;
 using test::RunOptions;
@@ -70,7 +70,7 @@ struct WindowRun {
 class CliTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
-    void SetUp() override { platform::testing::UseSeams(); }
+    void SetUp() override { hooks::testing::UseSeams(); }
 
     WindowRun window(const std::string& path, const std::vector<int>& tracks) {
         WindowRun run;

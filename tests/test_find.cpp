@@ -36,7 +36,7 @@
 #include "app/tools/SearchPace.h"
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "rows/ListStore.h"
 #include "session/GoToPlace.h"
@@ -91,8 +91,11 @@ const std::vector<BYTE> kNotes = Hex(R"(
 class Tools : public ::testing::Test {
 protected:
     Tools() {
-        platform::testing::UseSeams();
-        listing::TheListingShape().frame = std::chrono::milliseconds(1);
+        hooks::testing::UseSeams();
+        // Window messages come through after every page of a listing and
+        // every block of rows a search reads, however fast the machine is:
+        // what they do (a box made active) happens the same way every time.
+        listing::TheListingShape().frame = std::chrono::milliseconds(0);
         app.m_pMainWnd = &dlg;
     }
     ~Tools() override {
@@ -107,12 +110,11 @@ protected:
     ListModel* model() { return qobject_cast<ListModel*>(view()->model()); }
     ListTools& tools() { return *dlg.GetListTools(); }
     void activate() {
-        host()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host()));
+        ASSERT_TRUE(test::Activate(host()));
     }
     // Opens bytes as a file and lists track (from 1).
     void list(const std::vector<BYTE>& bytes, int track = 1) {
-        platform::testing::AnswerFileDialog(dir.write("song.mid", bytes));
+        hooks::testing::AnswerFileDialog(dir.write("song.mid", bytes));
         dlg.OnBrowse();
         test::TrackList(dlg).SetCurSel(track - 1);
         dlg.OnAnalyze();
@@ -152,7 +154,7 @@ TEST_F(Tools, ExtraColumnsShowWhereAndWhenEachEventIs) {
         std::vector<std::vector<QString>> four;
         for (int c = 0; c < 4; ++c) four.push_back(column(c));
         const std::string savedBefore = dir.path() / "before.txt";
-        platform::testing::AnswerFileDialog(savedBefore);
+        hooks::testing::AnswerFileDialog(savedBefore);
         dlg.OnSaveResult();
 
         for (int k = 0; k < ExtraColumns::kKinds; ++k)
@@ -187,7 +189,7 @@ TEST_F(Tools, ExtraColumnsShowWhereAndWhenEachEventIs) {
         for (int r = 0; r < 5; ++r) lines += four[0][r] + "  " + four[1][r] + "  " + four[2][r] + "  " + four[3][r] + "\n";
         EXPECT_EQ(QApplication::clipboard()->text(), lines);
         const std::string savedAfter = dir.path() / "after.txt";
-        platform::testing::AnswerFileDialog(savedAfter);
+        hooks::testing::AnswerFileDialog(savedAfter);
         dlg.OnSaveResult();
         EXPECT_EQ(test::ReadFile(savedAfter), test::ReadFile(savedBefore));
 
@@ -240,31 +242,28 @@ TEST_F(Tools, ColumnsComeFromKeysAndBothMenus) {
         // the item of 時間.
         const auto choose = [&](const QString& item, const std::function<void()>& open) {
             QStringList seen;
-            QTimer timer;
-            timer.setInterval(5);
-            QObject::connect(&timer, &QTimer::timeout, [&] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (!menu || !menu->isVisible()) return;
+            test::ModalAnswers answers([&](QWidget* window) {
+                auto* menu = qobject_cast<QMenu*>(window);
+                if (!menu) return false;
                 seen.clear();  // the items of the last menu open
                 for (QAction* a : menu->actions()) {
                     if (a->menu()) {
                         // The list's menu holds the columns in a menu of their own.
                         if (!a->text().startsWith(U("列の表示"))) continue;
                         menu->setActiveAction(a);
-                        return;
+                        return true;
                     }
                     if (a->isSeparator()) continue;
                     seen << a->text() + (a->isChecked() ? "*" : "") + " " + a->shortcut().toString();
                     if (a->text().startsWith(item)) {
                         menu->setActiveAction(a);
                         QTest::keyClick(menu, Qt::Key_Return);
-                        return;
+                        return true;
                     }
                 }
+                return true;
             });
-            timer.start();
             open();
-            timer.stop();
             return seen;
         };
         const QStringList header = choose(U("時間"), [&] {
@@ -319,14 +318,20 @@ TEST_F(Tools, FindGoesDownAndUpAndWrapsRound) {
         EXPECT_EQ(view()->firstVisibleRow(), 150 - shown / 2);
         EXPECT_EQ(tools().Find()->said(), U("行 151 で見つかりました"));
 
-        // Down again: round past the end to the same row.
+        // Down again: round past the end to the same row.  The keys go to the
+        // window they are pressed in, made active as a click on it would:
+        // the find box is active once the window messages that opened it
+        // come through (in a search's pass of them, or later).
+        activate();
         QTest::keyClick(host(), Qt::Key_F3);
         EXPECT_EQ(current(), 150);
         EXPECT_TRUE(tools().Find()->said().startsWith(U("末尾を越えて先頭から検索しました"))) << tools().Find()->said().toStdString();
 
         tools().Find()->textBox()->setText(U("ﾉｰﾄon"));
+        activate();
         QTest::keyClick(host(), Qt::Key_F3, Qt::ShiftModifier);
-        EXPECT_EQ(current(), 149);
+        EXPECT_EQ(current(), 149) << tools().Find()->said().toStdString();
+        ASSERT_TRUE(test::Activate(tools().Find()));
         QTest::keyClick(tools().Find(), Qt::Key_F3, Qt::ShiftModifier);  // from the box too
         EXPECT_EQ(current(), 148);
         view()->setCurrentIndex(model()->index(0, 0));
@@ -570,10 +575,10 @@ TEST_F(Tools, EveryShownPlaceOfTheCorpusGoesToTheFirstRowThatShowsIt) {
     test::WithWindow(dlg, [&] {
         for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
             if (entry.path().extension() != ".mid") continue;
-            platform::testing::TheSeams().messageBoxes.clear();
-            platform::testing::AnswerFileDialog(entry.path().string());
+            hooks::testing::TheSeams().messageBoxes.clear();
+            hooks::testing::AnswerFileDialog(entry.path().string());
             dlg.OnBrowse();
-            if (!platform::testing::TheSeams().messageBoxes.empty()) continue;  // not a Standard MIDI File
+            if (!hooks::testing::TheSeams().messageBoxes.empty()) continue;  // not a Standard MIDI File
             for (int track = 0; track < dlg.GetSession().file().layout.tracks; ++track) {
                 SCOPED_TRACE(entry.path().filename().string() + ", track " + std::to_string(track + 1));
                 goToEachCell(track);

@@ -109,9 +109,9 @@ TEST(Session, OneLoadMakesTheFileOrSaysWhyNot) {
     const session::Loading missing = session::LoadFile((dir.path() / "none.mid").string());
     EXPECT_FALSE(missing.loaded());
     EXPECT_FALSE(missing.file.loaded());
-    EXPECT_EQ(missing.cause.m_cause, CFileException::osError);
+    EXPECT_EQ(missing.cause.cause, files::FileError::kSystem);
     {
-        const session::testing::BuffersFrom refused([](std::size_t) -> BYTE* { return nullptr; });
+        const session::testing::BuffersFrom refused([](std::size_t) -> std::uint8_t* { return nullptr; });
         const session::Loading none = session::LoadFile(path);
         EXPECT_FALSE(none.loaded());
         EXPECT_EQ(std::string(none.failure), test::Sjis("メモリの確保に失敗"));

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -21,12 +20,12 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 #include "tests/WindowControls.h"
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 
 namespace {
@@ -81,10 +80,11 @@ std::string Lines(CTarvokDlg& dlg, int rows) {
 class Stress : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         // The acts come one a pass of window messages: a listing lets them
-        // through every millisecond here, many times however fast it is.
-        listing::TheListingShape().frame = std::chrono::milliseconds(1);
+        // through after every page here (a frame of 0), hundreds of times
+        // however fast the machine makes its rows.
+        listing::TheListingShape().frame = std::chrono::milliseconds(0);
         longPath = dir.write("long.mid", LongFile());
         shortPath = dir.write("short.mid", test::Smf(0, 480, {Hex("00 C0 05  00 FF 2F 00")}));
     }
@@ -120,6 +120,7 @@ protected:
         TheSeams().fileAnswers.clear();
 
         CTarvokDlg dlg;
+        QObject acts;  // the acts are queued on it: those still queued go with it
         std::vector<Saved> saved;
         size_t next = 0;
         bool closed = false, replaced = false;
@@ -161,14 +162,14 @@ protected:
                 dlg.OnAnalyze();
                 break;
             }
-            QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&acts, step, Qt::QueuedConnection);
         };
 
-        QTimer::singleShot(0, [&] {
+        const INT_PTR result = test::RunModal(dlg, [&] {
             AnswerFileDialog(longPath);
             dlg.OnBrowse();
             test::TrackList(dlg).SetCurSel(0);
-            QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&acts, step, Qt::QueuedConnection);
             dlg.OnAnalyze();
             EXPECT_FALSE(dlg.GetSession().listing().running);
             EXPECT_EQ(test::Progress(dlg).GetPos(), 0);
@@ -178,7 +179,6 @@ protected:
                 dlg.EndDialog(IDOK);
             }
         });
-        const INT_PTR result = dlg.DoModal();
         // Acts still queued see no listing and do nothing.
         QCoreApplication::processEvents();
 
