@@ -36,9 +36,8 @@ void Cells::Make(const Picture& picture, const View& view, const Shown& shown) {
     const double from = std::max(0.0, std::floor(view.startTick));
     const double to = std::ceil(view.TickOf(m_columns));
     if (!(to > from)) return;
-    const double inverse = 1.0 / view.ticksPerColumn;
-    const double start = view.startTick;
     const int lastColumn = m_columns - 1;
+    const double perColumn = 1.0 / view.ticksPerColumn;
     // Each note's row by its key and channel (the low 11 bits of its info),
     // -1 for a channel not shown or a key outside the view: one look-up for
     // both.
@@ -55,19 +54,9 @@ void Cells::Make(const Picture& picture, const View& view, const Shown& shown) {
             const int row = rowOf[bits.info & 0x7FF];
             if (row < 0) return true;
             ++inView;
-            const double x0f = (tick - start) * inverse;
-            const double x1f = (static_cast<double>(end) - start) * inverse;
-            const int x0 = x0f <= 0 ? 0 : static_cast<int>(x0f);
+            const ColumnSpan span = SpanOf(view, perColumn, tick, end);
+            const int x0 = span.first, x1 = span.last;
             if (x0 > lastColumn) return true;
-            // The column of the note's last tick: x1f rounded up, less one
-            // (without std::ceil, a call where the processor has no
-            // rounding instruction).
-            int x1 = lastColumn;
-            if (x1f < m_columns) {
-                x1 = static_cast<int>(x1f);
-                if (x1 == x1f) --x1;
-                if (x1 < x0) x1 = x0;
-            }
             std::int32_t* next = m_next.data() + stride * static_cast<std::size_t>(row);
             // All of the note's cells filled by later notes: most notes, far
             // out, where a column holds many.
@@ -80,7 +69,7 @@ void Cells::Make(const Picture& picture, const View& view, const Shown& shown) {
                                                           (open ? cell::kOpen : 0));
             std::uint16_t* cells = m_cells.data() + static_cast<std::size_t>(row) * m_columns;
             std::int32_t x = FreeFrom(next, x0);
-            if (x == x0 && x0f >= 0 && x1 - x0 >= 2) {
+            if (x == x0 && span.startsHere && x1 - x0 >= 2) {
                 cells[x] = value | cell::kStart;
                 next[x] = x + 1;
                 x = FreeFrom(next, x + 1);
@@ -98,7 +87,7 @@ void Cells::Make(const Picture& picture, const View& view, const Shown& shown) {
                 next[y] = x;
                 y = up;
             }
-            if (open && x1f <= m_columns) m_openEnds[static_cast<std::size_t>(row)] =
+            if (open && view.ColumnOf(static_cast<double>(end), perColumn) <= m_columns) m_openEnds[static_cast<std::size_t>(row)] =
                 std::max(m_openEnds[static_cast<std::size_t>(row)], x1);
             return true;
         });

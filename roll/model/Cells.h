@@ -32,8 +32,11 @@ struct View {
     int lowKey = 0;  // the bottom row's key
     int highKey = 127;  // the top row's (row 0)
     int Rows() const { return highKey - lowKey + 1; }
-    // The column that holds tick (may be outside [0, columns)).
-    double ColumnOf(double tick) const { return (tick - startTick) / ticksPerColumn; }
+    // The column that holds tick (may be outside [0, columns)), with
+    // perColumn = 1 / ticksPerColumn: a product, not a quotient, in the
+    // loop over every note.
+    double ColumnOf(double tick, double perColumn) const { return (tick - startTick) * perColumn; }
+    double ColumnOf(double tick) const { return ColumnOf(tick, 1.0 / ticksPerColumn); }
     double TickOf(double column) const { return startTick + column * ticksPerColumn; }
     bool operator==(const View&) const = default;
 };
@@ -62,6 +65,32 @@ constexpr std::uint16_t kStart = 0x0100;
 inline int Colour(std::uint16_t c) { return c & kColourMask; }
 inline int Shade(std::uint16_t c) { return (c & kShadeMask) >> kShadeShift; }
 }  // namespace cell
+
+// The columns a note of ticks [tick, end) covers in a view (perColumn as
+// for View::ColumnOf): first to last,
+// none where first is past the view's last column; startsHere when its
+// note-on is in view.  What Cells::Make draws each note over, and what a
+// question about a column asks.
+struct ColumnSpan {
+    int first;
+    int last;
+    bool startsHere;
+};
+inline ColumnSpan SpanOf(const View& view, double perColumn, std::uint32_t tick, std::uint64_t end) {
+    const double x0f = view.ColumnOf(tick, perColumn);
+    const double x1f = view.ColumnOf(static_cast<double>(end), perColumn);
+    const int lastColumn = view.columns - 1;
+    const int x0 = x0f <= 0 ? 0 : x0f >= view.columns ? view.columns : static_cast<int>(x0f);
+    // x1f rounded up, less one (without std::ceil, a call where the
+    // processor has no rounding instruction).
+    int x1 = lastColumn;
+    if (x1f < view.columns) {
+        x1 = x1f <= 0 ? -1 : static_cast<int>(x1f);
+        if (x1 == x1f) --x1;
+        if (x1 < x0) x1 = x0;
+    }
+    return {x0, x1, x0f >= 0};
+}
 
 class Cells {
 public:
