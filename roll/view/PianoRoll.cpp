@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -44,6 +45,8 @@ constexpr int kBeatSpacing = 6;
 constexpr int kLeastKeys = 12;
 // The notes' strip is at least one pixel a key, for all 128.
 constexpr int kLeastNotesHeight = 128;
+// The stripes of a note never closed: two pixels in this many.
+constexpr int kStripePeriod = 6;
 
 bool IsBlackKey(int key) {
     const int k = key % 12;
@@ -95,6 +98,7 @@ PianoRoll::PianoRoll(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(false);
     setAccessibleName(QString::fromUtf16(u"ピアノロール"));
     m_colours = roll::RollColours::Of(palette());
+    measureFont();
     syncScrollBar();
 }
 
@@ -233,8 +237,12 @@ QRect PianoRoll::notesRect() const {
     return viewport()->rect().adjusted(gutterWidth(), rulerHeight(), 0, 0);
 }
 
-int PianoRoll::gutterWidth() const { return fontMetrics().horizontalAdvance(QStringLiteral("C#-1")) + 10; }
-int PianoRoll::rulerHeight() const { return 2 * (fontMetrics().height() + 2); }
+// Measured once a font: every x of a tick asks for the notes' strip.
+void PianoRoll::measureFont() {
+    const QFontMetrics metrics = fontMetrics();
+    m_gutterWidth = metrics.horizontalAdvance(QStringLiteral("C#-1")) + 10;
+    m_rulerHeight = 2 * (metrics.height() + 2);
+}
 
 double PianoRoll::span() const { return m_picture ? std::max<double>(1, static_cast<double>(m_picture->EndTick())) : 1; }
 
@@ -397,6 +405,7 @@ void PianoRoll::makeImage() {
     const int keys = view.Rows();
     std::vector<QRgb> line(static_cast<std::size_t>(view.columns));
     std::vector<QRgb> emptyLine(static_cast<std::size_t>(view.columns));
+    std::array<std::vector<QRgb>, kStripePeriod> stripedLines;
     for (int r = 0; r < keys; ++r) {
         const int top = rowTop(r) - notes.top(), bottom = rowTop(r + 1) - notes.top();
         if (bottom <= top) continue;
@@ -416,22 +425,27 @@ void PianoRoll::makeImage() {
             line[static_cast<std::size_t>(x)] = (cell & roll::cell::kStart) ? c.noteStart[colour][shade] : c.note[colour][shade];
             open |= (cell & roll::cell::kOpen) != 0;
         }
+        // The stripes of notes never closed run down to the left, two pixels
+        // in six: a pixel line's stripes follow from its y modulo 6, so each
+        // of those six lines is made once a key and copied.
+        if (open) {
+            for (int phase = 0; phase < kStripePeriod; ++phase) {
+                std::vector<QRgb>& striped = stripedLines[static_cast<std::size_t>(phase)];
+                striped = line;
+                for (int x = 0, k = phase; x < view.columns; ++x, k = k + 1 == kStripePeriod ? 0 : k + 1) {
+                    const std::uint16_t cell = cells[x];
+                    if (k < 2 && (cell & roll::cell::kOpen) && !(cell & roll::cell::kStart))
+                        striped[static_cast<std::size_t>(x)] = c.openStripe[static_cast<std::size_t>(roll::cell::Colour(cell))]
+                                                                          [static_cast<std::size_t>(roll::cell::Shade(cell))];
+                }
+            }
+        }
         const int noteBottom = bottom - top >= 4 ? bottom - 1 : bottom;
         const std::size_t bytes = static_cast<std::size_t>(view.columns) * sizeof(QRgb);
         for (int y = top; y < bottom; ++y) {
-            auto* pixels = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-            if (y >= noteBottom) {
-                std::memcpy(pixels, emptyLine.data(), bytes);
-                continue;
-            }
-            std::memcpy(pixels, line.data(), bytes);
-            if (!open) continue;
-            for (int x = 0; x < view.columns; ++x) {
-                const std::uint16_t cell = cells[x];
-                if ((cell & roll::cell::kOpen) && !(cell & roll::cell::kStart) && (x + y) % 6 < 2)
-                    pixels[x] = c.openStripe[static_cast<std::size_t>(roll::cell::Colour(cell))]
-                                            [static_cast<std::size_t>(roll::cell::Shade(cell))];
-            }
+            const std::vector<QRgb>& source =
+                y >= noteBottom ? emptyLine : open ? stripedLines[static_cast<std::size_t>(y % kStripePeriod)] : line;
+            std::memcpy(m_image.scanLine(y), source.data(), bytes);
         }
     }
 }
@@ -565,16 +579,23 @@ void PianoRoll::paintMarks(QPainter& p, const QRect& notes) {
     if (!shown || m_marks.empty()) return;
     const int lineHeight = rulerHeight() / 2;
     const QFontMetrics metrics = fontMetrics();
-    const double from = m_start, to = tickAtX(notes.right() + 1);
-    auto at = std::lower_bound(m_marks.begin(), m_marks.end(), from,
-                               [](const Mark& m, double t) { return static_cast<double>(m.tick) < t; });
-    int lastX = INT_MIN, freeFrom = notes.left();
+    const double to = tickAtX(notes.right() + 1);
+    const auto firstAtOrAfter = [this](double tick) {
+        return std::lower_bound(m_marks.begin(), m_marks.end(), tick,
+                                [](const Mark& m, double t) { return static_cast<double>(m.tick) < t; });
+    };
+    int freeFrom = notes.left();
     QVector<QLine> ticks;
-    for (; at != m_marks.end() && static_cast<double>(at->tick) < to; ++at) {
+    // A column at a time: far out, tens of thousands of marks share the
+    // strip's columns, and each column's first is enough.
+    for (auto at = firstAtOrAfter(m_start); at != m_marks.end() && static_cast<double>(at->tick) < to;) {
         const int x = xOfTick(at->tick);
-        if (x != lastX) ticks.append(QLine(x, notes.top() - 4, x, notes.top() - 1));
-        lastX = x;
-        if (x < freeFrom) continue;
+        ticks.append(QLine(x, notes.top() - 4, x, notes.top() - 1));
+        const auto next = firstAtOrAfter(std::max(tickAtX(x + 1), static_cast<double>(at->tick) + 1));
+        if (x < freeFrom) {
+            at = next;
+            continue;
+        }
         // Every mark at this tick, in one label.
         QString label;
         for (auto same = at; same != m_marks.end() && same->tick == at->tick; ++same) {
@@ -588,6 +609,7 @@ void PianoRoll::paintMarks(QPainter& p, const QRect& notes) {
         const int width = metrics.horizontalAdvance(label);
         p.drawText(QRect(x + 2, lineHeight, width + 2, lineHeight - 2), Qt::AlignLeft | Qt::AlignVCenter, label);
         freeFrom = x + 2 + width + 6;
+        at = next;
     }
     p.setPen(m_colours.octaveLine);
     p.drawLines(ticks);
@@ -880,6 +902,7 @@ void PianoRoll::changeEvent(QEvent* event) {
         ++m_paletteSerial;
         viewport()->update();
     } else if (event->type() == QEvent::FontChange) {
+        measureFont();
         setView(m_start, m_fit ? fitTicksPerPixel() : m_tpp);
     }
 }

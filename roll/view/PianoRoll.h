@@ -169,8 +169,9 @@ private:
     void showCursorText();
     void fillMenu(QMenu& menu);
     void saveWithDialog();
-    int gutterWidth() const;
-    int rulerHeight() const;
+    void measureFont();
+    int gutterWidth() const { return m_gutterWidth; }
+    int rulerHeight() const { return m_rulerHeight; }
 
     std::shared_ptr<const roll::Picture> m_picture;
     std::shared_ptr<const roll::ListRows> m_rows;
@@ -197,6 +198,9 @@ private:
     long long m_barStep = 1;
     roll::RollColours m_colours;
     int m_paletteSerial = 0;
+
+    int m_gutterWidth = 0;  // the key names' strip
+    int m_rulerHeight = 0;  // the bar numbers' and marks' strip
 
     std::function<QString(const QString&)> m_askPath;
     std::function<void(const QString&, const QString&)> m_tell;
