@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/hooks/FailurePoints.h"
+#include "roll/model/BarLines.h"
 #include "roll/model/Cells.h"
 #include "roll/model/ListRows.h"
 #include "roll/model/Picture.h"
@@ -317,6 +318,47 @@ TEST(RollCells, AsNotesPaintedInRowOrder) {
         ASSERT_EQ(CellsOf(cells), Painted(notes, view, shown))
             << "trial " << trial << ": start " << view.startTick << ", " << view.ticksPerColumn << " ticks a column";
     }
+}
+
+// Bar lines under the time signatures: each bar's and its beats' where they
+// stand apart, every fourth bar's far out (counted from bar 1), none
+// without a meter.
+TEST(RollBarLines, UnderTheTimeSignatures) {
+    // 96 ticks a quarter: 4/4, then 3/4 from bar 3 (tick 768).
+    const smf::MeterMap meter = smf::MeterMap::OfDivision(96, {{768, 3, 2}});
+    roll::View view{0, 1, 1920, 60, 71};
+    roll::BarLines lines = roll::BarLinesOf(meter, view, 4, 6);
+    ASSERT_GE(lines.bars.size(), 4u);
+    EXPECT_EQ(lines.step, 1);
+    const std::uint64_t ticks[] = {0, 384, 768, 1056};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines.bars[i].tick, ticks[i]);
+        EXPECT_EQ(lines.bars[i].bar, static_cast<long long>(i) + 1);
+        EXPECT_EQ(lines.columns[ticks[i]], 2) << ticks[i];
+    }
+    EXPECT_EQ(lines.columns[96], 1);   // a beat of 4/4
+    EXPECT_EQ(lines.columns[864], 1);  // a beat of 3/4
+    EXPECT_EQ(lines.columns[97], 0);
+    // Beats 3 columns apart: no beat lines.
+    view.ticksPerColumn = 32;
+    lines = roll::BarLinesOf(meter, view, 4, 6);
+    EXPECT_EQ(lines.columns[3], 0);
+    EXPECT_EQ(lines.columns[12], 2);  // bar 2 at tick 384
+    // Scrolled into bar 2: the lines from bar 3 on.
+    view = {500, 1, 1000, 60, 71};
+    lines = roll::BarLinesOf(meter, view, 4, 6);
+    ASSERT_FALSE(lines.bars.empty());
+    EXPECT_EQ(lines.bars[0].bar, 3);
+    EXPECT_EQ(lines.columns[768 - 500], 2);
+    // 1,000 bars of 4/4 over 1,920 columns: every fourth bar's line.
+    const smf::MeterMap fourFour = smf::MeterMap::OfDivision(96, {});
+    view = {0, 200, 1920, 60, 71};
+    lines = roll::BarLinesOf(fourFour, view, 4, 6);
+    EXPECT_EQ(lines.step, 4);
+    ASSERT_GE(lines.bars.size(), 3u);
+    EXPECT_EQ(lines.bars[1].bar, 5);
+    EXPECT_EQ(lines.bars[1].tick, 4u * 384);
+    EXPECT_TRUE(roll::BarLinesOf(smf::MeterMap(), view, 4, 6).bars.empty());
 }
 
 // ---------------------------------------------------------------------------

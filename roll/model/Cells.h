@@ -10,8 +10,11 @@
 // a disjoint-set forest with path halving).  So a column is as dense as its
 // notes at any zoom, and the cost is the notes in view plus the cells, not
 // the notes' lengths in pixels: a note never closed spans every column
-// after its start.  Notes that no note of their block reaches into view
-// from are not looked at (roll::Picture::ForEachBackward).
+// after its start.  For a million notes, 4.45 ms for the whole track where
+// looking at every cell of every note's span took 187 ms, 1.55 ms against
+// 345 ms at the closest zoom (bench/NOTES.md, "The piano roll").  Notes
+// that no note of their block reaches into view from are not looked at
+// (roll::Picture::ForEachBackward).
 //
 // Plain C++; made on the caller's thread, kept for the paints until the
 // view changes.

@@ -61,6 +61,7 @@ void PictureBuilder::Add(const smf::Note& note, int track) {
                        (step << Picture::kStepShift));
     if (!m_gates) p.m_ownLengths.push_back(note.gate.closed ? std::min(note.gate.length, Picture::kOpen - 1) : Picture::kOpen);
     if (!note.gate.closed) ++p.m_openNotes;
+    track = std::clamp(track, 0, 0xFFFF);  // a file holds at most 65,535 tracks
     if (track != 0 && p.m_tracks.empty()) p.m_tracks.assign(index, 0);
     if (!p.m_tracks.empty()) p.m_tracks.push_back(static_cast<std::uint16_t>(track));
     SetTrackEnd(track, note.tick);

@@ -108,7 +108,9 @@ public:
     // Calls each(note, tick, end, bits) for every note that sounds in ticks
     // [from, to), the last in row order first, and stops when each returns
     // false.  end is past its last tick (a note of no length sounds for a
-    // tick).  Notes of blocks that no note reaches from are never looked at.
+    // tick).  Notes of blocks that no note reaches from are never looked at
+    // (zoomed in at the start of a million notes, 3 notes looked at and
+    // 0.016 ms, where a walk over every note takes 0.9 ms: bench/NOTES.md).
     template <class Each>
     void ForEachBackward(std::uint64_t from, std::uint64_t to, Each&& each) const;
 

@@ -237,7 +237,9 @@ QRect PianoRoll::notesRect() const {
     return viewport()->rect().adjusted(gutterWidth(), rulerHeight(), 0, 0);
 }
 
-// Measured once a font: every x of a tick asks for the notes' strip.
+// Measured once a font: every x of a tick asks for the notes' strip (with
+// the font measured each time, 76 ms against 1.6 ms for a paint of a
+// million notes and their 74,723 marks: bench/NOTES.md).
 void PianoRoll::measureFont() {
     const QFontMetrics metrics = fontMetrics();
     m_gutterWidth = metrics.horizontalAdvance(QStringLiteral("C#-1")) + 10;
@@ -363,40 +365,8 @@ void PianoRoll::makeImage() {
 
     // The bar lines, and the beat lines where they stand far enough apart,
     // as each column's background under the notes.
-    std::vector<std::uint8_t> lines(static_cast<std::size_t>(view.columns), 0);
-    m_bars.clear();
-    m_barStep = 1;
-    const smf::MeterMap& meter = m_picture->Timing().timing.meter;
-    if (meter.Known() && view.columns > 0) {
-        const auto clampTick = [](double t) {
-            return static_cast<std::uint32_t>(std::clamp(t, 0.0, static_cast<double>(UINT32_MAX)));
-        };
-        const long long first = meter.At(clampTick(view.startTick)).bar;
-        const long long last = meter.At(clampTick(view.TickOf(view.columns))).bar;
-        while ((last - first + 1) / m_barStep * kBarSpacing > view.columns && m_barStep < (1LL << 40)) m_barStep *= 2;
-        const auto mark = [&](std::uint64_t tick, std::uint8_t kind) {
-            const double x = std::floor(view.ColumnOf(static_cast<double>(tick)));
-            if (x >= 0 && x < view.columns) {
-                std::uint8_t& line = lines[static_cast<std::size_t>(x)];
-                line = std::max(line, kind);
-            }
-        };
-        for (long long bar = first - (first - 1) % m_barStep; bar <= last + m_barStep; bar += m_barStep) {
-            const std::uint64_t tick = meter.TickOf(bar, 1, 0);
-            if (tick >= smf::kNoTick || tick > view.TickOf(view.columns)) break;
-            m_bars.push_back({tick, bar});
-            mark(tick, 2);
-            if (m_barStep != 1) continue;
-            const std::uint64_t next = meter.TickOf(bar + 1, 1, 0);
-            const std::uint64_t second = meter.TickOf(bar, 2, 0);
-            if (second >= next || (second - tick) / view.ticksPerColumn < kBeatSpacing) continue;
-            for (long long beat = 2; beat <= 256; ++beat) {
-                const std::uint64_t at = meter.TickOf(bar, beat, 0);
-                if (at >= next) break;
-                mark(at, 1);
-            }
-        }
-    }
+    m_bars = roll::BarLinesOf(m_picture->Timing().timing.meter, view, kBarSpacing, kBeatSpacing);
+    const std::vector<std::uint8_t>& lines = m_bars.columns;
 
     // Each key's rows of pixels: its cells' colours, the last row left
     // empty where a key is four pixels or more tall, so that the notes of
@@ -427,7 +397,9 @@ void PianoRoll::makeImage() {
         }
         // The stripes of notes never closed run down to the left, two pixels
         // in six: a pixel line's stripes follow from its y modulo 6, so each
-        // of those six lines is made once a key and copied.
+        // of those six lines is made once a key and copied (4.38 ms against
+        // 9.06 ms for a paint where nearly every cell is such a note's:
+        // bench/NOTES.md).
         if (open) {
             for (int phase = 0; phase < kStripePeriod; ++phase) {
                 std::vector<QRgb>& striped = stripedLines[static_cast<std::size_t>(phase)];
@@ -554,14 +526,15 @@ void PianoRoll::paintRuler(QPainter& p, const QRect& notes) {
     // number needs, so that the numbers counted run in even steps.
     p.setPen(m_colours.text);
     const QFontMetrics metrics = fontMetrics();
-    long long labelStep = m_barStep;
-    if (m_bars.size() >= 2) {
-        const double barWidth = static_cast<double>(notes.width()) / static_cast<double>(m_bars.size());
-        const int widest = metrics.horizontalAdvance(QString::number(m_bars.back().second)) + 8;
-        while (labelStep / m_barStep * barWidth < widest && labelStep < (1LL << 50)) labelStep *= 2;
+    const std::vector<roll::BarLine>& bars = m_bars.bars;
+    long long labelStep = m_bars.step;
+    if (bars.size() >= 2) {
+        const double barWidth = static_cast<double>(notes.width()) / static_cast<double>(bars.size());
+        const int widest = metrics.horizontalAdvance(QString::number(bars.back().bar)) + 8;
+        while (labelStep / m_bars.step * barWidth < widest && labelStep < (1LL << 50)) labelStep *= 2;
     }
     int freeFrom = notes.left();
-    for (const auto& [tick, bar] : m_bars) {
+    for (const auto& [tick, bar] : bars) {
         const int x = xOfTick(static_cast<double>(tick));
         p.drawLine(x, lineHeight - 4, x, lineHeight);
         if ((bar - 1) % labelStep != 0 || x + 2 < freeFrom) continue;
@@ -587,7 +560,8 @@ void PianoRoll::paintMarks(QPainter& p, const QRect& notes) {
     int freeFrom = notes.left();
     QVector<QLine> ticks;
     // A column at a time: far out, tens of thousands of marks share the
-    // strip's columns, and each column's first is enough.
+    // strip's columns, and each column's first is enough (a paint of 74,723
+    // marks, the band moved, 1.09 ms against 2.0 ms: bench/NOTES.md).
     for (auto at = firstAtOrAfter(m_start); at != m_marks.end() && static_cast<double>(at->tick) < to;) {
         const int x = xOfTick(at->tick);
         ticks.append(QLine(x, notes.top() - 4, x, notes.top() - 1));

@@ -21,7 +21,9 @@
 //
 // The notes are drawn as cells a column of pixels wide (roll::Cells), made
 // when the view changes and kept for the paints after; a paint that only
-// moves the band, the line or the keyboard's place draws the kept cells.
+// moves the band, the line or the keyboard's place draws the kept cells
+// (1.22 ms against 6.41 ms for a million notes, the whole track in a strip
+// 1,880 pixels wide: bench/NOTES.md, "The piano roll").
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -31,6 +33,7 @@
 #include <optional>
 #include <vector>
 
+#include "roll/model/BarLines.h"
 #include "roll/model/Cells.h"
 #include "roll/model/ListRows.h"
 #include "roll/model/Picture.h"
@@ -194,8 +197,7 @@ private:
     roll::Cells m_cells;
     QImage m_image;
     ImageKey m_imageKey;
-    std::vector<std::pair<std::uint64_t, long long>> m_bars;  // the bar lines drawn: tick, bar
-    long long m_barStep = 1;
+    roll::BarLines m_bars;  // the bar lines drawn
     roll::RollColours m_colours;
     int m_paletteSerial = 0;
 
