@@ -427,13 +427,16 @@ void PianoRoll::paintEvent(QPaintEvent*) {
     const QRect notes = notesRect();
     const roll::RollColours& c = m_colours;
     p.fillRect(viewport()->rect(), c.gutter);
+    // The keyboard's place and the focus frame are the widget's, not the
+    // picture's: left out of the picture as an image.
+    const bool focused = hasFocus() && !m_asImage;
     const QString text = message();
     if (!text.isEmpty() || notes.width() <= 0 || notes.height() <= 0) {
         p.fillRect(notes, palette().color(QPalette::Base));
         p.setPen(c.text);
         p.drawText(notes.adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap, text);
         paintRuler(p, notes);
-        if (hasFocus()) {
+        if (focused) {
             p.setPen(QPen(palette().color(QPalette::Highlight), 1));
             p.drawRect(notes.adjusted(0, 0, -1, -1));
         }
@@ -478,7 +481,7 @@ void PianoRoll::paintEvent(QPaintEvent*) {
     }
     if (m_current) p.fillRect(QRect(xOfTick(*m_current), notes.top(), 2, notes.height()), c.current);
     // The keyboard's place.
-    if (hasFocus()) {
+    if (focused) {
         const int x = xOfTick(m_cursorTick);
         p.setPen(QPen(c.cursor, 1, Qt::DashLine));
         p.drawLine(x, notes.top(), x, notes.bottom());
@@ -488,7 +491,7 @@ void PianoRoll::paintEvent(QPaintEvent*) {
     p.setClipping(false);
     paintGutter(p, notes);
     paintRuler(p, notes);
-    if (hasFocus()) {
+    if (focused) {
         p.setPen(QPen(palette().color(QPalette::Highlight), 1));
         p.drawRect(notes.adjusted(0, 0, -1, -1));
     }
@@ -897,12 +900,9 @@ void PianoRoll::focusOutEvent(QFocusEvent* event) {
 QImage PianoRoll::pictureImage() {
     QImage image(viewport()->size(), QImage::Format_RGB32);
     if (image.isNull()) return image;
-    // Without the keyboard's place and the focus frame: drawn as if without
-    // the focus.
-    const bool focused = hasFocus();
-    if (focused) clearFocus();
+    m_asImage = true;
     viewport()->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    if (focused) setFocus();
+    m_asImage = false;
     return image;
 }
 

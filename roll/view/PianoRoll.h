@@ -201,6 +201,7 @@ private:
     roll::RollColours m_colours;
     int m_paletteSerial = 0;
 
+    bool m_asImage = false;  // painting the picture as an image
     int m_gutterWidth = 0;  // the key names' strip
     int m_rulerHeight = 0;  // the bar numbers' and marks' strip
 
