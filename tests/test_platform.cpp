@@ -115,6 +115,11 @@ TEST(FileDialogFilter, TellsWhichFileTypeWasChosen) {
             if (chosen > 0)
                 for (QComboBox* box : dialog->findChildren<QComboBox*>())
                     if (box->count() == 3) box->setCurrentIndex(chosen - 1);
+            // Qt's dialog leaves the name box alone while it has the focus (the
+            // user may be typing there), and whether the dialog is active and
+            // the box focused by now depends on the window system: the name
+            // is chosen with the focus elsewhere.
+            if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
             dialog->selectFile(QString::fromStdString((dir.path() / "listing.txt").string()));
             QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);  // the dialog's own OK
         });
