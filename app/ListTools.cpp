@@ -27,6 +27,37 @@ QString Text(const char16_t* utf16) { return QString::fromUtf16(utf16); }
 
 }  // namespace
 
+PlaceRow RowOfPlace(const GoToPlace& place, int rows, int division, const std::function<const smf::Timing*()>& timing,
+                    const listing::RowPlaces& places) {
+    std::uint64_t tick = 0;
+    switch (place.kind) {
+    case GoToPlace::Row:
+        if (place.first < 1 || place.first > rows) return {-1, PlaceRow::NoRowAfter};
+        return {static_cast<int>(place.first - 1), PlaceRow::Found};
+    case GoToPlace::Tick:
+        tick = static_cast<std::uint64_t>(std::min<long long>(place.first, smf::kNoTick));
+        break;
+    case GoToPlace::Measure: {
+        // As the Meas column counts them: four quarter notes a measure.
+        if (division <= 0) return {-1, PlaceRow::NoMeasures};
+        const long long quarters = std::min<long long>(place.first - 1, 1LL << 40) * 4 + place.second / 48;
+        tick = static_cast<std::uint64_t>(std::min<long long>(quarters * division, smf::kNoTick));
+        break;
+    }
+    case GoToPlace::Bar:
+    case GoToPlace::Time: {
+        const smf::Timing* t = timing ? timing() : nullptr;
+        const bool bar = place.kind == GoToPlace::Bar;
+        if (!t || (bar ? !t->meter.Known() : !t->time.Known())) return {-1, bar ? PlaceRow::NoBars : PlaceRow::NoTimes};
+        tick = bar ? t->meter.TickOf(place.first, place.second, place.third) : t->time.FirstTickAt(place.first);
+        break;
+    }
+    }
+    const int row = tick < smf::kNoTick ? places.firstRowAt(tick) : -1;
+    if (row < 0 || row >= rows) return {-1, PlaceRow::NoRowAfter};
+    return {row, PlaceRow::Found};
+}
+
 ListTools::ListTools(CTarvokDlg& dlg) : m_dlg(dlg) {
     m_view = qobject_cast<ReportView*>(dlg.m_listEvent.GetSafeWidget());
     if (!m_view || !model()) return;
@@ -221,51 +252,16 @@ void ListTools::GoTo(const std::optional<GoToPlace>& place) {
         m_goTo->say(busy);
         return;
     }
-    const int rows = model()->rowCount();
-    const listing::RowPlaces& places = m_dlg.m_rowPlaces;
-    std::uint64_t tick = 0;
-    switch (place->kind) {
-    case GoToPlace::Row:
-        tick = smf::kNoTick;
-        break;
-    case GoToPlace::Tick:
-        tick = static_cast<std::uint64_t>(std::min<long long>(place->first, smf::kNoTick));
-        break;
-    case GoToPlace::Measure: {
-        // As the Meas column counts them: four quarter notes a measure.
-        const long long division = m_dlg.m_layout.division;
-        if (division <= 0) {
-            m_goTo->say(Text(u"分解能が 0 のファイルには小節がありません"));
-            return;
-        }
-        const long long quarters = std::min<long long>(place->first - 1, 1LL << 40) * 4 + place->second / 48;
-        tick = static_cast<std::uint64_t>(std::min<long long>(quarters * division, smf::kNoTick));
-        break;
+    const PlaceRow at = RowOfPlace(*place, model()->rowCount(), m_dlg.m_layout.division, [this] { return timing(); },
+                                   m_dlg.m_rowPlaces);
+    switch (at.miss) {
+    case PlaceRow::NoMeasures: m_goTo->say(Text(u"分解能が 0 のファイルには小節がありません")); return;
+    case PlaceRow::NoBars: m_goTo->say(Text(u"このファイルの分解能では小節:拍が決まりません")); return;
+    case PlaceRow::NoTimes: m_goTo->say(Text(u"このファイルの分解能では時間が決まりません")); return;
+    case PlaceRow::NoRowAfter: m_goTo->say(Text(u"そこから後に行はありません")); return;
+    case PlaceRow::Found: break;
     }
-    case GoToPlace::Bar:
-    case GoToPlace::Time: {
-        const smf::Timing* t = timing();
-        const bool bar = place->kind == GoToPlace::Bar;
-        if (!t || (bar ? !t->meter.Known() : !t->time.Known())) {
-            m_goTo->say(bar ? Text(u"このファイルの分解能では小節:拍が決まりません")
-                            : Text(u"このファイルの分解能では時間が決まりません"));
-            return;
-        }
-        tick = bar ? t->meter.TickOf(place->first, place->second, place->third) : t->time.FirstTickAt(place->first);
-        break;
-    }
-    }
-    int row = -1;
-    if (place->kind == GoToPlace::Row) {
-        row = place->first <= rows ? static_cast<int>(place->first - 1) : -1;
-    } else if (tick < smf::kNoTick) {
-        row = places.firstRowAt(tick);
-        if (row >= rows) row = -1;
-    }
-    if (row < 0) {
-        m_goTo->say(Text(u"そこから後に行はありません"));
-        return;
-    }
+    const int row = at.row;
     selectRow(row);
     m_goTo->say(Text(u"行 %1 に移動しました").arg(row + 1));
     if (m_status) m_status->refresh();

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,9 +21,24 @@
 
 class CTarvokDlg;
 class ListModel;
+namespace listing {
+class RowPlaces;
+}
 namespace smf {
 struct Timing;
 }
+
+// Where a place of the go-to box is among the rows of a listing: the first
+// row at or after it, or why there is none.
+struct PlaceRow {
+    enum Miss { Found, NoMeasures, NoBars, NoTimes, NoRowAfter };
+    int row = -1;
+    Miss miss = NoRowAfter;
+};
+// For rows rows standing where places says, in a file of that division;
+// timing gives the track's timing (or null), asked for a bar or a time only.
+PlaceRow RowOfPlace(const GoToPlace& place, int rows, int division, const std::function<const smf::Timing*()>& timing,
+                    const listing::RowPlaces& places);
 
 class ListTools {
 public:

@@ -8,9 +8,10 @@
 
 #include "app/ListTools.h"
 #include "app/TarvokDlg.h"
+#include "files/Texts.h"
+#include "hooks/FailurePoints.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/FailurePoints.h"
-#include "platform/types/Texts.h"
+#include "work/OrderedWork.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr std::size_t kMemoryReserve = std::size_t{64} << 20;
 constexpr int kPagesPerMemoryCheck = 16;
 
 void CheckMemoryLeft() {
-    if (platform::MemoryLeft() < kMemoryReserve) throw std::bad_alloc();
+    if (hooks::MemoryLeft() < kMemoryReserve) throw std::bad_alloc();
 }
 
 }  // namespace
@@ -65,7 +66,7 @@ void CTarvokDlg::OnAnalyze() {
         ListTrack(chunk.start, chunk.end);
     } catch (const std::bad_alloc&) {
         // The rows listed so far stay, and can be saved.
-        AfxMessageBox(kOutOfMemoryText);
+        AfxMessageBox(files::kOutOfMemoryText);
     }
 
     m_listEvent.Flush();
@@ -85,8 +86,7 @@ void CTarvokDlg::OnAnalyze() {
 // the state after the last page it put into the list.
 void CTarvokDlg::ListTrack(long long start, long long end) {
     const listing::ListingShape& shape = listing::TheListingShape();
-    m_rowState.pos = static_cast<int>(start);
-    m_rowState.absTime = 0;
+    m_rowState.StartTrack(start);
     listing::TrackToList track;
     track.buffer = m_spData;
     track.bytes = {m_pData, m_nDataSize, start, end};
@@ -99,7 +99,7 @@ void CTarvokDlg::ListTrack(long long start, long long end) {
     smf::RowState pageFrom = m_rowState;
     const bool asksForMemory = end - start >= shape.memoryAskedFrom;
     if (asksForMemory) CheckMemoryLeft();
-    listing::TrackPages pages(std::move(track), end - start >= shape.threadedFrom ? listing::ListingWorkers() : 0);
+    listing::TrackPages pages(std::move(track), end - start >= shape.threadedFrom ? work::Workers() : 0);
 
     const BOOL modal = ContinueModal();
     const BYTE* const data = m_pData;

@@ -13,7 +13,7 @@
 
 #include "app/TarvokDlg.h"
 #include "encoding/FileReading.h"
-#include "platform/files/LoadSmf.h"
+#include "files/LoadSmf.h"
 #include "smf/FileTexts.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackNames.h"
@@ -55,9 +55,9 @@ int CTarvokDlg::LoadMidiFile(LPCTSTR path) {
     // The rules and the messages are tarvok-list's too (LoadSmf.h); every
     // refusal says which file and why under its text.  The loaded file stays
     // until the new one has been read whole.
-    LoadedSmf loaded = LoadSmfFile(path, s_pfnAllocateBuffer);
+    files::LoadedSmf loaded = files::LoadSmfFile(path, s_pfnAllocateBuffer);
     if (!loaded.Loaded()) {
-        AfxFileMessageBox(loaded.failure, path, loaded.reason);
+        AfxFileMessageBox(loaded.failure, path, loaded.reason.c_str());
         return 0;
     }
     m_spData = std::move(loaded.data);

@@ -3,10 +3,10 @@
 // hold them, or in UTF-8 as the list shows them.
 
 #include "app/TarvokDlg.h"
-#include "encoding/TextReading.h"
-#include "platform/files/LineBatches.h"
-#include "platform/types/Texts.h"
+#include "files/LineBatches.h"
+#include "files/Texts.h"
 #include "rows/ListStore.h"
+#include "rows/RowLine.h"
 
 namespace {
 
@@ -29,43 +29,31 @@ void CTarvokDlg::OnSaveResult() {
     // target only once it is complete and on the disk: a full disk or a
     // failed write leaves the file the user had as it was.  Each failure
     // says which file and why under its text.
-    CStdioFile file;
-    CFileException error;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose, &error)) {
-        AfxFileMessageBox(kOutputOpenFailedText, path, error.GetReason());
+    files::SaveFile file;
+    files::FileError error;
+    if (!file.Open(path, files::LineFeeds::kAsCrLf, &error)) {
+        AfxFileMessageBox(files::kOutputOpenFailedText, path, error.Reason().c_str());
         return;
     }
     // Lines are made a batch of rows at a time, several batches at once,
     // straight from the rows; nothing changes the rows while this runs,
-    // since no window messages are handled until it returns.
+    // since no window messages are handled until it returns.  The cells go
+    // out as the bytes they hold (built-in names in code page 932, meta
+    // texts as the MIDI file had them), or as the list shows them, the
+    // file's texts (names, lyrics, markers) read as its menu's 文字コード
+    // says; either way each line feed as CR LF.
     constexpr size_t kRowsPerBatch = 8192;
     const ListStore& cells = m_listEvent.Store();
-    CFileException failure;
-    if (!utf8) {
-        // The cells go out as the bytes they hold: built-in names in code
-        // page 932, meta texts as the MIDI file had them.  Text mode writes
-        // each line feed as CR LF.
-        failure = WriteLineBatches(file, true, static_cast<size_t>(rows), kRowsPerBatch,
-                                   [&cells](size_t first, size_t end, LineBatch& batch) {
-                                       for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row)
-                                           batch.AppendSavedLine([&cells, row](int column) { return cells.cell(row, column); });
-                                   });
-    } else {
-        // The lines as the list shows them, each line feed as CR LF.
-        // The file's texts (names, lyrics, markers) as the list shows them
-        // (文字コード in its menu).
-        const encoding::Reading texts = m_listEvent.TextReading();
-        failure = WriteLineBatches(file, false, static_cast<size_t>(rows), kRowsPerBatch,
-                                   [&cells, texts](size_t first, size_t end, LineBatch& batch) {
-                                       for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row)
-                                           batch.AppendShownLine([&cells, row](int column) { return cells.cell(row, column); },
-                                                                 texts, "\r\n");
-                                   });
-    }
+    const ::rows::LineForm form{utf8, m_listEvent.TextReading(), true};
+    const files::FileError failure = files::WriteLineBatches(
+        file, !utf8, static_cast<size_t>(rows), kRowsPerBatch, [&cells, form](size_t first, size_t end, files::LineBatch& batch) {
+            for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row)
+                batch.AppendLine([&cells, row](int column) { return cells.cell(row, column); }, form);
+        });
     if (failure.Failed()) {
         file.Abort();
-        AfxFileMessageBox(kOutputWriteFailedText, path, failure.GetReason());
+        AfxFileMessageBox(files::kOutputWriteFailedText, path, failure.Reason().c_str());
     } else if (!file.Close()) {
-        AfxFileMessageBox(kOutputWriteFailedText, path, file.GetError().GetReason());
+        AfxFileMessageBox(files::kOutputWriteFailedText, path, file.Error().Reason().c_str());
     }
 }

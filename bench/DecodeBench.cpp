@@ -17,6 +17,7 @@
 #include "rows/ListStore.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackNames.h"
+#include "work/OrderedWork.h"
 #include "smf/TrackRows.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct Track {
     // The state a listing of the track starts from, nothing decoded before.
     smf::RowState From() const {
         smf::RowState from;
-        from.pos = static_cast<int>(bytes.start);
+        from.StartTrack(bytes.start);
         return from;
     }
 };
@@ -122,7 +123,7 @@ void ListIntoStore(benchmark::State& state, unsigned workers) {
 void BM_DecodeFormatStore(benchmark::State& state) { ListIntoStore(state, 0); }
 BENCHMARK(BM_DecodeFormatStore)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeFormatStoreOnThreads(benchmark::State& state) { ListIntoStore(state, listing::ListingWorkers()); }
+void BM_DecodeFormatStoreOnThreads(benchmark::State& state) { ListIntoStore(state, work::Workers()); }
 BENCHMARK(BM_DecodeFormatStoreOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

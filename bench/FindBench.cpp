@@ -43,9 +43,9 @@
 #include "app/TarvokDlg.h"
 #include "platform/eventlist/RowSearch.h"
 #include "platform/eventlist/ListModel.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "platform/tuning/ProcessTuning.h"
-#include "platform/types/Resources.h"
+#include "classic/Resources.h"
 #include "res/Resource.h"
 
 namespace {
@@ -81,12 +81,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TuneProcess();
     AfxSetResourceTable(&TarvokResources());
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     CTarvokDlg dlg;
     int status = 0;
 
     const auto run = [&] {
-        platform::testing::AnswerFileDialog(file);
+        hooks::testing::AnswerFileDialog(file);
         dlg.OnBrowse();
         dlg.OnAnalyze();
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();

@@ -44,13 +44,13 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/SyncToDisk.h"
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/SyncToDisk.h"
+#include "hooks/FailurePoints.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/tuning/ProcessTuning.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/types/Resources.h"
-#include "platform/hooks/Seams.h"
+#include "classic/Resources.h"
+#include "hooks/Seams.h"
 #include "res/Resource.h"
 
 namespace {
@@ -125,8 +125,8 @@ void putUsage(const char* phase, const Usage& from) {
 
 // What the saves spent flushing their files and folders to disk (fsync),
 // part of save_s and of save_user_s + save_sys_s: wall and processor time.
-void putSync(const platform::SyncCost& from) {
-    const platform::SyncCost to = platform::TotalSyncCost();
+void putSync(const hooks::SyncCost& from) {
+    const hooks::SyncCost to = hooks::TotalSyncCost();
     put("save_sync_s", to.wallSeconds - from.wallSeconds);
     put("save_sync_cpu_s", to.cpuSeconds - from.cpuSeconds);
 }
@@ -194,9 +194,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TuneProcess();
     AfxSetResourceTable(&TarvokResources());
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     // What the threads of listing and saving buy: the same run with none.
-    if (std::getenv("TARVOK_BENCH_NO_THREADS")) platform::testing::g_threadStartsBeforeFailure = 0;
+    if (std::getenv("TARVOK_BENCH_NO_THREADS")) hooks::testing::g_threadStartsBeforeFailure = 0;
 
     // With TARVOK_BENCH_ROW_BY_ROW=1 every track is listed row by row, as
     // tracks under the threads' threshold are: the per-row cost of that path.
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
         put("idle_rss_kb", static_cast<double>(idle));
 
         // Open.
-        platform::testing::AnswerFileDialog(file);
+        hooks::testing::AnswerFileDialog(file);
         resetPeak();
         Usage usage = usageNow();
         double t = monoNow();
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
         putUsage("open", usage);
         put("open_peak_kb", static_cast<double>(peakKb() - idle));
         put("file_bytes", dlg.m_nDataSize);
-        if (!platform::testing::TheSeams().messageBoxes.empty() || dlg.m_nDataSize == 0) {
+        if (!hooks::testing::TheSeams().messageBoxes.empty() || dlg.m_nDataSize == 0) {
             std::fprintf(stderr, "open failed: %s\n", file.c_str());
             status = 1;
             return;
@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
             return value;
         };
         const auto save = [&](const std::string& path) {
-            platform::testing::AnswerFileDialog(path);
+            hooks::testing::AnswerFileDialog(path);
             const Usage u = usageNow();
             const double s = monoNow();
             dlg.OnSaveResult();
@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
         };
         int progressMax = 0, progressMaxJump = 0, progressFinal = -1;
         bool monotonic = true;
-        const platform::SyncCost syncBefore = platform::TotalSyncCost();
+        const hooks::SyncCost syncBefore = hooks::TotalSyncCost();
         usage = usageNow();
         // With TARVOK_BENCH_DELEGATE_CELLS=1 the item delegate draws every
         // cell: what the glyph runs buy.
@@ -404,7 +404,7 @@ int main(int argc, char** argv) {
         }
 
         // Save.
-        platform::testing::AnswerFileDialog(output);
+        hooks::testing::AnswerFileDialog(output);
         put("saved_rows", dlg.m_listEvent.GetItemCount());
         const long beforeSave = rssKb();
         resetPeak();

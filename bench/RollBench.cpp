@@ -45,10 +45,11 @@ struct Track {
         from.pos = static_cast<int>(bytes.start);
         return std::make_shared<const smf::NoteGates>(smf::NoteGates::Make(owner, bytes, from));
     }();
-    roll::PictureTiming timing{
-        smf::TimingOfTrack(layout, file.bytes.data(), static_cast<int>(file.bytes.size()), 0),
-        smf::MarksOfTrack(layout, file.bytes.data(), static_cast<int>(file.bytes.size()), 0), layout.division};
-    std::shared_ptr<const roll::Picture> picture = std::make_shared<const roll::Picture>(roll::MakePicture(gates, timing));
+    roll::PictureTiming timing{smf::TimingOfTrack(layout, file.bytes.data(), static_cast<int>(file.bytes.size()), 0),
+                               smf::MarksOfTrack(layout, file.bytes.data(), static_cast<int>(file.bytes.size()), 0),
+                               layout.division};
+    std::shared_ptr<const roll::Picture> picture =
+        std::make_shared<const roll::Picture>(roll::MakePicture(gates, timing));
     std::shared_ptr<const roll::ListRows> rows = std::make_shared<roll::PlacesRows>(roll::PlacesOfTrack(owner, bytes));
 };
 
@@ -71,9 +72,10 @@ void BM_RollPicture(benchmark::State& state) {
     state.counters["notes"] = static_cast<double>(notes);
     state.counters["open_notes"] = static_cast<double>(t.picture->OpenNotes());
     state.counters["bytes/note"] = static_cast<double>(bytes) / static_cast<double>(notes);
-    state.counters["with_lengths"] = (static_cast<double>(bytes) + 4.0 * static_cast<double>(notes)) / static_cast<double>(notes);
-    state.counters["marks"] = static_cast<double>(t.timing.marks.tempos.size() + t.timing.marks.meters.size() +
-                                                  t.timing.marks.keys.size());
+    state.counters["with_lengths"] =
+        (static_cast<double>(bytes) + 4.0 * static_cast<double>(notes)) / static_cast<double>(notes);
+    state.counters["marks"] =
+        static_cast<double>(t.timing.marks.tempos.size() + t.timing.marks.meters.size() + t.timing.marks.keys.size());
 }
 BENCHMARK(BM_RollPicture)->Unit(benchmark::kMillisecond);
 
@@ -98,7 +100,7 @@ void BM_RollPictureOnAThread(benchmark::State& state) {
 }
 BENCHMARK(BM_RollPictureOnAThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-constexpr int kColumns = 1880;  // the notes' strip of a maximized window 1920 pixels wide
+constexpr int kColumns = 1880;    // the notes' strip of a maximized window 1920 pixels wide
 constexpr int kClosestZoom = 19;  // 2^19 times the whole track: 0.76 ticks a pixel
 
 // A view zoom powers of two in from the whole track, at its start (place 0),
@@ -158,7 +160,12 @@ void BM_RollCellsEachCellOfEachNote(benchmark::State& state) {
         benchmark::DoNotOptimize(cells.data());
     }
 }
-BENCHMARK(BM_RollCellsEachCellOfEachNote)->Args({0, 0})->Args({4, 1})->Args({12, 1})->Args({kClosestZoom, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollCellsEachCellOfEachNote)
+    ->Args({0, 0})
+    ->Args({4, 1})
+    ->Args({12, 1})
+    ->Args({kClosestZoom, 2})
+    ->Unit(benchmark::kMillisecond);
 
 // The widget, sized so that its notes' strip is kColumns wide and height
 // pixels high, showing the track.
@@ -185,7 +192,8 @@ void BM_RollPaint(benchmark::State& state) {
     const int tall = static_cast<int>(state.range(2));
     if (!shown[tall]) shown[tall] = new ShownRoll(tall ? 1000 : 360);
     PianoRoll& roll = shown[tall]->roll;
-    const roll::View view = ViewAt(*TheTrack().picture, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const roll::View view =
+        ViewAt(*TheTrack().picture, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     roll.setView(view.startTick, view.ticksPerColumn);
     int i = 0;
     for (auto _ : state) {

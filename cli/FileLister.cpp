@@ -2,14 +2,16 @@
 
 #include <climits>
 #include <initializer_list>
+#include <string>
 
 #include "cli/ListTexts.h"
 #include "cli/StretchLines.h"
 #include "encoding/FileReading.h"
 #include "encoding/TextReading.h"
+#include "rows/RowLine.h"
 #include "rows/SavedLine.h"
-#include "rows/ShownLine.h"
 #include "smf/FileTexts.h"
+#include "work/OrderedWork.h"
 
 namespace cli {
 
@@ -18,18 +20,7 @@ void PutLine(Output& out, std::string_view bytes, const LineStyle& style) {
     out.Put(style.LineEnd());
 }
 
-namespace {
-
-// A row's line as the list shows it.  Out of line: GCC 12 finds a false
-// overlap (-Wrestrict) in the line-feed replacement once it is inlined here.
-[[gnu::noinline]] void AppendShown(std::string& line, const std::string_view* cells, encoding::Reading texts,
-                                   std::string_view lineEnd) {
-    rows::AppendShownLine(line, [cells](int column) { return cells[column]; }, texts, lineEnd);
-}
-
-}  // namespace
-
-FileLister::FileLister(const BYTE* data, int size, const LineStyle& style, Output& out)
+FileLister::FileLister(const std::uint8_t* data, int size, const LineStyle& style, Output& out)
     : m_data(data), m_size(size), m_style(style), m_out(out),
       m_layout(smf::ReadFileLayout(data, static_cast<size_t>(size))) {
     // What "--texts auto" reads this file's texts as, weighed once, as the
@@ -41,10 +32,9 @@ FileLister::FileLister(const BYTE* data, int size, const LineStyle& style, Outpu
 
 template <class Write>
 void FileLister::listRows(const smf::TrackChunk& chunk, Write&& write) {
-    // As the window's listing: from the chunk's first byte at tick 0, with
-    // the running status, kind and name the last listing left.
-    m_state.pos = static_cast<int>(chunk.start);
-    m_state.absTime = 0;
+    // As the window's listing, with the running status, kind and name the
+    // last listing left.
+    m_state.StartTrack(chunk.start);
     smf::TrackRows<smf::ViewTexts> track({m_data, m_size, chunk.start, chunk.end}, m_layout.division, m_state, true);
     track.Make(
         INT_MAX,
@@ -60,39 +50,24 @@ void FileLister::ListTrack(int index) {
     const smf::TrackChunk& chunk = m_layout.trackChunks[static_cast<size_t>(index)];
     if (!m_layout.HasBytes(chunk)) return;
     if (chunk.end - chunk.start >= kThreadedFrom) {
-        m_state.pos = static_cast<int>(chunk.start);
-        m_state.absTime = 0;
+        m_state.StartTrack(chunk.start);
         if (std::optional<smf::RowState> after = WriteLinesOnThreads(
-                {m_data, m_size, chunk.start, chunk.end}, m_layout.division, m_state, m_style, m_out, StretchWorkers())) {
+                {m_data, m_size, chunk.start, chunk.end}, m_layout.division, m_state, m_style, m_out, work::Workers())) {
             m_state = std::move(*after);
             return;
         }
     }
-    if (m_style.encoding == LineEncoding::Cp932) {
-        // The saved file's lines: in text mode every line feed, those inside
-        // a text too, is CR LF.
-        const bool textMode = m_style.crlf;
-        listRows(chunk, [this, textMode](const std::string_view* cells) {
-            const auto cell = [cells](int column) { return cells[column]; };
-            char* to = m_out.Room(2 * rows::SavedLineLength(cell));  // a byte may become two
-            m_out.Advance(rows::PutSavedLine(to, cell, textMode));
-        });
-    } else {
-        std::string line;
-        const std::string_view lineEnd = m_style.LineEnd();
-        listRows(chunk, [this, &line, lineEnd](const std::string_view* cells) {
-            line.clear();
-            AppendShown(line, cells, m_style.texts, lineEnd);
-            m_out.Put(line);
-        });
-    }
+    const rows::LineForm form = m_style.Form();
+    std::string shown;
+    listRows(chunk, [this, &form, &shown](const std::string_view* cells) {
+        rows::PutLine(m_out, [cells](int column) { return cells[column]; }, form, shown);
+    });
 }
 
 int FileLister::countRows(int index) {
     const smf::TrackChunk& chunk = m_layout.trackChunks[static_cast<size_t>(index)];
     if (!m_layout.HasBytes(chunk)) return 0;
-    m_state.pos = static_cast<int>(chunk.start);
-    m_state.absTime = 0;
+    m_state.StartTrack(chunk.start);
     smf::TrackRows<smf::NameTexts> track({m_data, m_size, chunk.start, chunk.end}, m_layout.division, m_state, true);
     const int rows = track.Make(INT_MAX);
     m_state = track.State();

@@ -8,6 +8,7 @@
 // the window's saved lines (rows/SavedLine.h) or, in UTF-8, as the list
 // shows them (rows/ShownLine.h).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,6 @@
 #include "cli/LineStyle.h"
 #include "cli/ListOptions.h"
 #include "cli/Output.h"
-#include "platform/types/Types.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackRows.h"
 
@@ -27,7 +27,7 @@ void PutLine(Output& out, std::string_view bytes, const LineStyle& style);
 class FileLister {
 public:
     // data: the Standard MIDI File's size bytes, as loaded.
-    FileLister(const BYTE* data, int size, const LineStyle& style, Output& out);
+    FileLister(const std::uint8_t* data, int size, const LineStyle& style, Output& out);
 
     const smf::FileLayout& Layout() const { return m_layout; }
     // Lists track index (from 0, below Layout().tracks) after those listed
@@ -44,7 +44,7 @@ private:
     void listRows(const smf::TrackChunk& chunk, Write&& write);
     int countRows(int index);
 
-    const BYTE* m_data;
+    const std::uint8_t* m_data;
     int m_size;
     LineStyle m_style;
     Output& m_out;

@@ -8,7 +8,8 @@
 
 #include "cli/ListOptions.h"
 #include "encoding/TextReading.h"
-#include "platform/files/LineBatches.h"
+#include "files/LineBatches.h"
+#include "rows/RowLine.h"
 
 namespace cli {
 
@@ -20,16 +21,16 @@ struct LineStyle {
     std::string_view LineEnd() const { return crlf ? "\r\n" : "\n"; }
     // A text of the program (code page 932) in the lines' encoding.
     std::string Own(std::string_view cp932) const;
+    // The form of a row's line (rows/RowLine.h).
+    rows::LineForm Form() const { return {encoding == LineEncoding::Utf8, texts, crlf}; }
     // A batch for the lines in this style: in text mode (every line feed as
     // CR LF) for the saved lines with CR LF.
-    LineBatch NewBatch() const { return LineBatch(encoding == LineEncoding::Cp932 && crlf); }
+    files::LineBatch NewBatch() const { return files::LineBatch(encoding == LineEncoding::Cp932 && crlf); }
 };
 
 // Appends the line of a row's four cells to batch, made by NewBatch.
-inline void AppendLine(LineBatch& batch, const std::string_view* cells, const LineStyle& style) {
-    const auto cell = [cells](int column) { return cells[column]; };
-    if (style.encoding == LineEncoding::Cp932) batch.AppendSavedLine(cell);
-    else batch.AppendShownLine(cell, style.texts, style.LineEnd());
+inline void AppendLine(files::LineBatch& batch, const std::string_view* cells, const LineStyle& style) {
+    batch.AppendLine([cells](int column) { return cells[column]; }, style.Form());
 }
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -13,9 +14,9 @@
 #include "cli/ListTexts.h"
 #include "cli/Messages.h"
 #include "cli/Output.h"
-#include "platform/files/CFile.h"
-#include "platform/files/LoadSmf.h"
-#include "platform/types/Texts.h"
+#include "files/SaveFile.h"
+#include "files/LoadSmf.h"
+#include "files/Texts.h"
 
 #ifndef TARVOK_VERSION
 #define TARVOK_VERSION "1.00"
@@ -25,7 +26,7 @@ namespace cli {
 
 namespace {
 
-BYTE* Allocate(size_t size) { return new (std::nothrow) BYTE[size]; }
+std::uint8_t* Allocate(size_t size) { return new (std::nothrow) std::uint8_t[size]; }
 
 // The tracks of a file to list, as indexes from 0; false (told) when one
 // asked for is not in the file.
@@ -58,13 +59,12 @@ int RunListCommand(const ListOptions& options) {
 
     // The file of -o is opened first: one that can't be written is refused
     // before anything is read.
-    CFile file;
+    files::SaveFile file;
     const bool toFile = !options.output.empty();
     if (toFile) {
-        CFileException error;
-        if (!file.Open(options.output.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary |
-                                                   CFile::modeReplaceOnClose, &error)) {
-            ReportFailure(options.output, kOutputOpenFailedText, error);
+        files::FileError error;
+        if (!file.Open(options.output.c_str(), files::LineFeeds::kAsTheyAre, &error)) {
+            ReportFailure(options.output, files::kOutputOpenFailedText, error);
             return 1;
         }
     }
@@ -79,18 +79,18 @@ int RunListCommand(const ListOptions& options) {
         const bool standardInput = name == "-";
         // What the messages call the file, and what the line before its rows does.
         const std::string shown = standardInput ? ForTerminal(kStandardInputName) : name;
-        LoadedSmf loaded;
+        files::LoadedSmf loaded;
         try {
-            loaded = standardInput ? LoadSmfStream(STDIN_FILENO, Allocate) : LoadSmfFile(name.c_str(), Allocate);
+            loaded = standardInput ? files::LoadSmfStream(STDIN_FILENO, Allocate) : files::LoadSmfFile(name.c_str(), Allocate);
         } catch (const std::bad_alloc&) {
-            loaded.failure = kOutOfMemoryText;
-            loaded.cause = CFileException::FromErrno(ENOMEM);
+            loaded.failure = files::kOutOfMemoryText;
+            loaded.cause = files::FileError::FromErrno(ENOMEM);
         }
         // What was listed before goes out before the message, so that both
         // appear in order on a terminal.
         if (!loaded.Loaded()) {
             out->Flush();
-            ReportFailure(shown, loaded.failure, loaded.cause, loaded.reason.View());
+            ReportFailure(shown, loaded.failure, loaded.cause, loaded.reason);
             allListed = false;
             continue;
         }
@@ -116,7 +116,7 @@ int RunListCommand(const ListOptions& options) {
 
     const auto outputName = [&] { return toFile ? options.output : ForTerminal(kStandardOutputName); };
     if (out->Failed()) {
-        ReportFailure(outputName(), kOutputWriteFailedText, out->Error());
+        ReportFailure(outputName(), files::kOutputWriteFailedText, out->Error());
         return 1;
     }
     if (toFile) {
@@ -126,7 +126,7 @@ int RunListCommand(const ListOptions& options) {
             return 1;
         }
         if (!file.Close()) {
-            ReportFailure(outputName(), kOutputWriteFailedText, file.GetError());
+            ReportFailure(outputName(), files::kOutputWriteFailedText, file.Error());
             return 1;
         }
     }
@@ -154,7 +154,7 @@ int Main(int argc, char** argv) {
     try {
         return RunListCommand(line.options);
     } catch (const std::bad_alloc&) {
-        ReportFailure("", kOutOfMemoryText, CFileException::FromErrno(ENOMEM), "");
+        ReportFailure("", files::kOutOfMemoryText, files::FileError::FromErrno(ENOMEM), "");
         return 1;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // tarvok-list's own texts, in code page 932 like the window's (ListTexts.cpp
 // is compiled through res/cp932lit); the messages of loading and saving are
-// the window's (platform/types/Texts.h).
+// the window's (files/Texts.h).
 
 namespace cli {
 

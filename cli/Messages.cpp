@@ -64,7 +64,7 @@ std::string ForTerminal(std::string_view cp932) {
     return TerminalIsCp932() ? std::string(cp932) : encoding::ToUtf8(cp932, encoding::Reading::Cp932);
 }
 
-void ReportFailure(std::string_view name, std::string_view text, const CFileException& cause,
+void ReportFailure(std::string_view name, std::string_view text, const files::FileError& cause,
                    std::string_view reason) {
     std::string line = "tarvok-list: ";
     if (!name.empty()) {
@@ -72,10 +72,10 @@ void ReportFailure(std::string_view name, std::string_view text, const CFileExce
         line += ": ";
     }
     line += ForTerminal(text);
-    if (cause.m_cause == CFileException::osError) {
+    if (cause.cause == files::FileError::kSystem) {
         char buffer[256];
         line += " (";
-        line += strerror_r(cause.m_lOsError, buffer, sizeof buffer);  // in the locale's encoding already
+        line += strerror_r(cause.systemError, buffer, sizeof buffer);  // in the locale's encoding already
         line += ")";
     } else if (!reason.empty()) {
         line += " (";
@@ -86,8 +86,8 @@ void ReportFailure(std::string_view name, std::string_view text, const CFileExce
     WriteError(line);
 }
 
-void ReportFailure(std::string_view name, std::string_view text, const CFileException& cause) {
-    ReportFailure(name, text, cause, cause.GetReason().View());
+void ReportFailure(std::string_view name, std::string_view text, const files::FileError& cause) {
+    ReportFailure(name, text, cause, cause.Reason());
 }
 
 void ReportUsage(std::string_view problem) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/CFile.h"
+#include "files/FileError.h"
 
 namespace cli {
 
@@ -28,10 +28,10 @@ std::string ForTerminal(std::string_view cp932);
 // (none: "tarvok-list: TEXT (REASON)");
 // text and reason: code page 932; the reason is the system's text instead
 // when cause is a system error.
-void ReportFailure(std::string_view name, std::string_view text, const CFileException& cause,
+void ReportFailure(std::string_view name, std::string_view text, const files::FileError& cause,
                    std::string_view reason);
 // The same with the cause's own reason.
-void ReportFailure(std::string_view name, std::string_view text, const CFileException& cause);
+void ReportFailure(std::string_view name, std::string_view text, const files::FileError& cause);
 // "tarvok-list: PROBLEM" and the usage lines.
 void ReportUsage(std::string_view problem);
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 
 namespace cli {
 
@@ -60,7 +60,7 @@ struct Output::Writer {
     std::vector<Piece> spare;   // written, to be filled again
     bool writing = false;
     bool stop = false;
-    CFileException error;  // the writer's first failure
+    files::FileError error;  // the writer's first failure
     std::thread thread;
 };
 
@@ -76,7 +76,7 @@ void Output::widenPipe() {
     if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISFIFO(st.st_mode)) (void)::fcntl(m_fd, F_SETPIPE_SZ, kPipeBytes);
 }
 
-Output::Output(CFile& file) : m_file(&file) {}
+Output::Output(files::SaveFile& file) : m_file(&file) {}
 
 Output::~Output() {
     Flush();
@@ -107,16 +107,16 @@ void Output::makeRoom(size_t bytes) {
     m_capacity = capacity;
 }
 
-CFileException Output::write(const char* data, size_t count) {
+files::FileError Output::write(const char* data, size_t count) {
     if (m_file) {
-        m_file->Write(data, static_cast<UINT>(count));
-        return m_file->GetError();
+        m_file->Write(data, count);
+        return m_file->Error();
     }
     while (count > 0) {
         const ssize_t n = ::write(m_fd, data, count);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EPIPE) EndByBrokenPipe();
-        if (n <= 0) return CFileException::FromErrno(n < 0 ? errno : EIO);
+        if (n <= 0) return files::FileError::FromErrno(n < 0 ? errno : EIO);
         data += n;
         count -= static_cast<size_t>(n);
     }
@@ -127,7 +127,7 @@ void Output::startWriter() {
     auto writer = std::make_unique<Writer>();
     Writer* const w = writer.get();
     try {
-        w->thread = platform::StartThread([this, w] {
+        w->thread = hooks::StartThread([this, w] {
             std::unique_lock lock(w->mutex);
             while (true) {
                 w->changed.wait(lock, [w] { return w->stop || !w->waiting.empty(); });
@@ -138,7 +138,7 @@ void Output::startWriter() {
                 const bool failed = w->error.Failed();
                 lock.unlock();
                 // After a failure nothing more is written.
-                const CFileException error = failed ? CFileException{} : write(piece.bytes.get(), piece.used);
+                const files::FileError error = failed ? files::FileError{} : write(piece.bytes.get(), piece.used);
                 lock.lock();
                 if (error.Failed() && !w->error.Failed()) w->error = error;
                 w->writing = false;

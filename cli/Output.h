@@ -1,8 +1,8 @@
 #pragma once
 // Where tarvok-list's lines go, a large piece at a time: standard output,
-// or a file written as the window saves (CFile::modeReplaceOnClose: the new
-// text flushed to disk, then put in place of the old file, which keeps its
-// mode and links; a failed or abandoned listing leaves the old file).
+// or a file written as the window saves (files::SaveFile: the new text
+// flushed to disk, then put in place of the old file, which keeps its mode
+// and links; a failed or abandoned listing leaves the old file).
 //
 // Once a listing has filled a few megabytes, the pieces are written by a
 // thread of its own while the next ones are made: the system's copy of the
@@ -16,7 +16,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/files/CFile.h"
+#include "files/SaveFile.h"
 
 namespace cli {
 
@@ -31,9 +31,8 @@ public:
 
     // Standard output (or any descriptor).
     explicit Output(int fd);
-    // A file opened with CFile::modeReplaceOnClose; it stays the caller's,
-    // who closes it after Flush.
-    explicit Output(CFile& file);
+    // A save opened by the caller, who closes it after Flush.
+    explicit Output(files::SaveFile& file);
     ~Output();  // flushes
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -64,7 +63,7 @@ public:
     // nothing more is written.
     void Flush();
     bool Failed() const { return m_error.Failed(); }
-    const CFileException& Error() const { return m_error; }
+    const files::FileError& Error() const { return m_error; }
 
 private:
     struct Writer;
@@ -76,15 +75,15 @@ private:
     void widenPipe();
     static constexpr int kPipeBytes = 1 << 20;
     // Writes to the descriptor or the file; the first failure.
-    CFileException write(const char* data, size_t count);
+    files::FileError write(const char* data, size_t count);
 
     int m_fd = -1;
-    CFile* m_file = nullptr;
+    files::SaveFile* m_file = nullptr;
     std::unique_ptr<char[]> m_bytes;  // the piece being filled
     size_t m_used = 0;
     size_t m_capacity = 0;
     int m_passed = 0;  // pieces passed on
-    CFileException m_error;
+    files::FileError m_error;
     std::unique_ptr<Writer> m_writer;
 };
 

@@ -7,10 +7,11 @@
 // state a listing carries from row to row there (as listing::TrackPages'
 // walk does for the window).  Workers make the lines of the stretches from
 // those states with the window's row maker (smf::TrackRows), the calling
-// thread writes them in order.  The walk keeps at most a few stretches
-// ahead of what has been written, so the memory held stays a few megabytes
-// whatever the track's length.  For a track of a million events this takes
-// the wall time to about a third (bench/NOTES.md, "tarvok-list").
+// thread writes them in order (work/OrderedWork.h).  The walk keeps at most
+// a few stretches ahead of what has been written, so the memory held stays
+// a few megabytes whatever the track's length.  For a track of a million
+// events this takes the wall time to about a third (bench/NOTES.md,
+// "tarvok-list").
 
 #include <optional>
 
@@ -31,14 +32,11 @@ struct StretchShape {
 // are made faster on the calling thread than threads start.
 constexpr long long kThreadedFrom = 256 * 1024;
 
-// Workers to ask for: up to four, a core left for the walk and the writes;
-// none on a machine of one or two cores.
-unsigned StretchWorkers();
-
 // Writes the lines of the track's rows from `from` to out, made by workers
-// threads, and returns the state after the last row.  Nothing (and nothing
-// written) when no thread could be had: the caller lists the track itself.
-// The first failure of a thread (out of memory) is thrown here.
+// threads (work::Workers()), and returns the state after the last row.
+// Nothing (and nothing written) when no thread could be had: the caller
+// lists the track itself.  The first failure of a thread (out of memory) is
+// thrown here.
 std::optional<smf::RowState> WriteLinesOnThreads(const smf::TrackBytes& track, int division, const smf::RowState& from,
                                                  const LineStyle& style, Output& out, unsigned workers,
                                                  const StretchShape& shape = {});

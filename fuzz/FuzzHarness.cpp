@@ -20,7 +20,7 @@
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
 #include "platform/text/Cp932.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "smf/ByteReader.h"
 #include "smf/EventDecoder.h"
 #include "smf/SmfFile.h"
@@ -174,7 +174,7 @@ public:
     Run(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size), m_env(TheEnvironment()) {}
 
     RunReport go() {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         m_env.setInput(m_data, m_size);
         m_dlg.OnInitDialog();
         if (open()) listEveryTrack();
@@ -196,11 +196,11 @@ private:
         CTarvokDlg::s_pfnAllocateBuffer = RecordingAllocate;
         g_buffer = nullptr;
         g_bufferSize = 0;
-        platform::testing::AnswerFileDialog(m_env.inputPath);
+        hooks::testing::AnswerFileDialog(m_env.inputPath);
         m_dlg.OnBrowse();
         CTarvokDlg::s_pfnAllocateBuffer = previous;
 
-        auto& messages = platform::testing::TheSeams().messageBoxes;
+        auto& messages = hooks::testing::TheSeams().messageBoxes;
         const smf::DataSpan span = smf::LocateSmfData(m_data, m_size);
         if (span.size < static_cast<std::size_t>(smf::kHeaderBytes) || std::memcmp(m_data + span.offset, "MThd", 4) != 0) {
             if (messages != std::vector<std::string>{m_env.notMidi}) fail("a file without a header was not refused");
@@ -393,9 +393,9 @@ private:
     // The save command, and the file it wrote: one line per row, the cells
     // joined by two blanks, every line feed written as CR LF.
     void save(int track, int rows) {
-        auto& messages = platform::testing::TheSeams().messageBoxes;
+        auto& messages = hooks::testing::TheSeams().messageBoxes;
         const std::size_t messagesBefore = messages.size();
-        platform::testing::AnswerFileDialog(m_env.saveTarget);
+        hooks::testing::AnswerFileDialog(m_env.saveTarget);
         m_dlg.OnSaveResult();
         ++m_report.saves;
         if (messages.size() != messagesBefore) return failAt(track, rows, "saving failed: " + messages.back());

@@ -4,30 +4,27 @@
 //
 // The rows of a track can't be made from just anywhere in it: where an event
 // starts, and what a running-status byte continues, is known only from the
-// events before it.  So on threads, one thread walks the track without
-// making any texts (a few instructions an event) and marks where every
-// stretch of rows starts, with everything the listing carries from row to
-// row at that point.  Worker threads take the stretches as they are marked
-// and make their rows, a page at a time, exactly as the caller's thread would
-// one row after another (smf::TrackRows, in both cases); the caller takes the
-// pages in order.  Without threads (too few cores, or none could be started)
-// the caller's thread makes each page when it asks for it.
+// events before it.  So on threads (work/OrderedWork.h), one thread walks
+// the track without making any texts (a few instructions an event) and
+// marks where every stretch of rows starts, with everything the listing
+// carries from row to row at that point.  Worker threads take the stretches
+// as they are marked and make their rows, a page at a time, exactly as the
+// caller's thread would one row after another (smf::TrackRows, in both
+// cases); the caller takes the pages in order.  Without threads (too few
+// cores, or none could be started) the caller's thread makes each page when
+// it asks for it.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "rows/ListStore.h"
 #include "smf/TrackRows.h"
+#include "work/OrderedWork.h"
 
 namespace listing {
 
@@ -45,6 +42,13 @@ struct ListingShape {
     int pageRows = ListStore::kPageRows;
     // Pages of a stretch: the rows one worker makes from one marked state.
     int pagesPerStretch = 4;
+    // Stretches marked or made ahead of the one the caller takes pages of,
+    // for each worker.  The pages go into the list anyway, so the memory
+    // they hold is the list's; the stretches ahead keep the workers going
+    // while the caller's thread lets window messages through: with two a
+    // worker a million rows took a third more wall time than with eight,
+    // which list as fast as no bound (bench/NOTES.md, "Ordered work").
+    int stretchesAheadPerWorker = 8;
     // Window messages are let through once a frame of the screen while a
     // listing runs.  Tests that act while a listing runs shorten it, so that
     // a listing is sure to let them through many times.
@@ -61,10 +65,6 @@ struct ListingShape {
 
 // The shape every listing takes; tests change it.
 ListingShape& TheListingShape();
-
-// Threads that make rows while the window's thread takes them, besides the
-// one that walks the track; 0 lists on the caller's thread.
-unsigned ListingWorkers();
 
 // The track to list and how the listing starts.  The pages keep a copy of
 // their own: the caller's may change or go once they are made.
@@ -107,32 +107,27 @@ public:
     // one of the threads) is thrown here.
     std::unique_ptr<ListedPage> next(std::chrono::steady_clock::time_point until);
     // No page will come any more: the last one was taken, or the pages stopped.
-    bool done() {
-        std::lock_guard lock(m_mutex);
-        return m_finished || m_stopping;
-    }
+    bool done() { return m_finished || m_stopped || (m_work && m_work->Done()); }
     // Ends every thread's work and waits for them.
     void stop();
 
 private:
+    // A stretch of rows, made in a slot of the work.
     struct Stretch {
-        int rows = 0;        // rows in the stretch
+        int rows = 0;  // rows in the stretch
         smf::RowState from;
-        std::vector<std::unique_ptr<ListedPage>> pages;  // made so far, in order
+        // Its pages, each the worker's until it hands it over.
+        std::vector<std::unique_ptr<ListedPage>> pages;
     };
     using Rows = smf::TrackRows<smf::ViewTexts>;
 
-    void walk();
-    void work();
+    // The walk's step: marks the next stretch in slot; true for the last.
+    bool markStretch(Stretch& stretch);
+    // A worker's: makes the job's stretch's pages and hands each over.
+    void makeStretch(const work::OrderedWork::Job& job);
     // Makes up to count rows into a page of its own, and what the caller
     // needs after them.
     std::unique_ptr<ListedPage> makePage(Rows& rows, ListStore::PageWriter& writer, int count);
-    // Makes the stretch's pages and hands them out; false once the listing
-    // ends with them, or stops.
-    bool makeStretch(Rows& rows, ListStore::PageWriter& writer, Stretch& stretch);
-    // A thread failed (out of memory): everything stops, and the caller
-    // gets the failure from next().
-    void fail();
     int stretchRows() const { return m_track.shape.pageRows * m_track.shape.pagesPerStretch; }
 
     const TrackToList m_track;
@@ -140,18 +135,14 @@ private:
     std::optional<Rows> m_inlineRows;
     std::optional<ListStore::PageWriter> m_inlineWriter;
 
-    std::mutex m_mutex;
-    std::condition_variable m_stretchMarked;  // for workers: a stretch marked, the walk ended, or stop
-    std::condition_variable m_pageMade;       // for the caller: a page made, or stop
-    std::deque<Stretch> m_stretches;    // in track order; never shrinks while threads run
-    size_t m_claimed = 0;               // stretches taken by a worker
-    size_t m_taken = 0;                 // stretch and page the caller takes next
-    size_t m_takenPage = 0;
-    bool m_walked = false;  // every stretch is marked
-    bool m_stopping = false;
+    // On threads: the stretches, the walk through the track, each worker's
+    // pages (whose texts share the worker's arena), and the work.
+    std::vector<Stretch> m_stretches;
+    std::optional<work::OwnLines<smf::TrackRows<smf::NameTexts>>> m_walker;
+    std::vector<work::OwnLines<ListStore::PageWriter>> m_writers;
+    std::optional<work::OrderedWork> m_work;
+    bool m_stopped = false;
     bool m_finished = false;  // the caller has had the last page
-    std::exception_ptr m_failure;
-    std::vector<std::thread> m_threads;
 };
 
 }  // namespace listing

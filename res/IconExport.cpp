@@ -17,7 +17,7 @@
 #include <map>
 
 #include "platform/win/Icons.h"
-#include "platform/types/Resources.h"
+#include "classic/Resources.h"
 #include "res/Resource.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Resource ids of the program.
 
-#include "platform/types/Resources.h"
+#include "classic/Resources.h"
 
 constexpr UINT IDD_ABOUTBOX = 100;
 constexpr UINT IDS_ABOUTBOX = 101;

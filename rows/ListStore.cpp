@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "rows/CopyText.h"
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ ListStore::TextArena::TextArena(size_t columns) : m_cache(columns) {}
 ListStore::TextArena::~TextArena() = default;
 
 std::unique_ptr<char[]> ListStore::TextArena::newBlock() {
-    platform::CheckAllocation();
+    hooks::CheckAllocation();
     const size_t size = m_lastBlock == 0 ? kFirstBlockSize : std::min(2 * m_lastBlock, kBlockSize);
     auto block = std::make_unique_for_overwrite<char[]>(size);
     // References keep the kind in their top bits, which no user address has.
@@ -63,7 +63,7 @@ std::unique_ptr<char[]> ListStore::TextArena::newBlock() {
 
 ListStore::Ref ListStore::TextArena::append(std::string_view text) {
     if (text.size() > kMaxInline) {
-        platform::CheckAllocation();
+        hooks::CheckAllocation();
         auto big = std::make_unique<std::string>(text);
         const auto at = reinterpret_cast<std::uintptr_t>(big.get());
         if (at & kKindMask) throw std::bad_alloc();
@@ -169,7 +169,7 @@ ListStore::ListStore() { clear(); }
 ListStore::~ListStore() = default;
 
 std::unique_ptr<ListStore::Ref[]> ListStore::newPage() {
-    platform::CheckAllocation();
+    hooks::CheckAllocation();
     return std::make_unique_for_overwrite<Ref[]>(kPageRows * m_columns);
 }
 
@@ -266,7 +266,7 @@ ListStore::PageWriter::PageWriter(int columns, int pageRows)
 
 void ListStore::PageWriter::appendRow(std::initializer_list<std::string_view> texts) {
     if (!m_cells) {
-        platform::CheckAllocation();
+        hooks::CheckAllocation();
         m_cells = std::make_unique_for_overwrite<Ref[]>(m_pageRows * m_columns);
     }
     fillRow(*m_texts, m_cells.get() + m_rows * m_columns, m_columns, texts);

@@ -40,7 +40,7 @@ public:
         return *this;
     }
     // A byte as encoding/ marks one it can't read: "‹0A›".
-    Out& Marked(std::uint8_t b) { return *this << "\u2039", Hex(b) << "\u203A"; }
+    Out& Marked(std::uint8_t b) { return *this << u8"\u2039", Hex(b) << u8"\u203A"; }
     Out& Blank() {
         if (!m_s.empty() && m_s.back() != ' ') m_s.push_back(' ');
         return *this;
@@ -63,7 +63,7 @@ void Key(Out& out, const EventMeaning& m, const MeaningTextOptions& options) {
     }
 }
 
-void Bytes(Out& out, std::size_t n) { out.Blank().Number(static_cast<long long>(n)) << "ﾊﾞｲﾄ"; }
+void Bytes(Out& out, std::size_t n) { out.Blank().Number(static_cast<long long>(n)) << u8"ﾊﾞｲﾄ"; }
 
 void Maker(Out& out, const SysExInfo& info) {
     if (const std::string_view name = MakerName(info.maker, info.makerBytes); !name.empty()) {
@@ -88,7 +88,7 @@ void SysEx(Out& out, const EventMeaning& m) {
     const SysExInfo& info = m.sysex;
     if (info.packet) out << "F7 ";
     if (info.makerBytes == 0) {
-        out << (info.packet ? "ﾊﾟｹｯﾄ" : "ID なし");
+        out << (info.packet ? u8"ﾊﾟｹｯﾄ" : u8"ID なし");
     } else if (info.maker == 0x7E || info.maker == 0x7F) {
         const std::string_view name = UniversalSysExName(info.maker == 0x7F, info.subId1, info.subId2);
         if (!name.empty()) {
@@ -106,45 +106,45 @@ void SysEx(Out& out, const EventMeaning& m) {
         if (info.what == SysExWhat::GsData || info.what == SysExWhat::XgData) out << ' ', Address(out, info.address);
     }
     Bytes(out, m.data.size());
-    if (!info.ends) out << " 続く";
+    if (!info.ends) out << u8" 続く";
 }
 
 void WhatIsWrong(Out& out, const EventMeaning& m) {
     switch (m.problem) {
     case Problem::UndefinedStatus:
-        out << "未定義 ";
+        out << u8"未定義 ";
         out.Hex(m.status);
         return;
     case Problem::UndefinedMeta:
-        out << "未定義 FF";
+        out << u8"未定義 FF";
         out.Hex(m.metaType);
         Bytes(out, m.data.size());
         return;
     default:
         break;
     }
-    out << "不正: ";
+    out << u8"不正: ";
     switch (m.problem) {
     case Problem::NoStatus:
-        out << "ｽﾃｰﾀｽﾊﾞｲﾄなし";
+        out << u8"ｽﾃｰﾀｽﾊﾞｲﾄなし";
         break;
     case Problem::WrongLength:
         out << "FF";
-        out.Hex(m.metaType) << " 長さ";
+        out.Hex(m.metaType) << u8" 長さ";
         out.Number(static_cast<long long>(m.data.size())) << " (";
-        out.Number(m.expectedLength) << "のはず)";
+        out.Number(m.expectedLength) << u8"のはず)";
         break;
     case Problem::CutShort:
-        out << "ﾌｧｲﾙの終わりで途切れ";
+        out << u8"ﾌｧｲﾙの終わりで途切れ";
         break;
     case Problem::PastChunkEnd:
-        out << "ﾄﾗｯｸの終わりを越える";
+        out << u8"ﾄﾗｯｸの終わりを越える";
         break;
     case Problem::StatusInData:
-        out << "ﾃﾞｰﾀに80以上のﾊﾞｲﾄ";
+        out << u8"ﾃﾞｰﾀに80以上のﾊﾞｲﾄ";
         break;
     case Problem::BadValue:
-        out << "値が範囲外";
+        out << u8"値が範囲外";
         break;
     default:
         break;
@@ -154,9 +154,9 @@ void WhatIsWrong(Out& out, const EventMeaning& m) {
 void KeyOf(Out& out, const KeySignatureValue& k) {
     const std::string_view key = KeyName(k.sharps, k.minor);
     out << key.substr(0, 1);
-    if (key.size() > 1) out << (key[1] == '#' ? "♯" : "♭");
-    out << (k.minor ? "ﾏｲﾅｰ" : "ﾒｼﾞｬｰ");
-    if (k.sharps != 0) out << ' ' << (k.sharps > 0 ? "♯" : "♭"), out.Number(k.sharps > 0 ? k.sharps : -k.sharps);
+    if (key.size() > 1) out << (key[1] == '#' ? u8"♯" : u8"♭");
+    out << (k.minor ? u8"ﾏｲﾅｰ" : u8"ﾒｼﾞｬｰ");
+    if (k.sharps != 0) out << ' ' << (k.sharps > 0 ? u8"♯" : u8"♭"), out.Number(k.sharps > 0 ? k.sharps : -k.sharps);
 }
 
 void Default(std::string& out, std::string_view bytes) {
@@ -199,14 +199,14 @@ void AppendMeaningText(std::string& text, const EventMeaning& m, const MeaningTe
     case EventKind::NoteOn:
         Channel(out, m);
         Key(out, m, options);
-        out << " ﾍﾞﾛｼﾃｨ";
+        out << u8" ﾍﾞﾛｼﾃｨ";
         out.Number(m.velocity);
-        if (m.kind == EventKind::NoteOn && m.velocity == 0) out << "=ｵﾌ";
+        if (m.kind == EventKind::NoteOn && m.velocity == 0) out << u8"=ｵﾌ";
         break;
     case EventKind::PolyPressure:
         Channel(out, m);
         Key(out, m, options);
-        out << " ﾌﾟﾚｯｼｬｰ";
+        out << u8" ﾌﾟﾚｯｼｬｰ";
         out.Number(m.pressure);
         break;
     case EventKind::Control:
@@ -226,7 +226,7 @@ void AppendMeaningText(std::string& text, const EventMeaning& m, const MeaningTe
     }
     case EventKind::ChannelPressure:
         Channel(out, m);
-        out << "ﾌﾟﾚｯｼｬｰ";
+        out << u8"ﾌﾟﾚｯｼｬｰ";
         out.Number(m.pressure);
         break;
     case EventKind::PitchBend:
@@ -234,16 +234,16 @@ void AppendMeaningText(std::string& text, const EventMeaning& m, const MeaningTe
         out.Signed(m.bend);
         break;
     case EventKind::QuarterFrame:
-        out << "ﾋﾟｰｽ";
+        out << u8"ﾋﾟｰｽ";
         out.Number(m.piece) << '=';
         out.Number(m.value);
         break;
     case EventKind::SongPosition:
-        out << "16分音符×";
+        out << u8"16分音符×";
         out.Number(m.value);
         break;
     case EventKind::SongSelect:
-        out << "曲";
+        out << u8"曲";
         out.Number(m.value);
         break;
     case EventKind::TuneRequest:
@@ -264,16 +264,16 @@ void AppendMeaningText(std::string& text, const EventMeaning& m, const MeaningTe
         out.Number(m.value + 1) << "ch";
         break;
     case EventKind::Port:
-        out << "ﾎﾟｰﾄ";
+        out << u8"ﾎﾟｰﾄ";
         out.Number(m.value);
         break;
     case EventKind::Tempo: {
         if (const std::int64_t bpm = BpmThousandths(m.microsPerQuarter); bpm > 0) {
             out.Number(bpm / 1000) << '.';
             out.Number(bpm % 1000, 3) << " BPM (";
-            out.Number(m.microsPerQuarter) << "μs)";
+            out.Number(m.microsPerQuarter) << u8"μs)";
         } else {
-            out.Number(m.microsPerQuarter) << "μs";
+            out.Number(m.microsPerQuarter) << u8"μs";
         }
         break;
     }
@@ -294,8 +294,8 @@ void AppendMeaningText(std::string& text, const EventMeaning& m, const MeaningTe
         out.Number(t.numerator) << '/';
         if (t.denominatorPower < 31) out.Number(1LL << t.denominatorPower);
         else out << "2^", out.Number(t.denominatorPower);
-        out << " ｸﾘｯｸ=";
-        out.Number(t.clocks) << "ｸﾛｯｸ 4分=32分×";
+        out << u8" ｸﾘｯｸ=";
+        out.Number(t.clocks) << u8"ｸﾛｯｸ 4分=32分×";
         out.Number(t.thirtySeconds);
         break;
     }
@@ -318,21 +318,21 @@ std::string DivisionText(int division) {
     Out out(text);
     const TimeCodeDivision d = TimeCodeOf(division);
     if (!d.timeCode) {
-        if (division <= 0) return "0: 時間なし";
-        out << "4分音符1つ";
-        out.Number(division) << "ティック";
+        if (division <= 0) return u8"0: 時間なし";
+        out << u8"4分音符1つ";
+        out.Number(division) << u8"ティック";
         return text;
     }
-    out << "タイムコード: 1秒";
-    if (d.framesPerSecond == 29) out << "29.97フレーム (ドロップフレーム)";
-    else out.Number(d.framesPerSecond) << "フレーム";
-    out << "、1フレーム";
-    out.Number(d.ticksPerFrame) << "ティック";
+    out << u8"タイムコード: 1秒";
+    if (d.framesPerSecond == 29) out << u8"29.97フレーム (ドロップフレーム)";
+    else out.Number(d.framesPerSecond) << u8"フレーム";
+    out << u8"、1フレーム";
+    out.Number(d.ticksPerFrame) << u8"ティック";
     if (d.framesPerSecond <= 0 || d.ticksPerFrame == 0) {
-        out << " (時間なし)";
+        out << u8" (時間なし)";
     } else if (d.framesPerSecond != 29) {
-        out << " (1秒";
-        out.Number(static_cast<long long>(d.framesPerSecond) * d.ticksPerFrame) << "ティック)";
+        out << u8" (1秒";
+        out.Number(static_cast<long long>(d.framesPerSecond) * d.ticksPerFrame) << u8"ティック)";
     }
     return text;
 }

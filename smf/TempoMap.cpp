@@ -28,7 +28,7 @@ TrackMarks ReadTrackMarks(const TrackBytes& track) {
     TrackMarks marks;
     if (track.start < 0 || track.start >= track.size) return marks;
     RowState from;
-    from.pos = static_cast<int>(track.start);
+    from.StartTrack(track.start);
     // The listing's own walk, a row at a time: the rows' kinds say which
     // are tempo and time signature events of their required lengths, and
     // their data are read again from the row's first byte.

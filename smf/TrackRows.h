@@ -38,6 +38,14 @@ struct RowState {
     // Its own text: a state outlives the rows it came from and the caller
     // that handed it over.
     std::string eventName;
+
+    // Starts a listing of the track whose first byte is start: from there,
+    // at tick 0, with the running status, the last kind and the name this
+    // state carries on from the listing before.
+    void StartTrack(long long start) {
+        pos = static_cast<int>(start);
+        absTime = 0;
+    }
 };
 
 // The four cells of a row, valid until the next row is made.

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTimer>
 #include <functional>
 
 #include "app/AboutDlg.h"
@@ -36,9 +35,9 @@ const char* const kHelpFile = TARVOK_BINARY_DIR "/app/tarvok.html";
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Watches for modal windows and popup menus that open while an action runs,
-// and answers each: a dialog is closed with its OK button, a menu is
-// inspected and then gets the keys in `menuKeys` (Esc if none).
+// Answers the modal windows and popup menus that open while an action runs,
+// each from inside its own loop: a dialog is closed with its OK button, a
+// menu is inspected and then gets the keys in `menuKeys` (Esc if none).
 class Answerer {
 public:
     std::function<void(QMenu*)> onMenu;
@@ -47,11 +46,8 @@ public:
     int menus = 0;
 
     void run(const std::function<void()>& action) {
-        QWidget* const base = QApplication::activeModalWidget();
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this, base] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && menu->isVisible()) {
+        test::ModalAnswers answers([this](QWidget* window) {
+            if (auto* menu = qobject_cast<QMenu*>(window)) {
                 ++menus;
                 if (onMenu) onMenu(menu);
                 if (menuKeys.isEmpty()) {
@@ -59,18 +55,15 @@ public:
                 } else {
                     QTest::keyClicks(menu, menuKeys);
                 }
-                return;
+                return true;
             }
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == base || !modal->isVisible()) return;
-            dialogs.push_back(modal->windowTitle());
-            for (auto* button : modal->findChildren<QPushButton*>()) {
+            dialogs.push_back(window->windowTitle());
+            for (auto* button : window->findChildren<QPushButton*>()) {
                 if (button->text() == QStringLiteral("OK")) button->click();
             }
+            return true;
         });
-        timer.start();
         action();
-        timer.stop();
     }
 };
 
@@ -88,8 +81,7 @@ protected:
     QWidget* host() { return dlg.GetSafeWidget(); }
     // Keys go to the active window, as they would on a screen.
     void activate() {
-        host()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host()));
+        ASSERT_TRUE(test::Activate(host()));
     }
 
     CTarvokApp app;
@@ -162,10 +154,7 @@ TEST_F(AboutTest, DefaultHandlingCarriesOutCloseAndMinimize) {
         dlg.SendMessage(WM_SYSCOMMAND, SC_RESTORE);
         EXPECT_FALSE(dlg.IsIconic());
     });
-    INT_PTR result = 0;
-    QTimer::singleShot(0, [&] { dlg.SendMessage(WM_SYSCOMMAND, SC_CLOSE); });
-    result = dlg.DoModal();
-    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(test::RunModal(dlg, [&] { dlg.SendMessage(WM_SYSCOMMAND, SC_CLOSE); }), IDCANCEL);
 }
 
 TEST_F(AboutTest, AltSpaceOpensTheSystemMenuAndItsAboutItemRunsTheAboutBox) {
@@ -231,16 +220,14 @@ TEST_F(AboutTest, RightClickOpensTheSystemMenuOnlyOnTheFreeBackground) {
 }
 
 TEST_F(AboutTest, ChoosingCloseInTheSystemMenuEndsTheWindow) {
-    INT_PTR result = 0;
     Answerer answerer;
     answerer.menuKeys = QStringLiteral("c");
-    QTimer::singleShot(0, [&] {
+    const INT_PTR result = test::RunModal(dlg, [&] {
         activate();
         answerer.run([&] { QTest::keyClick(host(), Qt::Key_Space, Qt::AltModifier); });
         // Whatever happened, the window must not stay up.
         if (dlg.ContinueModal()) dlg.EndDialog(-2);
     });
-    result = dlg.DoModal();
     EXPECT_EQ(answerer.menus, 1);
     EXPECT_EQ(result, IDCANCEL);
 }
@@ -294,8 +281,7 @@ TEST_F(AboutTest, AboutBoxEndsWithOkEnterAndEsc) {
     };
     for (const Case& c : cases) {
         CAboutDlg about;
-        QTimer::singleShot(0, [&] { c.act(about); });
-        EXPECT_EQ(about.DoModal(), c.result) << c.how;
+        EXPECT_EQ(test::RunModal(about, [&] { c.act(about); }), c.result) << c.how;
     }
 }
 

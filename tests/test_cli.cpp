@@ -18,15 +18,15 @@
 
 #include "app/TarvokDlg.h"
 #include "encoding/TextReading.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 #include "tests/plain/Programs.h"
 
 namespace {
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 using test::Ran;
 using test::RunOptions;
@@ -69,7 +69,7 @@ struct WindowRun {
 class CliTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
-    void SetUp() override { platform::testing::UseSeams(); }
+    void SetUp() override { hooks::testing::UseSeams(); }
 
     WindowRun window(const std::string& path, const std::vector<int>& tracks) {
         WindowRun run;

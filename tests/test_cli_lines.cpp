@@ -17,7 +17,7 @@
 #include "cli/LineStyle.h"
 #include "cli/Output.h"
 #include "cli/StretchLines.h"
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 #include "rows/SavedLine.h"
 #include "tests/TrackFixtures.h"
 
@@ -53,7 +53,7 @@ private:
 // The lines one row after another on this thread, and the state after them.
 std::string LinesHere(const smf::TrackBytes& track, const smf::RowState& from, const cli::LineStyle& style,
                       smf::RowState& after) {
-    LineBatch batch = style.NewBatch();
+    files::LineBatch batch = style.NewBatch();
     smf::TrackRows<smf::ViewTexts> rows(track, 96, from, true);
     rows.Make(
         1 << 30,
@@ -118,14 +118,14 @@ TEST(StretchLines, TellWhenNoThreadCanBeHad) {
     const std::string expected = LinesHere(track, {}, {}, expectedAfter);
     for (const long starts : {0L, 1L, 2L}) {
         SCOPED_TRACE(starts);
-        platform::testing::g_threadStartsBeforeFailure = starts;
+        hooks::testing::g_threadStartsBeforeFailure = starts;
         Written written;
         std::optional<smf::RowState> after;
         {
             cli::Output out(written.fd());
             after = cli::WriteLinesOnThreads(track, 96, {}, {}, out, 4, {50, 0});
         }
-        platform::testing::g_threadStartsBeforeFailure = -1;
+        hooks::testing::g_threadStartsBeforeFailure = -1;
         if (starts < 2) {
             EXPECT_FALSE(after.has_value());
             EXPECT_EQ(written.text(), "");

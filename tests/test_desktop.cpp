@@ -25,7 +25,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 #include <chrono>
@@ -47,12 +46,12 @@
 #include "rows/ListStore.h"
 #include "platform/tuning/PushButton.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 using test::Sjis;
 
@@ -62,30 +61,27 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Answers the popup menus that open while an action runs: each is shown to
-// onMenu, and closed with Esc if still open then.
+// Answers the popup menus that open while an action runs, each from inside
+// its own loop: each is shown to onMenu, and closed with Esc if still open
+// then.
 struct MenuAnswerer {
     std::function<void(QMenu*)> onMenu;
     int menus = 0;
     QStringList lastItems;
 
     void run(const std::function<void()>& action) {
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible()) return;
+        test::ModalAnswers answers([this](QWidget* window) {
+            auto* menu = qobject_cast<QMenu*>(window);
+            if (!menu) return false;
             ++menus;
             lastItems.clear();
             for (QAction* a : menu->actions())
                 if (!a->isSeparator()) lastItems << a->text();
             if (onMenu) onMenu(menu);
-            if (!menu->isVisible()) return;
-            QTest::keyClick(menu, Qt::Key_Escape);
+            if (menu->isVisible()) QTest::keyClick(menu, Qt::Key_Escape);
+            return true;
         });
-        timer.start();
         action();
-        timer.stop();
     }
 };
 
@@ -110,9 +106,10 @@ std::vector<BYTE> LongNoteTrack(int count) {
 class Desktop : public ::testing::Test {
 protected:
     Desktop() {
-        platform::testing::UseSeams();
-        // A long listing lets window messages through many times.
-        listing::TheListingShape().frame = std::chrono::milliseconds(1);
+        hooks::testing::UseSeams();
+        // A listing of more than a page lets window messages through after
+        // every page, however fast the machine makes its rows.
+        listing::TheListingShape().frame = std::chrono::milliseconds(0);
         app.m_pMainWnd = &dlg;
         app.m_strHelpFilePath = TARVOK_BINARY_DIR "/app/tarvok.html";
     }
@@ -128,8 +125,7 @@ protected:
     ReportView* view() { return qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS)); }
     QAbstractButton* button(int id) { return qobject_cast<QAbstractButton*>(dlg.ControlWidget(id)); }
     void activate() {
-        host()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host()));
+        ASSERT_TRUE(test::Activate(host()));
     }
     std::string write(const std::vector<BYTE>& bytes, const std::string& name = "song.mid") {
         return dir.write(name, bytes);
@@ -580,8 +576,7 @@ TEST_F(Desktop, CellsDrawnAsGlyphRunsLookAsTheDelegateDrawsThem) {
         host()->clearFocus();
         QWidget other;
         other.show();
-        other.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+        EXPECT_TRUE(test::Activate(&other));
         both("in an inactive window");
     });
 }
@@ -657,7 +652,7 @@ protected:
     // Opens path one way in a fresh window, after a first file was opened
     // and listed; what the window shows then.
     Shown openedBy(const std::function<void(CTarvokDlg&, const std::string&)>& how, const std::string& path) {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         CTarvokDlg fresh;
         Shown result{};
         test::WithWindow(fresh, [&] {
@@ -689,7 +684,7 @@ void ByDrop(CTarvokDlg& d, const std::string& path) {
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(w, &drop);
     ASSERT_TRUE(drop.isAccepted());
-    QTest::qWait(20);  // the file opens after the drop
+    test::LetPostedThrough(w);  // the file opens once the drop's message is handled
 }
 
 TEST_F(Opening, CommandLineFileAndDropOpenAsTheOpenDialogDoes) {
@@ -731,7 +726,7 @@ TEST_F(Opening, TheCommandLineFileOpensOnceTheWindowIsUp) {
     bool shownFirst = false;
     test::WithWindow(dlg, [&] {
         shownFirst = host()->isVisible() && dlg.m_listTrack.GetCount() == 0;
-        QTest::qWait(20);
+        test::LetPostedThrough(host());
         EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.ControlWidget(IDC_PATH))->text(), PathToUnicode(path));
         EXPECT_EQ(dlg.m_listTrack.GetCount(), 2);
         EXPECT_EQ(dlg.m_listTrack.GetCurSel(), 0);
@@ -763,7 +758,7 @@ TEST_F(Opening, DropsOfSeveralFilesOrOfNoFileOpenNothing) {
             EXPECT_EQ(enter.isAccepted(), c.enterAccepted) << c.what;
             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
             QApplication::sendEvent(host(), &drop);
-            QTest::qWait(20);
+            test::LetPostedThrough(host());
             EXPECT_EQ(dlg.m_listTrack.GetCount(), 0) << c.what;
             EXPECT_TRUE(TheSeams().messageBoxes.empty()) << c.what;
         }
@@ -793,7 +788,7 @@ TEST_F(Opening, ADropDuringAListingIsRefused) {
             },
             Qt::QueuedConnection);
         dlg.OnAnalyze();
-        QTest::qWait(20);
+        test::LetPostedThrough(host());
         EXPECT_EQ(dlg.m_listTrack.GetCount(), 1);
         EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 1000001);
     });
@@ -846,11 +841,10 @@ TEST_F(Desktop, EscAndCtrlWCloseTheHelpWindowWhichFitsTheScreen) {
             const QRect room = viewer->screen()->availableGeometry();
             EXPECT_TRUE(room.contains(viewer->frameGeometry())) << viewer->frameGeometry().height();
             EXPECT_LE(viewer->height(), room.height() - HelpViewer::kFrameRoom);
-            viewer->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+            ASSERT_TRUE(test::Activate(viewer));
             QTest::keySequence(viewer->Browser(), keys);
-            QTest::qWait(10);
-            EXPECT_EQ(HelpViewer::Current(), nullptr) << keys.toString().toStdString();
+            EXPECT_TRUE(test::WaitFor([] { return HelpViewer::Current() == nullptr; },
+                                      "the help window to close on " + keys.toString().toStdString()));
             // The main window is still there.
             EXPECT_TRUE(dlg.ContinueModal());
         }
@@ -967,14 +961,6 @@ TEST_F(Desktop, TheTrackListRepaintsOnlyItsCurrentItemWhenTheFocusComesOrGoes) {
         open(test::Smf(1, 480, tracks));
         auto* list = qobject_cast<QListWidget*>(dlg.ControlWidget(IDC_TRACKLIST));
         ASSERT_NE(list, nullptr);
-        list->setFocus();
-        list->setCurrentRow(3);
-        QTest::qWait(20);
-        const QRect item = list->visualRect(list->currentIndex());
-        const QRect current = item.translated(list->viewport()->pos());
-        ASSERT_FALSE(current.isEmpty());
-        const QImage withFocus = list->grab().toImage();
-
         struct Painted : QObject {
             std::map<QWidget*, QRegion> regions;
             bool eventFilter(QObject* o, QEvent* e) override {
@@ -984,6 +970,21 @@ TEST_F(Desktop, TheTrackListRepaintsOnlyItsCurrentItemWhenTheFocusComesOrGoes) {
         } painted;
         for (QWidget* w : host()->findChildren<QWidget*>()) w->installEventFilter(&painted);
         host()->installEventFilter(&painted);
+        // The window paints what a change made dirty in one pass.
+        const auto listPainted = [&](const char* when) {
+            return test::WaitFor([&] { return painted.regions.count(list->viewport()) > 0; },
+                                 std::string("the track list's paint after ") + when);
+        };
+        list->setFocus();
+        list->setCurrentRow(3);
+        ASSERT_TRUE(listPainted("the focus came to it"));
+        painted.regions.clear();
+        const QRect item = list->visualRect(list->currentIndex());
+        const QRect current = item.translated(list->viewport()->pos());
+        ASSERT_FALSE(current.isEmpty());
+        const QImage withFocus = list->grab().toImage();
+        painted.regions.clear();
+
         const auto onlyTheItemPainted = [&](const char* when) {
             SCOPED_TRACE(when);
             for (const auto& [w, region] : painted.regions) {
@@ -997,7 +998,7 @@ TEST_F(Desktop, TheTrackListRepaintsOnlyItsCurrentItemWhenTheFocusComesOrGoes) {
             painted.regions.clear();
         };
         button(IDC_ANALYZE)->setFocus();
-        QTest::qWait(20);
+        listPainted("the focus went to a button");
         onlyTheItemPainted("the focus gone to a button");
         const QImage withoutFocus = list->grab().toImage();
         ASSERT_EQ(withFocus.size(), withoutFocus.size());
@@ -1009,7 +1010,7 @@ TEST_F(Desktop, TheTrackListRepaintsOnlyItsCurrentItemWhenTheFocusComesOrGoes) {
         EXPECT_EQ(outside, 0);  // and nowhere else
         painted.regions.clear();
         list->setFocus();
-        QTest::qWait(20);
+        listPainted("the focus came back");
         onlyTheItemPainted("the focus back");
         EXPECT_EQ(list->grab().toImage(), withFocus);
     });

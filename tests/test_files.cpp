@@ -23,17 +23,17 @@
 #include <vector>
 
 #include "encoding/TextReading.h"
-#include "platform/files/CFile.h"
-#include "platform/files/LineBatches.h"
-#include "platform/hooks/FailurePoints.h"
-#include "platform/hooks/Seams.h"
-#include "platform/types/CString.h"
+#include "files/SaveFile.h"
+#include "files/LineBatches.h"
+#include "hooks/FailurePoints.h"
+#include "hooks/Seams.h"
+#include "classic/CString.h"
 #include "tests/plain/PlainSupport.h"
 #include "tests/TrackFixtures.h"
 
 namespace {
 
-using platform::testing::TheSeams;
+using hooks::testing::TheSeams;
 using test::Flush;
 using test::Flushes;
 using test::Names;
@@ -42,15 +42,15 @@ using test::TextAt;
 std::string Text(const std::vector<BYTE>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // A reason, code page 932 as the program has it, in UTF-8.
-std::string Utf8(const CString& cp932) { return encoding::ToUtf8(cp932.View(), encoding::Reading::Cp932); }
+std::string Utf8(std::string_view cp932) { return encoding::ToUtf8(cp932, encoding::Reading::Cp932); }
 
-bool Save(const std::string& target, const char* text, CFileException* error = nullptr) {
-    CStdioFile f;
-    if (!f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose))
+bool Save(const std::string& target, const char* text, files::FileError* error = nullptr) {
+    files::SaveFile f;
+    if (!f.Open(target.c_str(), files::LineFeeds::kAsCrLf))
         return false;
-    f.WriteString(text);
+    f.WriteText(text);
     const BOOL closed = f.Close();
-    if (error) *error = f.GetError();
+    if (error) *error = f.Error();
     return closed;
 }
 
@@ -80,7 +80,7 @@ TEST(DurableSave, FlushesTheNewFileBeforeItReplacesTheOld) {
         if (c.old) std::ofstream(target, std::ios::binary) << *c.old;
         const std::vector<std::string> before = Names(dir.path());
         Flushes seam(target, c.failFile, c.failFolder);
-        CFileException error;
+        files::FileError error;
         const bool saved = Save(target.string(), "new\n", &error);
         const std::vector<Flush>& flushes = seam.flushes();
 
@@ -89,9 +89,9 @@ TEST(DurableSave, FlushesTheNewFileBeforeItReplacesTheOld) {
         EXPECT_EQ(flushes[0].target, c.old);
         if (c.failFile) {
             EXPECT_FALSE(saved);
-            EXPECT_EQ(error.m_cause, CFileException::osError);
-            EXPECT_EQ(error.m_lOsError, EIO);
-            EXPECT_EQ(Utf8(error.GetReason()), "入出力エラーです");
+            EXPECT_EQ(error.cause, files::FileError::kSystem);
+            EXPECT_EQ(error.systemError, EIO);
+            EXPECT_EQ(Utf8(error.Reason()), "入出力エラーです");
             EXPECT_EQ(flushes.size(), 1u);
             EXPECT_EQ(TextAt(target), c.old);
             EXPECT_EQ(Names(dir.path()), before);
@@ -118,7 +118,7 @@ TEST(DurableSave, FlushesTheNewFileBeforeItReplacesTheOld) {
 // keeps its mode, and nothing of the save stays behind, whether it is
 // closed, abandoned or its flush fails.
 TEST(DurableSave, LeavesNothingBehindWithOrWithoutUnnamedFiles) {
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed files" : "named files");
         // Without: refused as a file system that has none refuses them.
@@ -144,9 +144,9 @@ TEST(DurableSave, LeavesNothingBehindWithOrWithoutUnnamedFiles) {
             }
             const std::vector<std::string> before = Names(dir.path());
             Flushes seam(target, c.failFlush, false);
-            CStdioFile f;
-            ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-            f.WriteString("new\n");
+            files::SaveFile f;
+            ASSERT_TRUE(f.Open(target.c_str(), files::LineFeeds::kAsCrLf));
+            f.WriteText("new\n");
             // While it is written, the new text is in a file of its own.
             EXPECT_EQ(Names(dir.path()).size(), before.size() + (unnamed ? 0 : 1));
             EXPECT_EQ(TextAt(target), c.exists ? std::optional<std::string>("old") : std::nullopt);
@@ -234,13 +234,13 @@ TEST(DurableSave, WithoutAnUnnamedFileTheSaveGoesThroughANamedOne) {
             asked.emplace_back(in);
             return asked.back() == folder.string() ? c.besideTarget : asked.back() == temporary.string() ? c.inTemporary : 0;
         };
-        CStdioFile f;
-        CFileException error;
-        const bool opened = f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose,
+        files::SaveFile f;
+        files::FileError error;
+        const bool opened = f.Open(target.c_str(), files::LineFeeds::kAsCrLf,
                                    &error);
         // A new file with a name of its own beside the target while it is written.
         const std::vector<std::string> meanwhile = Names(folder);
-        if (opened) f.WriteString("new\n");
+        if (opened) f.WriteText("new\n");
         const bool closed = opened && f.Close();
         TheSeams().unnamedFileError = nullptr;
         if (tmpdir) setenv("TMPDIR", tmpdir->c_str(), 1);
@@ -252,17 +252,17 @@ TEST(DurableSave, WithoutAnUnnamedFileTheSaveGoesThroughANamedOne) {
         EXPECT_EQ(Names(temporary), std::vector<std::string>{});
         if (c.outcome == Refused) {
             EXPECT_FALSE(opened);
-            EXPECT_EQ(error.m_cause, CFileException::osError);
-            EXPECT_EQ(error.m_lOsError, c.inTemporary ? c.inTemporary : c.besideTarget);
+            EXPECT_EQ(error.cause, files::FileError::kSystem);
+            EXPECT_EQ(error.systemError, c.inTemporary ? c.inTemporary : c.besideTarget);
             if (c.reason) {
-                EXPECT_EQ(Utf8(error.GetReason()), c.reason);
+                EXPECT_EQ(Utf8(error.Reason()), c.reason);
             }
             EXPECT_EQ(TextAt(target), c.exists ? std::optional<std::string>("old") : std::nullopt);
             EXPECT_EQ(Names(folder), names);
             continue;
         }
-        ASSERT_TRUE(opened) << Utf8(error.GetReason());
-        EXPECT_TRUE(closed) << Utf8(f.GetError().GetReason());
+        ASSERT_TRUE(opened) << Utf8(error.Reason());
+        EXPECT_TRUE(closed) << Utf8(f.Error().Reason());
         EXPECT_EQ(TextAt(target), "new\r\n");
         EXPECT_EQ(Names(folder), std::vector<std::string>{"listing.txt"});
         EXPECT_EQ(meanwhile.size(), names.size() + (c.outcome == Replaced ? 1 : 0));
@@ -290,7 +290,7 @@ TEST(DurableSave, FlushesAFileWrittenInPlace) {
         ASSERT_EQ(stat(target.c_str(), &st), 0);
         if (!test::LockFolder(folder, true)) GTEST_SKIP() << "the folder can't be made read-only here";
         std::vector<Flush> flushes;
-        CFileException error;
+        files::FileError error;
         bool saved = false;
         {
             Flushes seam(target, failing, false);
@@ -304,8 +304,8 @@ TEST(DurableSave, FlushesAFileWrittenInPlace) {
         EXPECT_EQ(flushes[0].target, "new\r\n");
         EXPECT_EQ(saved, !failing);
         if (failing) {
-            EXPECT_EQ(error.m_lOsError, EIO);
-            EXPECT_EQ(Utf8(error.GetReason()), "入出力エラーです");
+            EXPECT_EQ(error.systemError, EIO);
+            EXPECT_EQ(Utf8(error.Reason()), "入出力エラーです");
         }
         EXPECT_EQ(Names(folder), std::vector<std::string>{"keep.txt"});
     }
@@ -316,10 +316,10 @@ protected:
     test::TempDir dir;
     std::string path(const char* name) const { return (dir.path() / name).string(); }
     bool save(const std::string& target, const char* text) {
-        CStdioFile f;
-        if (!f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose))
+        files::SaveFile f;
+        if (!f.Open(target.c_str(), files::LineFeeds::kAsCrLf))
             return false;
-        f.WriteString(text);
+        f.WriteText(text);
         return f.Close();
     }
     size_t entries() const {
@@ -358,9 +358,8 @@ TEST_F(SafeFile, WriteStringWritesLineFeedsAsCrLf) {
                 expected += c;
             }
         };
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite |
-                                                (text ? CFile::typeText : CFile::typeBinary) | CFile::modeReplaceOnClose));
+        files::SaveFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), text ? files::LineFeeds::kAsCrLf : files::LineFeeds::kAsTheyAre));
         for (int round = 0; round < 40; ++round) {
             for (size_t i = 0; i < texts.size(); ++i) {
                 const std::string& a = texts[i];
@@ -368,11 +367,11 @@ TEST_F(SafeFile, WriteStringWritesLineFeedsAsCrLf) {
                 if (round % 2 == 0) {
                     for (const std::string_view piece : {std::string_view(a), std::string_view("  "), std::string_view(b),
                                                          std::string_view("\n")}) {
-                        f.WriteString(piece.data(), piece.size());
+                        f.WriteText({piece.data(), piece.size()});
                         add(piece);
                     }
                 } else {
-                    f.WriteString(a.data(), a.size());
+                    f.WriteText({a.data(), a.size()});
                     add(a);
                 }
             }
@@ -405,7 +404,7 @@ TEST(LineBatch, WritesEveryLineFeedAsCrLf) {
                     SCOPED_TRACE(testing::Message() << length << " " << at << " " << place << " " << endsLine);
                     std::string texts[3] = {"12,96", "9nntve", "x"};
                     texts[place] = text;
-                    LineBatch batch(true);
+                    files::LineBatch batch(true);
                     std::string plain = texts[0] + "  " + texts[1] + "  " + texts[2];
                     if (endsLine) {
                         batch.Append({texts[0], "  ", texts[1], "  ", texts[2], "\n"});
@@ -414,14 +413,14 @@ TEST(LineBatch, WritesEveryLineFeedAsCrLf) {
                         batch.Append({texts[0], "  ", texts[1], "  ", texts[2]});
                     }
                     EXPECT_EQ(batch.View(), crlf(plain));
-                    LineBatch binary(false);
+                    files::LineBatch binary(false);
                     binary.Append({texts[0], "  ", texts[1], "  ", texts[2], "\n"});
                     EXPECT_EQ(binary.View(), texts[0] + "  " + texts[1] + "  " + texts[2] + "\n");
                 }
             }
         }
     }
-    LineBatch lone(true);
+    files::LineBatch lone(true);
     lone.Append({"\n"});
     lone.Append({"\n", "\n"});
     lone.Append({});
@@ -443,13 +442,13 @@ TEST_F(SafeFile, LineBatchesReachTheFileInOrder) {
     const std::string target = path("blocks.txt");
     for (const size_t count : {size_t{0}, size_t{5}, size_t{7}, size_t{105}, size_t{112}, size_t{70000}}) {
         SCOPED_TRACE(count);
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-        f.WriteString("head\n");
-        EXPECT_FALSE(WriteLineBatches(f, true, count, 7, [&](size_t first, size_t end, LineBatch& batch) {
+        files::SaveFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), files::LineFeeds::kAsCrLf));
+        f.WriteText("head\n");
+        EXPECT_FALSE(files::WriteLineBatches(f, true, count, 7, [&](size_t first, size_t end, files::LineBatch& batch) {
                          for (size_t i = first; i < end; ++i) batch.Append({line(i)});
                      }).Failed());
-        f.WriteString("tail");
+        f.WriteText("tail");
         ASSERT_TRUE(f.Close());
         std::string expected = "head\n";
         for (size_t i = 0; i < count; ++i) expected += line(i);
@@ -460,13 +459,13 @@ TEST_F(SafeFile, LineBatchesReachTheFileInOrder) {
 
     for (const size_t failing : {size_t{0}, size_t{3}, size_t{9999}}) {
         SCOPED_TRACE(failing);
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-        const CFileException failure = WriteLineBatches(f, true, 70000, 7, [&](size_t first, size_t, LineBatch& batch) {
+        files::SaveFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), files::LineFeeds::kAsCrLf));
+        const files::FileError failure = files::WriteLineBatches(f, true, 70000, 7, [&](size_t first, size_t, files::LineBatch& batch) {
             if (first / 7 == failing) throw std::bad_alloc();
             batch.Append({"z\n"});
         });
-        EXPECT_EQ(failure.m_lOsError, ENOMEM);
+        EXPECT_EQ(failure.systemError, ENOMEM);
         f.Abort();
         const std::vector<BYTE> bytes = test::ReadFile(target);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()).substr(0, 4), "head");
@@ -474,13 +473,13 @@ TEST_F(SafeFile, LineBatchesReachTheFileInOrder) {
     }
 
     // A device that takes nothing fails the file.
-    CStdioFile full;
-    ASSERT_TRUE(full.Open("/dev/full", CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
+    files::SaveFile full;
+    ASSERT_TRUE(full.Open("/dev/full", files::LineFeeds::kAsCrLf));
     // Small batches wait in the file's buffer: the failure may come as late
     // as the close.
-    const CFileException failure =
-        WriteLineBatches(full, true, 70000, 7, [](size_t, size_t, LineBatch& batch) { batch.Append({"z\n"}); });
-    EXPECT_TRUE(failure.m_lOsError == ENOSPC || !full.Close());
+    const files::FileError failure =
+        files::WriteLineBatches(full, true, 70000, 7, [](size_t, size_t, files::LineBatch& batch) { batch.Append({"z\n"}); });
+    EXPECT_TRUE(failure.systemError == ENOSPC || !full.Close());
 }
 
 TEST_F(SafeFile, ReplacesOnlyWhenComplete) {
@@ -497,9 +496,9 @@ TEST_F(SafeFile, ReplacesOnlyWhenComplete) {
 
     // A write that fails leaves the old file as it was.
     {
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::modeReplaceOnClose));
-        f.WriteString("partial");
+        files::SaveFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), files::LineFeeds::kAsTheyAre));
+        f.WriteText("partial");
         f.Abort();
     }
     EXPECT_EQ(test::ReadFile(target), test::Hex("63"));
@@ -583,13 +582,13 @@ TEST_F(SafeFile, RefusedBeforeAnythingChanges) {
             std::cout << "[ SKIPPED  ] " << c.what << ": root writes it anyway\n";
             continue;
         }
-        CStdioFile f;
-        CFileException error;
-        EXPECT_FALSE(f.Open(c.path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose,
+        files::SaveFile f;
+        files::FileError error;
+        EXPECT_FALSE(f.Open(c.path.c_str(), files::LineFeeds::kAsCrLf,
                             &error));
-        EXPECT_EQ(error.m_cause, CFileException::osError);
-        EXPECT_EQ(error.m_lOsError, c.error);
-        EXPECT_EQ(Utf8(error.GetReason()), c.reason);
+        EXPECT_EQ(error.cause, files::FileError::kSystem);
+        EXPECT_EQ(error.systemError, c.error);
+        EXPECT_EQ(Utf8(error.Reason()), c.reason);
         EXPECT_EQ(entries(), before);
     }
     EXPECT_EQ(Text(test::ReadFile(readOnly)), "old");
@@ -604,12 +603,12 @@ TEST_F(SafeFile, FullDiskLeavesTheOldFile) {
     const std::string target = (disk.path() / "keep.txt").string();
     std::ofstream(target) << "old";
     disk.fill();
-    CStdioFile f;
-    ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-    f.WriteString(std::string(100000, 'x').c_str());
+    files::SaveFile f;
+    ASSERT_TRUE(f.Open(target.c_str(), files::LineFeeds::kAsCrLf));
+    f.WriteText(std::string(100000, 'x').c_str());
     EXPECT_FALSE(f.Close());
-    EXPECT_EQ(f.GetError().m_lOsError, ENOSPC);
-    EXPECT_EQ(Utf8(f.GetError().GetReason()), "ディスクに空きがありません");
+    EXPECT_EQ(f.Error().systemError, ENOSPC);
+    EXPECT_EQ(Utf8(f.Error().Reason()), "ディスクに空きがありません");
     EXPECT_EQ(Text(test::ReadFile(target)), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 2);
 }
@@ -651,10 +650,10 @@ TEST_F(SafeFile, WritesInPlaceOnlyWithRoomForAll) {
             std::cout << "[ SKIPPED  ] " << c.what << ": the folder can't be made read-only here\n";
             continue;
         }
-        CStdioFile f;
+        files::SaveFile f;
         const bool opened =
-            f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::modeReplaceOnClose);
-        f.WriteString(c.text.c_str());
+            f.Open(target.c_str(), files::LineFeeds::kAsTheyAre);
+        f.WriteText(c.text.c_str());
         const bool closed = f.Close();
         test::LockFolder(folder / "locked", false);
         ASSERT_TRUE(opened);
@@ -664,7 +663,7 @@ TEST_F(SafeFile, WritesInPlaceOnlyWithRoomForAll) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "locked"), {}), 1);
         if (c.fullDisk) {
             EXPECT_FALSE(closed);
-            EXPECT_EQ(f.GetError().m_lOsError, ENOSPC);
+            EXPECT_EQ(f.Error().systemError, ENOSPC);
             EXPECT_EQ(Text(test::ReadFile(target)), c.old);
         } else {
             EXPECT_TRUE(closed);
@@ -683,15 +682,15 @@ TEST_F(SafeFile, LineBatchesAreMadeWhereThreadsAre) {
     for (size_t i = expected.find('\n'); i != std::string::npos; i = expected.find('\n', i + 2)) expected.insert(i, 1, '\r');
     for (const long starts : {0L, 1L}) {
         SCOPED_TRACE(starts);
-        platform::testing::g_threadStartsBeforeFailure = starts;
+        hooks::testing::g_threadStartsBeforeFailure = starts;
         const std::string target = path("blocks.txt");
-        CStdioFile f;
-        ASSERT_TRUE(f.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeReplaceOnClose));
-        EXPECT_FALSE(WriteLineBatches(f, true, 70000, 7, [&](size_t first, size_t end, LineBatch& batch) {
+        files::SaveFile f;
+        ASSERT_TRUE(f.Open(target.c_str(), files::LineFeeds::kAsCrLf));
+        EXPECT_FALSE(files::WriteLineBatches(f, true, 70000, 7, [&](size_t first, size_t end, files::LineBatch& batch) {
                          for (size_t i = first; i < end; ++i) batch.Append({line(i)});
                      }).Failed());
         ASSERT_TRUE(f.Close());
-        const long left = platform::testing::g_threadStartsBeforeFailure.exchange(-1);
+        const long left = hooks::testing::g_threadStartsBeforeFailure.exchange(-1);
         // Every start the seam granted was taken, and one more was asked for.
         if (std::thread::hardware_concurrency() > 1) {
             EXPECT_EQ(left, 0);
@@ -701,16 +700,16 @@ TEST_F(SafeFile, LineBatchesAreMadeWhereThreadsAre) {
 }
 
 TEST(FileErrors, ReasonsInTheUsersLanguage) {
-    const std::pair<CFileException, const char*> cases[] = {
-        {CFileException::FromErrno(EACCES), "許可がありません"},
-        {CFileException::FromErrno(ENOSPC), "ディスクに空きがありません"},
-        {CFileException::FromErrno(EROFS), "読み出し専用のファイルシステムです"},
-        {CFileException{CFileException::notRegularFile}, "通常のファイルではありません (パイプやデバイスなど)"},
-        {CFileException{CFileException::endOfFile}, "読んでいる間にファイルが短くなりました"},
-        {CFileException::FromErrno(EHOSTDOWN), "Host is down"},  // no text of its own: the system's
+    const std::pair<files::FileError, const char*> cases[] = {
+        {files::FileError::FromErrno(EACCES), "許可がありません"},
+        {files::FileError::FromErrno(ENOSPC), "ディスクに空きがありません"},
+        {files::FileError::FromErrno(EROFS), "読み出し専用のファイルシステムです"},
+        {files::FileError{files::FileError::kNotRegularFile}, "通常のファイルではありません (パイプやデバイスなど)"},
+        {files::FileError{files::FileError::kEndOfFile}, "読んでいる間にファイルが短くなりました"},
+        {files::FileError::FromErrno(EHOSTDOWN), "Host is down"},  // no text of its own: the system's
     };
     for (const auto& [error, reason] : cases)
-        EXPECT_EQ(Utf8(error.GetReason()), reason);
+        EXPECT_EQ(Utf8(error.Reason()), reason);
 }
 
 }  // namespace

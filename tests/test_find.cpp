@@ -32,7 +32,7 @@
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/RowSearch.h"
 #include "platform/eventlist/SearchPace.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "rows/ListStore.h"
 #include "smf/EventTables.h"
@@ -85,8 +85,11 @@ const std::vector<BYTE> kNotes = Hex(R"(
 class Tools : public ::testing::Test {
 protected:
     Tools() {
-        platform::testing::UseSeams();
-        listing::TheListingShape().frame = std::chrono::milliseconds(1);
+        hooks::testing::UseSeams();
+        // Window messages come through after every page of a listing and
+        // every block of rows a search reads, however fast the machine is:
+        // what they do (a box made active) happens the same way every time.
+        listing::TheListingShape().frame = std::chrono::milliseconds(0);
         app.m_pMainWnd = &dlg;
     }
     ~Tools() override {
@@ -101,12 +104,11 @@ protected:
     ListModel* model() { return qobject_cast<ListModel*>(view()->model()); }
     ListTools& tools() { return *dlg.m_pListTools; }
     void activate() {
-        host()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host()));
+        ASSERT_TRUE(test::Activate(host()));
     }
     // Opens bytes as a file and lists track (from 1).
     void list(const std::vector<BYTE>& bytes, int track = 1) {
-        platform::testing::AnswerFileDialog(dir.write("song.mid", bytes));
+        hooks::testing::AnswerFileDialog(dir.write("song.mid", bytes));
         dlg.OnBrowse();
         dlg.m_listTrack.SetCurSel(track - 1);
         dlg.OnAnalyze();
@@ -146,7 +148,7 @@ TEST_F(Tools, ExtraColumnsShowWhereAndWhenEachEventIs) {
         std::vector<std::vector<QString>> four;
         for (int c = 0; c < 4; ++c) four.push_back(column(c));
         const std::string savedBefore = dir.path() / "before.txt";
-        platform::testing::AnswerFileDialog(savedBefore);
+        hooks::testing::AnswerFileDialog(savedBefore);
         dlg.OnSaveResult();
 
         for (int k = 0; k < ExtraColumns::kKinds; ++k)
@@ -181,7 +183,7 @@ TEST_F(Tools, ExtraColumnsShowWhereAndWhenEachEventIs) {
         for (int r = 0; r < 5; ++r) lines += four[0][r] + "  " + four[1][r] + "  " + four[2][r] + "  " + four[3][r] + "\n";
         EXPECT_EQ(QApplication::clipboard()->text(), lines);
         const std::string savedAfter = dir.path() / "after.txt";
-        platform::testing::AnswerFileDialog(savedAfter);
+        hooks::testing::AnswerFileDialog(savedAfter);
         dlg.OnSaveResult();
         EXPECT_EQ(test::ReadFile(savedAfter), test::ReadFile(savedBefore));
 
@@ -234,31 +236,28 @@ TEST_F(Tools, ColumnsComeFromKeysAndBothMenus) {
         // the item of 時間.
         const auto choose = [&](const QString& item, const std::function<void()>& open) {
             QStringList seen;
-            QTimer timer;
-            timer.setInterval(5);
-            QObject::connect(&timer, &QTimer::timeout, [&] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (!menu || !menu->isVisible()) return;
+            test::ModalAnswers answers([&](QWidget* window) {
+                auto* menu = qobject_cast<QMenu*>(window);
+                if (!menu) return false;
                 seen.clear();  // the items of the last menu open
                 for (QAction* a : menu->actions()) {
                     if (a->menu()) {
                         // The list's menu holds the columns in a menu of their own.
                         if (!a->text().startsWith(U("列の表示"))) continue;
                         menu->setActiveAction(a);
-                        return;
+                        return true;
                     }
                     if (a->isSeparator()) continue;
                     seen << a->text() + (a->isChecked() ? "*" : "") + " " + a->shortcut().toString();
                     if (a->text().startsWith(item)) {
                         menu->setActiveAction(a);
                         QTest::keyClick(menu, Qt::Key_Return);
-                        return;
+                        return true;
                     }
                 }
+                return true;
             });
-            timer.start();
             open();
-            timer.stop();
             return seen;
         };
         const QStringList header = choose(U("時間"), [&] {
@@ -313,14 +312,20 @@ TEST_F(Tools, FindGoesDownAndUpAndWrapsRound) {
         EXPECT_EQ(view()->firstVisibleRow(), 150 - shown / 2);
         EXPECT_EQ(tools().Find()->said(), U("行 151 で見つかりました"));
 
-        // Down again: round past the end to the same row.
+        // Down again: round past the end to the same row.  The keys go to the
+        // window they are pressed in, made active as a click on it would:
+        // the find box is active once the window messages that opened it
+        // come through (in a search's pass of them, or later).
+        activate();
         QTest::keyClick(host(), Qt::Key_F3);
         EXPECT_EQ(current(), 150);
         EXPECT_TRUE(tools().Find()->said().startsWith(U("末尾を越えて先頭から検索しました"))) << tools().Find()->said().toStdString();
 
         tools().Find()->textBox()->setText(U("ﾉｰﾄon"));
+        activate();
         QTest::keyClick(host(), Qt::Key_F3, Qt::ShiftModifier);
-        EXPECT_EQ(current(), 149);
+        EXPECT_EQ(current(), 149) << tools().Find()->said().toStdString();
+        ASSERT_TRUE(test::Activate(tools().Find()));
         QTest::keyClick(tools().Find(), Qt::Key_F3, Qt::ShiftModifier);  // from the box too
         EXPECT_EQ(current(), 148);
         view()->setCurrentIndex(model()->index(0, 0));
@@ -473,6 +478,7 @@ TEST(GoToPlace, ReadsEveryKindOfPlace) {
         {K::Time, "1:23.456", true, 83'456'000, 0, 0}, {K::Time, "1:02:03.0000019", true, 3'723'000'001, 0, 0},
         {K::Time, "2", true, 2'000'000, 0, 0}, {K::Time, "1:60", false, 0, 0, 0}, {K::Time, "1.", false, 0, 0, 0},
         {K::Time, "1:2:3:4", false, 0, 0, 0}, {K::Time, "1.2e3", false, 0, 0, 0},
+        {K::Tick, "-0", false, 0, 0, 0},   {K::Bar, "5:-0:1", false, 0, 0, 0}, {K::Time, "-0.5", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));

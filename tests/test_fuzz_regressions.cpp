@@ -1,14 +1,17 @@
-// Files through the fuzz harness's checks: the seed files, the shared corpus
-// of public test files, and every input the fuzzer found that broke a check,
-// each kept as a row with what it broke.
+// Inputs through the fuzz targets' checks (fuzz/FuzzTargets.h): each
+// target's seeds, the shared corpus of public test files through the
+// targets that take files, a local fuzzing campaign's work corpus, and every
+// input the fuzzer found that broke a check, each kept as a row with what it
+// broke.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "fuzz/FuzzHarness.h"
+#include "fuzz/FuzzTargets.h"
 #include "fuzz/SeedFiles.h"
 #include "tests/TestSupport.h"
 
@@ -16,26 +19,31 @@ using test::Hex;
 
 namespace {
 
-void ExpectChecksHold(const std::string& name, const std::vector<BYTE>& bytes) {
-    SCOPED_TRACE(name);
-    const fuzz::RunReport report = fuzz::RunFile(bytes.data(), bytes.size());
-    EXPECT_EQ(report.failure, "");
+const fuzz::Target& TargetNamed(std::string_view name) {
+    const fuzz::Target* target = fuzz::FindTarget(name);
+    if (!target) throw std::invalid_argument(std::string(name));
+    return *target;
 }
 
-TEST(FuzzReplay, SeedFiles) {
-    for (const fuzz::SeedFile& seed : fuzz::SeedFiles()) ExpectChecksHold(seed.name, seed.bytes);
+std::string Check(const fuzz::Target& target, const std::vector<BYTE>& bytes) {
+    return target.check(bytes.data(), bytes.size());
 }
 
-// Every regular file of a folder through the checks; the number of files.
-int ReplayFolder(const std::filesystem::path& corpus) {
+TEST(FuzzReplay, EveryTargetsSeeds) {
+    for (const fuzz::Target& target : fuzz::Targets()) {
+        const std::vector<fuzz::SeedFile> seeds = target.seeds();
+        EXPECT_FALSE(seeds.empty()) << target.name;
+        for (const fuzz::SeedFile& seed : seeds)
+            EXPECT_EQ(target.check(seed.bytes.data(), seed.bytes.size()), "") << target.name << ": " << seed.name;
+    }
+}
+
+// Every regular file of a folder through a target's checks; the number of files.
+int ReplayFolder(const fuzz::Target& target, const std::filesystem::path& corpus) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         if (!entry.is_regular_file()) continue;
-        const fuzz::RunReport report = [&] {
-            const std::vector<BYTE> bytes = test::ReadFile(entry.path());
-            return fuzz::RunFile(bytes.data(), bytes.size());
-        }();
-        EXPECT_EQ(report.failure, "") << entry.path();
+        EXPECT_EQ(Check(target, test::ReadFile(entry.path())), "") << target.name << ": " << entry.path();
         ++files;
     }
     return files;
@@ -44,19 +52,32 @@ int ReplayFolder(const std::filesystem::path& corpus) {
 TEST(FuzzReplay, SharedCorpus) {
     const auto corpus = test::CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus of test files";
-    EXPECT_GT(ReplayFolder(corpus), 0);
+    for (const fuzz::Target& target : fuzz::Targets())
+        if (target.takesFiles) {
+            EXPECT_GT(ReplayFolder(target, corpus), 0) << target.name;
+        }
 }
 
-// The work corpus of a local fuzzing campaign, when there is one.
+// The work corpus of a local fuzzing campaign, when there is one: a folder
+// of each target's (fuzz/run-fuzzer).  It may hold thousands of inputs, so
+// it is replayed by a test of its own (fuzz_work_corpus), which asks for it.
 TEST(FuzzReplay, LocalWorkCorpus) {
-    const auto corpus = std::filesystem::path(TARVOK_SOURCE_DIR) / "fuzz" / "corpus-work" / "corpus";
-    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no local fuzzing corpus";
-    ReplayFolder(corpus);
+    if (!std::getenv("TARVOK_FUZZ_WORK_CORPUS")) GTEST_SKIP() << "replayed by the test fuzz_work_corpus";
+    const auto work = std::filesystem::path(TARVOK_SOURCE_DIR) / "fuzz" / "corpus-work";
+    bool any = false;
+    for (const fuzz::Target& target : fuzz::Targets()) {
+        const auto corpus = work / std::string(target.name) / "corpus";
+        if (!std::filesystem::is_directory(corpus)) continue;
+        any = true;
+        ReplayFolder(target, corpus);
+    }
+    if (!any) GTEST_SKIP() << "no local fuzzing corpus";
 }
 
-// What the fuzzer found, minimised.  Each row: the bytes, and what went
-// wrong before the fix.
+// What the fuzzer found, minimised.  Each row: the target, the input, and
+// what went wrong before the fix.
 struct Finding {
+    const char* target;
     const char* what;
     std::vector<BYTE> bytes;
 };
@@ -67,15 +88,18 @@ TEST(FuzzRegressions, Findings) {
         // file": tracks 0x2066), none of which has a byte.  Listing them all
         // ran past the time limit: every listing emptied the event list, and
         // emptying it allocated and zero-filled a fresh 1 MiB text block.
-        {"thousands of tracks past the end", Hex("6E 6F 74 20 61 20 6D 69 64 69 20 66 69 6C 65")},
+        {"file", "thousands of tracks past the end", Hex("6E 6F 74 20 61 20 6D 69 64 69 20 66 69 6C 65")},
         // The second track starts under the first one's running status, and
         // such a row keeps the name text the first track left.  The checks
         // once compared it with the texts of the second track's own listing.
-        {"running status across tracks keeps the name",
+        {"file", "running status across tracks keeps the name",
          Hex("4D546864 00000006 0001 0002 01E0  4D54726B 00000004 00 E0 00 40"
              "4D54726B 00000007 00 10 20 00 FF 2F 00")},
+        // The go-to box read "-0" as a tick (or a time, or a bar's tick) of
+        // 0: the count was read by from_chars, which takes a minus sign.
+        {"goto", "a minus sign is no digit", Hex("33 31 20 2D 30")},  // "31 -0": a tick, "-0"
     };
-    for (const Finding& f : findings) ExpectChecksHold(f.what, f.bytes);
+    for (const Finding& f : findings) EXPECT_EQ(Check(TargetNamed(f.target), f.bytes), "") << f.target << ": " << f.what;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 #include "rows/ListStore.h"
 
 namespace {
@@ -59,14 +59,14 @@ TEST(ListStore, ARowThatCannotBeStoredIsNotCounted) {
         // and so on, until it is stored whole.
         for (int granted = 0;; ++granted) {
             ASSERT_LT(granted, 8);
-            platform::testing::g_allocationsBeforeFailure = granted;
+            hooks::testing::g_allocationsBeforeFailure = granted;
             bool stored = true;
             try {
                 store.appendRow({std::to_string(start), big + "1", big + "2", big + "3"});
             } catch (const std::bad_alloc&) {
                 stored = false;
             }
-            platform::testing::g_allocationsBeforeFailure = -1;
+            hooks::testing::g_allocationsBeforeFailure = -1;
             if (stored) break;
             EXPECT_EQ(store.rowCount(), start) << granted;
         }

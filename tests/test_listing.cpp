@@ -7,7 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -23,16 +22,16 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 #include "rows/ListStore.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 using test::Sjis;
 
@@ -155,7 +154,7 @@ const std::string kNoteOff = "8nntve:ﾉｰﾄoff";
 class Listing : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         dlg.OnInitDialog();
     }
     void TearDown() override { listing::TheListingShape() = kShape; }
@@ -592,12 +591,12 @@ TEST_F(Saving, FullDiskKeepsTheExistingFile) {
 // had, byte for byte, leaves no file of the save behind and says so, with
 // the file and the reason under the text.
 TEST(DurableSave, TheSaveCommandTellsOfAFailedFlush) {
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     test::TempDir dir;
     CTarvokDlg dlg;
     dlg.OnInitDialog();
     const std::vector<BYTE> song = test::Smf(0, 480, {test::Hex("00 90 3C 64  00 FF 2F 00")});
-    platform::testing::AnswerFileDialog(dir.write("song.mid", song));
+    hooks::testing::AnswerFileDialog(dir.write("song.mid", song));
     dlg.OnBrowse();
     dlg.m_listTrack.SetCurSel(0);
     dlg.OnAnalyze();
@@ -610,7 +609,7 @@ TEST(DurableSave, TheSaveCommandTellsOfAFailedFlush) {
         TheSeams().messageBoxes.clear();
         {
             test::Flushes seam(target, true, false, failure);
-            platform::testing::AnswerFileDialog(target);
+            hooks::testing::AnswerFileDialog(target);
             dlg.OnSaveResult();
         }
         EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{test::Sjis("出力ファイルに書き込めません")});
@@ -627,21 +626,22 @@ TEST(DurableSave, TheSaveCommandTellsOfAFailedFlush) {
 
 QPushButton* Button(CTarvokDlg& dlg, int id) { return qobject_cast<QPushButton*>(dlg.ControlWidget(id)); }
 
-// Runs fn at the first moment the listing lets window events through.
+// Runs fn at the first moment the listing in the window lets window events
+// through; queued on the window, so that a call that never came goes with it.
 template <typename Fn>
-void AtFirstPump(Fn fn) {
-    QMetaObject::invokeMethod(qApp, fn, Qt::QueuedConnection);
+void AtFirstPump(CTarvokDlg& window, Fn fn) {
+    QMetaObject::invokeMethod(window.GetSafeWidget(), fn, Qt::QueuedConnection);
 }
 
 class ListingInWindow : public Listing {
 protected:
-    // Long enough that the window gets its messages through many times (the
-    // listing lets them through once a frame, made a millisecond here),
-    // however fast rows are made.
+    // Long enough that the window gets its messages through many times: the
+    // listing lets them through after every page here (a frame of 0), however
+    // fast rows are made.
     static constexpr int kEvents = 1000000;
     void SetUp() override {
-        platform::testing::UseSeams();
-        listing::TheListingShape().frame = std::chrono::milliseconds(1);
+        hooks::testing::UseSeams();
+        listing::TheListingShape().frame = std::chrono::milliseconds(0);
     }
     std::vector<BYTE> longFile() { return test::Smf(0, 480, {LongTrack(kEvents)}); }
 };
@@ -839,9 +839,9 @@ TEST_F(ListingInWindow, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
         for (const long granted : {0L, 1L, 2L}) {
             SCOPED_TRACE(testing::Message() << granted << " threads granted");
             listing::TheListingShape() = {kAllOnThreads, 5, 3};
-            platform::testing::g_threadStartsBeforeFailure = granted;
+            hooks::testing::g_threadStartsBeforeFailure = granted;
             const std::vector<Row> rows = list(1);
-            platform::testing::g_threadStartsBeforeFailure = -1;
+            hooks::testing::g_threadStartsBeforeFailure = -1;
             EXPECT_EQ(rows, byRow);
             EXPECT_TRUE(TheSeams().messageBoxes.empty());
         }
@@ -861,9 +861,9 @@ TEST_F(ListingInWindow, MemoryRunningOutStopsTheListingWithTheRowsItHas) {
             SCOPED_TRACE(threadedFrom == kAllOnThreads ? "on threads" : "on the window's thread");
             listing::TheListingShape() = {threadedFrom, 5, 3};
             constexpr long kPlenty = 1000000000;
-            platform::testing::g_allocationsBeforeFailure = kPlenty;
+            hooks::testing::g_allocationsBeforeFailure = kPlenty;
             const std::vector<Row> all = list(1);
-            const long used = kPlenty - platform::testing::g_allocationsBeforeFailure;
+            const long used = kPlenty - hooks::testing::g_allocationsBeforeFailure;
             ASSERT_GT(used, 10);
             // On threads, which worker makes which rows, and so how many
             // blocks of texts each one's store grows, changes from run to
@@ -875,13 +875,13 @@ TEST_F(ListingInWindow, MemoryRunningOutStopsTheListingWithTheRowsItHas) {
                 if (granted == -2) {
                     // Short before it starts: a track long enough to ask.
                     listing::TheListingShape().memoryAskedFrom = 0;
-                    platform::testing::g_memoryLeft = 0;
+                    hooks::testing::g_memoryLeft = 0;
                 } else {
-                    platform::testing::g_allocationsBeforeFailure = granted;
+                    hooks::testing::g_allocationsBeforeFailure = granted;
                 }
                 const std::vector<Row> rows = list(1);
-                platform::testing::g_allocationsBeforeFailure = -1;
-                platform::testing::g_memoryLeft = -1;
+                hooks::testing::g_allocationsBeforeFailure = -1;
+                hooks::testing::g_memoryLeft = -1;
                 listing::TheListingShape().memoryAskedFrom = listing::ListingShape{}.memoryAskedFrom;
                 EXPECT_EQ(TheSeams().messageBoxes, std::vector<std::string>{outOfMemory});
                 ASSERT_LT(rows.size(), all.size());
@@ -896,9 +896,9 @@ TEST_F(ListingInWindow, MemoryRunningOutStopsTheListingWithTheRowsItHas) {
             EXPECT_EQ(list(1), all);
             // A track too short to ask is listed whole while memory is
             // short, as long as what it takes can be had.
-            platform::testing::g_memoryLeft = 0;
+            hooks::testing::g_memoryLeft = 0;
             EXPECT_EQ(list(1), all);
-            platform::testing::g_memoryLeft = -1;
+            hooks::testing::g_memoryLeft = -1;
             EXPECT_TRUE(TheSeams().messageBoxes.empty());
         }
     });
@@ -913,7 +913,7 @@ TEST_F(ListingInWindow, BarMovedDuringTheListingIsPutBack) {
         auto* bar = qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS));
         ASSERT_NE(bar, nullptr);
         QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { values.push_back(v); });
-        AtFirstPump([&] { dlg.m_progress.SetPos(100); });
+        AtFirstPump(dlg, [&] { dlg.m_progress.SetPos(100); });
         list(1);
     });
     EXPECT_EQ(dlg.m_listEvent.GetItemCount(), kEvents + 1);
@@ -931,7 +931,7 @@ TEST_F(ListingInWindow, BarMovedDuringTheListingIsPutBack) {
 TEST_F(ListingInWindow, ListEmptiedDuringTheListingStopsIt) {
     test::WithWindow(dlg, [&] {
         open(longFile());
-        AtFirstPump([&] { dlg.m_listEvent.DeleteAllItems(); });
+        AtFirstPump(dlg, [&] { dlg.m_listEvent.DeleteAllItems(); });
         list(1);
         EXPECT_EQ(dlg.m_listEvent.GetItemCount(), 0);
         EXPECT_FALSE(dlg.m_bListing);
@@ -948,7 +948,7 @@ TEST_F(ListingInWindow, ButtonsDuringALongListing) {
     test::WithWindow(dlg, [&] {
         open(longFile());
         TheSeams().fileRequests.clear();
-        AtFirstPump([&] {
+        AtFirstPump(dlg, [&] {
             pumped = true;
             // Open and list are off while the listing runs; a list command
             // that still arrives is ignored.
@@ -986,16 +986,17 @@ TEST_F(ListingInWindow, ButtonsDuringALongListing) {
 TEST_F(ListingInWindow, CloseBoxStopsTheListing) {
     bool pumped = false;
     int rowsAtClose = -1;
-    QTimer::singleShot(0, [&] {
-        open(longFile());
-        AtFirstPump([&] {
-            pumped = true;
-            rowsAtClose = dlg.m_listEvent.GetItemCount();
-            dlg.GetSafeWidget()->close();
-        });
-        list(1);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(test::RunModal(dlg,
+                             [&] {
+                                 open(longFile());
+                                 AtFirstPump(dlg, [&] {
+                                     pumped = true;
+                                     rowsAtClose = dlg.m_listEvent.GetItemCount();
+                                     dlg.GetSafeWidget()->close();
+                                 });
+                                 list(1);
+                             }),
+              IDCANCEL);
     ASSERT_TRUE(pumped);
     // The listing stopped right after the close: at most the row it was on.
     EXPECT_GE(dlg.m_listEvent.GetItemCount(), rowsAtClose);

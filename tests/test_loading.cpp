@@ -22,17 +22,16 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include "app/TarvokDlg.h"
 #include "platform/text/Cp932.h"
 #include "platform/win/DialogBuilder.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 using test::Sjis;
 
@@ -67,7 +66,7 @@ Shown shown(CTarvokDlg& dlg) {
 
 class Loading : public ::testing::Test {
 protected:
-    void SetUp() override { platform::testing::UseSeams(); }
+    void SetUp() override { hooks::testing::UseSeams(); }
 
     // Opens bytes through the open command, as if the user picked the file.
     void open(CTarvokDlg& dlg, const std::vector<BYTE>& bytes, const std::string& name = "song.mid") {
@@ -484,10 +483,8 @@ TEST(MainWindow, EnterEscAndCloseBoxEndIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTarvokDlg dlg;
-        QTimer::singleShot(0, [&] { c.act(dlg); });
-        // Fails by timing out if the window never ends.
-        QTimer::singleShot(5000, [&] { dlg.EndDialog(-2); });
-        EXPECT_EQ(dlg.DoModal(), c.result);
+        // Fails at the deadline if the window never ends.
+        EXPECT_EQ(test::RunModal(dlg, [&] { c.act(dlg); }), c.result);
     }
 }
 

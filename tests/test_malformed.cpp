@@ -12,11 +12,11 @@
 
 #include "app/TarvokDlg.h"
 #include "fuzz/FuzzHarness.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 using test::Sjis;
 
@@ -72,7 +72,7 @@ const Row kEndRow = R("1,0", "0", kEndName, "FF2F00");
 class Malformed : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         dlg.OnInitDialog();
     }
     void open(const Bytes& bytes) {

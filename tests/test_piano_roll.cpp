@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 #include "roll/model/ListRows.h"
 #include "roll/model/Picture.h"
 #include "roll/view/PianoRoll.h"
@@ -81,8 +81,8 @@ Listed ListTrack(std::vector<BYTE> file, int track) {
     from.pos = static_cast<int>(chunk.start);
     l.gates = std::make_shared<const smf::NoteGates>(smf::NoteGates::Make(l.owner, bytes, from));
     const int size = static_cast<int>(l.file.size());
-    l.timing = {smf::TimingOfTrack(layout, l.file.data(), size, track), smf::MarksOfTrack(layout, l.file.data(), size, track),
-                layout.division};
+    l.timing = {smf::TimingOfTrack(layout, l.file.data(), size, track),
+                smf::MarksOfTrack(layout, l.file.data(), size, track), layout.division};
     l.picture = std::make_shared<const roll::Picture>(roll::MakePicture(l.gates, l.timing));
     l.rows = std::make_shared<roll::PlacesRows>(roll::PlacesOfTrack(l.owner, bytes));
     return l;
@@ -125,9 +125,12 @@ bool Striped(const QImage& image, int x0, int x1, int y, QRgb note, QRgb stripe)
     bool plain = false, striped = false;
     for (int x = x0; x <= x1; ++x) {
         const QRgb p = At(image, x, y);
-        if (p == note) plain = true;
-        else if (p == stripe) striped = true;
-        else return false;
+        if (p == note)
+            plain = true;
+        else if (p == stripe)
+            striped = true;
+        else
+            return false;
     }
     return plain && striped;
 }
@@ -177,8 +180,8 @@ TEST(PianoRoll, NotesAtKnownPixelsAtTwoZooms) {
     shot = r.Shot();
     EXPECT_EQ(At(shot, left + 0, r.Y(60)), c.empty[0][1]);  // C4 has ended; tick 96's beat line
     EXPECT_EQ(At(shot, left + 1, r.Y(60)), c.empty[0][0]);
-    EXPECT_EQ(At(shot, left + 0, r.Y(64)), c.note[1][4]);  // E4 goes on, its note-on out of view
-    EXPECT_EQ(At(shot, left + 383, r.Y(64)), c.note[1][4]);  // tick 191.75
+    EXPECT_EQ(At(shot, left + 0, r.Y(64)), c.note[1][4]);     // E4 goes on, its note-on out of view
+    EXPECT_EQ(At(shot, left + 383, r.Y(64)), c.note[1][4]);   // tick 191.75
     EXPECT_EQ(At(shot, left + 384, r.Y(64)), c.empty[0][1]);  // tick 192
     EXPECT_EQ(At(shot, left + 383, r.Y(67)), c.empty[0][0]);
     EXPECT_EQ(At(shot, left + 384, r.Y(67)), c.noteStart[0][2]);
@@ -280,7 +283,8 @@ TEST(PianoRoll, NoNotesAndTheFilter) {
     // The marks along the top: told, and hidden with tempo, meter and key.
     const QPoint marks(r.X(0) + 1, r.roll.notesRect().top() - 3);
     r.roll.setFilter(F());
-    EXPECT_TRUE(r.roll.textAt(marks).contains(QString::fromUtf16(u"120.000 BPM"))) << r.roll.textAt(marks).toStdString();
+    EXPECT_TRUE(r.roll.textAt(marks).contains(QString::fromUtf16(u"120.000 BPM")))
+        << r.roll.textAt(marks).toStdString();
     EXPECT_TRUE(r.roll.textAt(marks).contains(QStringLiteral("4/4")));
     r.roll.setFilter(F(F::kAllClasses & ~F::ClassBit(smf::EventClass::TempoMeterKey), F::kAllChannels));
     EXPECT_FALSE(r.roll.textAt(marks).contains(QStringLiteral("BPM")));
@@ -292,8 +296,9 @@ TEST(PianoRoll, WhatThePointerIsTold) {
     const Listed listed = TheTrack();
     Roll r;
     r.roll.setPicture(listed.picture, listed.rows);
-    EXPECT_EQ(r.roll.textAt(QPoint(r.X(10), r.Y(60))),
-              QString::fromUtf8("1ch C4(60) ﾍﾞﾛｼﾃｨ127\n開始 1:1:0  0 tick  0:00:00.000\n長さ 96 tick  0:00:00.500\n行 1"));
+    EXPECT_EQ(
+        r.roll.textAt(QPoint(r.X(10), r.Y(60))),
+        QString::fromUtf8("1ch C4(60) ﾍﾞﾛｼﾃｨ127\n開始 1:1:0  0 tick  0:00:00.000\n長さ 96 tick  0:00:00.500\n行 1"));
     EXPECT_EQ(r.roll.textAt(QPoint(r.X(300), r.Y(67))),
               QString::fromUtf8("1ch G4(67) ﾍﾞﾛｼﾃｨ32\n開始 1:3:0  192 tick  0:00:01.000\n長さ 288 tick  0:00:01.500\n"
                                 "終わりがありません (トラックの終わりまで)\n行 6"));
@@ -407,7 +412,7 @@ TEST(PianoRoll, CopyAndSaveAsPng) {
 
 class PianoRollJobs : public ::testing::Test {
 protected:
-    void TearDown() override { platform::testing::g_threadStartsBeforeFailure = -1; }
+    void TearDown() override { hooks::testing::g_threadStartsBeforeFailure = -1; }
 };
 
 // Made on a thread of its own while the window goes on, or where no thread
@@ -416,7 +421,7 @@ TEST_F(PianoRollJobs, MadeOffTheWindowsThreadOrOnIt) {
     const Listed listed = TheTrack();
     for (const bool threads : {true, false}) {
         SCOPED_TRACE(threads ? "a thread of its own" : "no thread");
-        platform::testing::g_threadStartsBeforeFailure = threads ? -1 : 0;
+        hooks::testing::g_threadStartsBeforeFailure = threads ? -1 : 0;
         Roll r;
         QSignalSpy shown(&r.roll, &PianoRoll::pictureShown);
         r.roll.makePicture([&](std::stop_token stop) { return roll::MakePicture(listed.gates, listed.timing, stop); },
@@ -429,7 +434,7 @@ TEST_F(PianoRollJobs, MadeOffTheWindowsThreadOrOnIt) {
     }
     // A picture asked for again before the first is made: the second is
     // shown, once.
-    platform::testing::g_threadStartsBeforeFailure = -1;
+    hooks::testing::g_threadStartsBeforeFailure = -1;
     Roll r;
     QSignalSpy shown(&r.roll, &PianoRoll::pictureShown);
     const Listed other = ListTrack(test::Smf(1, 96, {kConductor, kNotes}), 0);
@@ -481,9 +486,11 @@ TEST(PianoRoll, LegibleInLightAndDarkPalettes) {
         for (int colour = 0; colour < 16; ++colour) {
             for (int shade = 0; shade < 8; ++shade) {
                 const QColor note = QColor::fromRgb(c.note[colour][shade]);
-                for (const auto& row : c.empty) EXPECT_GE(Contrast(note, QColor::fromRgb(row[0])), 1.5) << colour << "/" << shade;
+                for (const auto& row : c.empty)
+                    EXPECT_GE(Contrast(note, QColor::fromRgb(row[0])), 1.5) << colour << "/" << shade;
                 if (shade > 0) {
-                    EXPECT_GE(Contrast(note, QColor::fromRgb(c.note[colour][shade - 1])), 1.05) << colour << "/" << shade;
+                    EXPECT_GE(Contrast(note, QColor::fromRgb(c.note[colour][shade - 1])), 1.05)
+                        << colour << "/" << shade;
                 }
             }
         }

@@ -12,15 +12,16 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include "platform/text/Cp932.h"
 #include "platform/win/DialogBuilder.h"
@@ -31,7 +32,7 @@
 #include "platform/tuning/QuietChange.h"
 #include "platform/tuning/UpdatesHold.h"
 #include "platform/win/MessageBoxDetail.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -100,34 +101,40 @@ TEST(FileDialogFilter, ShowsItsOwnTextAndGivesQtItsOwnPatterns) {
 // filter, from 1, as the classic dialog counts them; a dialog left at its
 // default tells the first.
 TEST(FileDialogFilter, TellsWhichFileTypeWasChosen) {
-    auto& seams = platform::testing::TheSeams();
+    auto& seams = hooks::testing::TheSeams();
     seams.active = false;
     const std::string filter = test::Sjis("TXTﾌｧｲﾙ(*.TXT)|*.TXT|テキスト UTF-8 (*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*||");
     test::TempDir dir;
+    const QString path = QString::fromStdString((dir.path() / "listing.txt").string());
     for (const int chosen : {0, 2, 3}) {
         SCOPED_TRACE(chosen);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            poll.stop();
-            // As the user picks it in the dialog's box of file types.
+        // As the user does it in the dialog, from inside its own loop: picks
+        // the type in its box of file types, types the name in its name box
+        // and presses its Save button.  (QFileDialog::selectFile leaves alone
+        // a name box that has the focus, as it has once the dialog is active.)
+        test::ModalAnswers answers([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            if (!dialog) return false;
             if (chosen > 0)
                 for (QComboBox* box : dialog->findChildren<QComboBox*>())
                     if (box->count() == 3) box->setCurrentIndex(chosen - 1);
-            // Qt's dialog leaves the name box alone while it has the focus (the
-            // user may be typing there), and whether the dialog is active and
-            // the box focused by now depends on the window system: the name
-            // is chosen with the focus elsewhere.
-            if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-            dialog->selectFile(QString::fromStdString((dir.path() / "listing.txt").string()));
-            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);  // the dialog's own OK
+            QList<QLineEdit*> names;
+            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+                if (edit->isVisible()) names << edit;
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+            EXPECT_EQ(names.size(), 1) << "Qt's dialog has one name box";
+            EXPECT_NE(save, nullptr) << "Qt's dialog has a Save button";
+            if (names.size() != 1 || !save) return true;  // closed at the deadline
+            names.front()->setText(path);
+            save->click();
+            return true;
         });
-        poll.start(5);
         CFileDialog cfd(FALSE, nullptr, nullptr, OFN_HIDEREADONLY, filter.c_str());
         ASSERT_EQ(cfd.DoModal(), IDOK);
+        EXPECT_EQ(answers.answered(), 1);
         EXPECT_EQ(cfd.GetFilterIndex(), static_cast<DWORD>(chosen > 0 ? chosen : 1));
-        EXPECT_EQ(std::string(cfd.GetPathName()), (dir.path() / "listing.txt").string());
+        EXPECT_EQ(std::string(cfd.GetPathName()), path.toStdString());
     }
     CFileDialog::DeleteHiddenDialogs();
     seams.active = true;
@@ -278,7 +285,7 @@ TEST(ReportView, ScrollBarComesAndGoesWithTheRows) {
     view->setGeometry(0, 0, 200, 150);
     window.resize(200, 150);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::Exposed(&window));
     // A Qt whose scroll areas ask for their bars' layout some other way
     // paints the bars and the window behind them after every listing.
     EXPECT_TRUE(view->laysOutScrollBars()) << "Qt's own layout of the scroll bars could not be taken over";
@@ -356,7 +363,7 @@ TEST(UpdatesHold, HoldsPaintsBackAndPaintsAfterOnlyWhenAsked) {
     child->setGeometry(0, 0, 50, 50);
     window.resize(100, 100);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::Exposed(&window));
     QCoreApplication::processEvents();
     {
         PaintCount paints;
@@ -417,7 +424,7 @@ TEST(QuietChange, PaintsAControlOnceIfItsPictureChanged) {
         }
     }
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::Exposed(&window));
     settle();
     const auto enabled = [](const QWidget* w) -> platform::ShownState { return {w->isEnabled()}; };
     PaintCount paints;
@@ -458,7 +465,7 @@ TEST(PaintLog, WritesALineForEveryPaintAndInputOfAWindow) {
         auto* button = new QPushButton(QStringLiteral("b"), &window);
         window.resize(100, 50);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(test::Exposed(&window));
         button->repaint();
         QTest::keyClick(window.windowHandle(), Qt::Key_A);
     }
@@ -488,8 +495,7 @@ TEST(Window, DisabledControlKeepsTheFocus) {
     auto* second = new QPushButton("2", &window);
     second->move(0, 40);
     window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::Activate(&window));
     CWnd button;
     button.Attach(first);
     first->setFocus();
@@ -509,23 +515,25 @@ TEST(Window, DisabledControlKeepsTheFocus) {
 // A message about a file shows its fixed text, and under it the file's path
 // and the reason, as plain text on lines of their own.
 TEST(MessageBoxes, FileMessagesSayWhichFileAndWhy) {
-    auto& seams = platform::testing::TheSeams();
+    auto& seams = hooks::testing::TheSeams();
     seams.active = false;
     QString text, detail;
     bool plain = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        text = box->text();
-        detail = box->informativeText();
-        for (const QLabel* label : box->findChildren<QLabel*>())
-            if (label->text() == detail) plain = label->textFormat() == Qt::PlainText && !label->wordWrap();
-        box->accept();
-    });
-    poll.start(5);
-    AfxFileMessageBox(test::Sjis("出力ファイルが開けません").c_str(), "/tmp/<b>曲</b>.txt", test::Sjis("許可がありません").c_str());
-    poll.stop();
+    {
+        test::ModalAnswers answers([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (!box) return false;
+            text = box->text();
+            detail = box->informativeText();
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (label->text() == detail) plain = label->textFormat() == Qt::PlainText && !label->wordWrap();
+            box->accept();
+            return true;
+        });
+        AfxFileMessageBox(test::Sjis("出力ファイルが開けません").c_str(), "/tmp/<b>曲</b>.txt",
+                          test::Sjis("許可がありません").c_str());
+        EXPECT_EQ(answers.answered(), 1);
+    }
     seams.active = true;
     EXPECT_EQ(text, QStringLiteral("出力ファイルが開けません"));
     EXPECT_EQ(detail, QStringLiteral("/tmp/<b>曲</b>.txt\n許可がありません"));
@@ -598,13 +606,13 @@ TEST(MessageMap, RoutesToHandlersThenDefault) {
 // A handler that runs out of memory doesn't take the program with it: the
 // message says so, and the window goes on.
 TEST(MessageMap, OutOfMemoryInAHandlerIsToldAndGoesNoFurther) {
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     MapWnd w;
     w.SendMessage(WM_COMMAND, MAKEWPARAM(9, BN_CLICKED));
-    EXPECT_EQ(platform::testing::TheSeams().messageBoxes, std::vector<std::string>{test::Sjis("メモリの確保に失敗")});
+    EXPECT_EQ(hooks::testing::TheSeams().messageBoxes, std::vector<std::string>{test::Sjis("メモリの確保に失敗")});
     w.SendMessage(WM_COMMAND, MAKEWPARAM(7, BN_CLICKED));
     EXPECT_EQ(w.calls, std::vector<std::string>{"first"});
-    platform::testing::TheSeams() = {};
+    hooks::testing::TheSeams() = {};
 }
 
 }  // namespace

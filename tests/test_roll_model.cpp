@@ -14,12 +14,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <thread>
-#include <ostream>
 #include <vector>
 
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 #include "roll/model/BarLines.h"
 #include "roll/model/Cells.h"
 #include "roll/model/ListRows.h"
@@ -30,9 +30,9 @@
 
 namespace roll {
 std::ostream& operator<<(std::ostream& os, const PictureNote& n) {
-    return os << "{tick " << n.tick << ", length " << n.length << ", row " << n.row << ", track " << n.track
-              << ", key " << int(n.key) << ", ch " << int(n.channel) << ", vel " << int(n.velocity)
-              << (n.closed ? "" : ", open") << "}";
+    return os << "{tick " << n.tick << ", length " << n.length << ", row " << n.row << ", track " << n.track << ", key "
+              << int(n.key) << ", ch " << int(n.channel) << ", vel " << int(n.velocity) << (n.closed ? "" : ", open")
+              << "}";
 }
 }  // namespace roll
 
@@ -49,10 +49,7 @@ std::shared_ptr<const std::uint8_t[]> Unowned(const std::vector<std::uint8_t>& b
     return {bytes.data(), [](const std::uint8_t*) {}};
 }
 
-smf::Note NoteOf(const PictureNote& n) {
-    return {n.row, n.tick, {n.length, n.closed}, n.key, n.channel, n.velocity};
-}
-
+smf::Note NoteOf(const PictureNote& n) { return {n.row, n.tick, {n.length, n.closed}, n.key, n.channel, n.velocity}; }
 
 // Notes as a listing of several tracks could hand them over: rows going on,
 // ticks that now and then jump far, lengths of every size, notes never
@@ -86,7 +83,9 @@ std::vector<PictureNote> RandomNotes(unsigned seed, int count, int tracks) {
 roll::Picture PictureOf(std::vector<PictureNote>& notes, const std::vector<std::uint32_t>& trackEnds) {
     roll::PictureBuilder builder;
     for (PictureNote& n : notes) {
-        if (!n.closed) n.length = trackEnds[static_cast<std::size_t>(n.track)] - std::min(n.tick, trackEnds[static_cast<std::size_t>(n.track)]);
+        if (!n.closed)
+            n.length = trackEnds[static_cast<std::size_t>(n.track)] -
+                       std::min(n.tick, trackEnds[static_cast<std::size_t>(n.track)]);
         builder.Add(NoteOf(n), n.track);
     }
     for (std::size_t t = 0; t < trackEnds.size(); ++t) builder.SetTrackEnd(static_cast<int>(t), trackEnds[t]);
@@ -106,8 +105,9 @@ TEST(RollPicture, KeepsEveryNoteWhole) {
         ASSERT_EQ(picture.Notes(), notes.size());
         EXPECT_EQ(picture.Tracks(), tracks);
         for (std::size_t i = 0; i < notes.size(); ++i) ASSERT_EQ(picture.NoteAt(i), notes[i]) << i;
-        EXPECT_EQ(picture.OpenNotes(), static_cast<std::size_t>(std::count_if(
-                                           notes.begin(), notes.end(), [](const PictureNote& n) { return !n.closed; })));
+        EXPECT_EQ(picture.OpenNotes(),
+                  static_cast<std::size_t>(
+                      std::count_if(notes.begin(), notes.end(), [](const PictureNote& n) { return !n.closed; })));
         int low = 127, high = 0;
         for (const PictureNote& n : notes) low = std::min<int>(low, n.key), high = std::max<int>(high, n.key);
         EXPECT_EQ(picture.LowKey(), low);
@@ -141,19 +141,19 @@ TEST(RollPicture, NotesThatSoundInAStretch) {
             const std::uint64_t end = notes[i].tick + std::max<std::uint32_t>(notes[i].length, 1);
             if (notes[i].tick < to && end > from) expected.push_back(i);
         }
-        picture.ForEachBackward(from, to, [&](std::size_t n, std::uint32_t tick, std::uint64_t end, roll::Picture::Bits) {
-            EXPECT_EQ(tick, notes[n].tick);
-            EXPECT_EQ(end, notes[n].tick + std::max<std::uint32_t>(notes[n].length, 1));
-            got.push_back(n);
-            return true;
-        });
+        picture.ForEachBackward(from, to,
+                                [&](std::size_t n, std::uint32_t tick, std::uint64_t end, roll::Picture::Bits) {
+                                    EXPECT_EQ(tick, notes[n].tick);
+                                    EXPECT_EQ(end, notes[n].tick + std::max<std::uint32_t>(notes[n].length, 1));
+                                    got.push_back(n);
+                                    return true;
+                                });
         ASSERT_EQ(got, expected) << "[" << from << ", " << to << ")";
     }
     // Stopped by the first answer of false.
     int asked = 0;
-    picture.ForEachBackward(0, last + 1, [&](std::size_t, std::uint32_t, std::uint64_t, roll::Picture::Bits) {
-        return ++asked < 3;
-    });
+    picture.ForEachBackward(
+        0, last + 1, [&](std::size_t, std::uint32_t, std::uint64_t, roll::Picture::Bits) { return ++asked < 3; });
     EXPECT_EQ(asked, 3);
 }
 
@@ -187,7 +187,8 @@ TEST(RollPicture, MadeFromTheListingsNoteLengths) {
         30 43 00        # row 5, tick 288: off under running status
         60 FF 2F 00     # row 6, tick 384: the end
     )");
-    const auto gates = std::make_shared<const smf::NoteGates>(smf::NoteGates::Make(Unowned(bytes), WholeTrack(bytes), {}));
+    const auto gates =
+        std::make_shared<const smf::NoteGates>(smf::NoteGates::Make(Unowned(bytes), WholeTrack(bytes), {}));
     const roll::Picture picture = roll::MakePicture(gates, {});
     EXPECT_TRUE(picture.BorrowsLengths());
     ASSERT_EQ(picture.Notes(), 3u);
@@ -245,10 +246,10 @@ std::vector<std::uint16_t> CellsOf(const roll::Cells& cells) {
 // Notes at known ticks and keys give known cells, at two zooms.
 TEST(RollCells, NotesAtKnownTicksAndKeys) {
     std::vector<PictureNote> notes = {
-        {0, 480, 0, 0, 60, 1, 100, true},     // C4, a quarter note from 0
-        {480, 240, 2, 0, 62, 2, 64, true},    // D4, an eighth from 480, channel 2
-        {960, 0, 4, 0, 60, 1, 127, true},     // C4 of no length: one tick
-        {1200, 0, 6, 0, 64, 3, 30, false},    // E4 never closed: to the end, 1920
+        {0, 480, 0, 0, 60, 1, 100, true},   // C4, a quarter note from 0
+        {480, 240, 2, 0, 62, 2, 64, true},  // D4, an eighth from 480, channel 2
+        {960, 0, 4, 0, 60, 1, 127, true},   // C4 of no length: one tick
+        {1200, 0, 6, 0, 64, 3, 30, false},  // E4 never closed: to the end, 1920
     };
     const roll::Picture picture = PictureOf(notes, {1920});
     roll::Cells cells;
@@ -398,7 +399,7 @@ TEST(RollListRows, TicksOfRowsAndRowsAtTicks) {
 
 class PictureJobs : public ::testing::Test {
 protected:
-    void TearDown() override { platform::testing::g_threadStartsBeforeFailure = -1; }
+    void TearDown() override { hooks::testing::g_threadStartsBeforeFailure = -1; }
 };
 
 // Made on a thread of its own, which says when it is done; made on the
@@ -406,7 +407,8 @@ protected:
 // stopped when the job ends first.
 TEST_F(PictureJobs, OnAThreadOrWithout) {
     const std::vector<std::uint8_t> track = test::WellFormedTrack(9, 20000);
-    const auto gates = std::make_shared<const smf::NoteGates>(smf::NoteGates::Make(Unowned(track), WholeTrack(track), {}));
+    const auto gates =
+        std::make_shared<const smf::NoteGates>(smf::NoteGates::Make(Unowned(track), WholeTrack(track), {}));
     const auto make = [gates](std::stop_token stop) { return roll::MakePicture(gates, {}, stop); };
     std::mutex mutex;
     std::condition_variable cv;
@@ -424,14 +426,14 @@ TEST_F(PictureJobs, OnAThreadOrWithout) {
         ASSERT_TRUE(job.Result());
         EXPECT_EQ(job.Result()->Notes(), gates->Notes());
     }
-    platform::testing::g_threadStartsBeforeFailure = 0;
+    hooks::testing::g_threadStartsBeforeFailure = 0;
     bool here = false;
     roll::PictureJob job(make, [&] { here = true; });
     EXPECT_FALSE(job.Threaded());
     EXPECT_TRUE(here);
     ASSERT_TRUE(job.Result());
     EXPECT_EQ(job.Result()->Notes(), gates->Notes());
-    platform::testing::g_threadStartsBeforeFailure = -1;
+    hooks::testing::g_threadStartsBeforeFailure = -1;
     // Ended at once: the making stops and nothing is said.
     std::atomic<bool> said = false;
     {

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -21,11 +20,11 @@
 
 #include "app/TarvokDlg.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "tests/TestSupport.h"
 
-using platform::testing::AnswerFileDialog;
-using platform::testing::TheSeams;
+using hooks::testing::AnswerFileDialog;
+using hooks::testing::TheSeams;
 using test::Hex;
 
 namespace {
@@ -80,10 +79,11 @@ std::string Lines(const CTarvokDlg& dlg, int rows) {
 class Stress : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         // The acts come one a pass of window messages: a listing lets them
-        // through every millisecond here, many times however fast it is.
-        listing::TheListingShape().frame = std::chrono::milliseconds(1);
+        // through after every page here (a frame of 0), hundreds of times
+        // however fast the machine makes its rows.
+        listing::TheListingShape().frame = std::chrono::milliseconds(0);
         longPath = dir.write("long.mid", LongFile());
         shortPath = dir.write("short.mid", test::Smf(0, 480, {Hex("00 C0 05  00 FF 2F 00")}));
     }
@@ -119,6 +119,7 @@ protected:
         TheSeams().fileAnswers.clear();
 
         CTarvokDlg dlg;
+        QObject acts;  // the acts are queued on it: those still queued go with it
         std::vector<Saved> saved;
         size_t next = 0;
         bool closed = false, replaced = false;
@@ -160,14 +161,14 @@ protected:
                 dlg.OnAnalyze();
                 break;
             }
-            QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&acts, step, Qt::QueuedConnection);
         };
 
-        QTimer::singleShot(0, [&] {
+        const INT_PTR result = test::RunModal(dlg, [&] {
             AnswerFileDialog(longPath);
             dlg.OnBrowse();
             dlg.m_listTrack.SetCurSel(0);
-            QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&acts, step, Qt::QueuedConnection);
             dlg.OnAnalyze();
             EXPECT_FALSE(dlg.m_bListing);
             EXPECT_EQ(dlg.m_progress.GetPos(), 0);
@@ -177,7 +178,6 @@ protected:
                 dlg.EndDialog(IDOK);
             }
         });
-        const INT_PTR result = dlg.DoModal();
         // Acts still queued see no listing and do nothing.
         QCoreApplication::processEvents();
 

@@ -18,7 +18,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -33,7 +32,7 @@
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "rows/ListStore.h"
 #include "rows/ShownLine.h"
@@ -42,7 +41,7 @@
 #include "tests/TrackFixtures.h"
 
 using encoding::Reading;
-using platform::testing::AnswerFileDialog;
+using hooks::testing::AnswerFileDialog;
 using test::Hex;
 using test::Sjis;
 
@@ -221,7 +220,7 @@ TEST(TextReadings, TheCopyOfManyRowsIsWhatTheListShowsAndWhatTheUtf8SaveWrites) 
 class Texts : public ::testing::Test {
 protected:
     Texts() {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         app.m_pMainWnd = &dlg;
     }
     ~Texts() override {
@@ -233,8 +232,7 @@ protected:
     ReportView* view() { return qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS)); }
     ListModel* model() { return qobject_cast<ListModel*>(view()->model()); }
     void listTrack(const std::vector<BYTE>& track) {
-        host()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host()));
+        ASSERT_TRUE(test::Activate(host()));
         AnswerFileDialog(dir.write("song.mid", test::Smf(0, 480, {track})));
         dlg.OnBrowse();
         dlg.OnAnalyze();
@@ -248,25 +246,24 @@ protected:
     // the item with the key given; the items of the submenu, as shown.
     QStringList chooseReading(Qt::Key key) {
         QStringList items;
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible()) return;
-            if (items.isEmpty()) {
+        int menus = 0;
+        // The list's menu gets E, which opens the submenu of readings; the
+        // submenu the key given.  A menu that stays open is closed with Esc.
+        test::ModalAnswers answers([&](QWidget* window) {
+            auto* menu = qobject_cast<QMenu*>(window);
+            if (!menu) return false;
+            if (menus++ == 0) {
                 QTest::keyClick(menu, Qt::Key_E);
-                auto* readings = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (readings && readings != menu) {
-                    for (QAction* a : readings->actions())
-                        items << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
-                    QTest::keyClick(readings, key);
-                }
+            } else {
+                for (QAction* a : menu->actions())
+                    items << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+                QTest::keyClick(menu, key);
             }
-            if (QWidget* open = QApplication::activePopupWidget()) QTest::keyClick(open, Qt::Key_Escape);
+            if (menu->isVisible() && QApplication::activePopupWidget() == menu) QTest::keyClick(menu, Qt::Key_Escape);
+            return true;
         });
-        timer.start();
         QTest::keyClick(view(), Qt::Key_Menu);
-        timer.stop();
+        EXPECT_EQ(menus, 2) << "the list's menu and its readings";
         return items;
     }
     QString copyAll() {
@@ -542,7 +539,7 @@ TEST(TextReadings, TheDefaultShowsWhatTheSystemsConverterShowedWhereItPlacedEver
     const auto corpus = test::CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus of test files";
     if (SystemCp932("\x82\xa0") != U("あ")) GTEST_SKIP() << "no CP932 converter on this system";
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     long long cells = 0, nonAscii = 0, apart = 0;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {

@@ -16,7 +16,7 @@
 
 #include "listing/RowPlaces.h"
 #include "listing/TrackPages.h"
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 #include "tests/TrackFixtures.h"
 
 namespace {
@@ -142,9 +142,9 @@ TEST(TrackPages, PagesOnThreadsArePagesOnTheCallersThread) {
         EXPECT_TRUE(expected.back().last);
         for (const long granted : {-1L, 1L, 2L}) {
             SCOPED_TRACE(testing::Message() << granted << " threads granted");
-            platform::testing::g_threadStartsBeforeFailure = granted;
+            hooks::testing::g_threadStartsBeforeFailure = granted;
             listing::TrackPages pages(*TrackOf(c.track, from, c.shape), 2);
-            platform::testing::g_threadStartsBeforeFailure = -1;
+            hooks::testing::g_threadStartsBeforeFailure = -1;
             const std::vector<Page> taken = Take(pages);
             ASSERT_EQ(taken.size(), expected.size());
             for (size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i], expected[i]) << "page " << i;
@@ -253,3 +253,34 @@ TEST(RowPlaces, FromEachPagesStateAsOneWalkFindsThem) {
 }
 
 }  // namespace
+
+// A failure on one of the threads (memory running out) reaches a caller
+// that takes the pages as the window does, asking done() whenever next()
+// comes back without a page: every listing that runs out ends by the
+// failure, none as if its pages were all there.  (When done() said so as
+// soon as the failure had stopped the pages, about 1 listing in 100 here
+// ended without a word, with the rows it had.)
+TEST(TrackPages, AFailureOnAThreadReachesACallerThatAsksWhetherTheyAreDone) {
+    const std::vector<std::uint8_t> track = test::WellFormedTrack(9, 6000);
+    int failed = 0;
+    for (int run = 0; run < 200; ++run) {
+        SCOPED_TRACE(run);
+        hooks::testing::g_allocationsBeforeFailure = 40 + run % 50;
+        listing::TrackPages pages(*TrackOf(track, smf::RowState{}, {0, 5, 3}), 4);
+        try {
+            while (true) {
+                if (const auto page = pages.next(std::chrono::steady_clock::now())) {
+                    ASSERT_FALSE(page->last) << "the whole track listed: the failure came too late";
+                } else if (pages.done()) {
+                    ADD_FAILURE() << "the pages were done before the failure was thrown";
+                    break;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            ++failed;
+            EXPECT_TRUE(pages.done());
+        }
+        hooks::testing::g_allocationsBeforeFailure = -1;
+    }
+    EXPECT_EQ(failed, 200);
+}

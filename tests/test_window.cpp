@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextDocument>
-#include <QTimer>
 #include <QToolTip>
 #include <chrono>
 #include <filesystem>
@@ -33,13 +32,13 @@
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
 #include "platform/eventlist/RowStatus.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 #include "platform/win/DialogBuilder.h"
 #include "platform/win/DialogHost.h"
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 
-using platform::testing::AnswerFileDialog;
+using hooks::testing::AnswerFileDialog;
 using test::Hex;
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -61,15 +60,14 @@ std::vector<BYTE> ThreeTracks() {
 class Window : public ::testing::Test {
 protected:
     Window() {
-        platform::testing::UseSeams();
+        hooks::testing::UseSeams();
         app.m_pMainWnd = &dlg;
     }
     ~Window() override { app.m_pMainWnd = nullptr; }
 
     QWidget* host() { return dlg.GetSafeWidget(); }
     void activate() {
-        host()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host()));
+        ASSERT_TRUE(test::Activate(host()));
     }
     void open(const std::vector<BYTE>& bytes, const std::string& name = "song.mid") {
         AnswerFileDialog(dir.write(name, bytes));
@@ -189,9 +187,9 @@ TEST_F(Window, IsAMainWindowAndTheAboutBoxAModalDialogAboveIt) {
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
         QWidget* about = nullptr;
-        QTimer::singleShot(0, [&] {
-            about = QApplication::activeModalWidget();
-            if (about) about->close();
+        test::ModalAnswers answers([&](QWidget* box) {
+            about = box;
+            return box->close();
         });
         dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX);
         ASSERT_NE(about, nullptr);
@@ -275,15 +273,20 @@ TEST_F(Window, GrowsWhileATrackIsListed) {
     for (int i = 0; i < 300000; ++i) track.insert(track.end(), {0x00, 0x90, 0x3C, 0x64});
     track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
     const listing::ListingShape shape = listing::TheListingShape();
-    listing::TheListingShape().frame = std::chrono::milliseconds(1);
+    // Messages come through after every page, however fast the rows come: on
+    // a busy machine the threads had made every row by the time the window's
+    // thread took the first page, and with a frame of 1 ms none came through.
+    listing::TheListingShape().frame = std::chrono::milliseconds(0);
     test::WithWindow(dlg, [&] {
         open(test::Smf(0, 480, {track}));
         QWidget* list = dlg.ControlWidget(IDC_EVENTS);
         const QRect before = list->geometry();
         const QSize least = host()->size();
         bool resized = false;
+        // Queued on the window: a call that has not come goes with it, and
+        // can't reach a later test's window.
         QMetaObject::invokeMethod(
-            qApp,
+            host(),
             [&] {
                 resized = dlg.m_bListing;
                 host()->resize(least + QSize(120, 90));
@@ -310,10 +313,9 @@ TEST_F(Window, TheSystemMenuMaximizesAndRestores) {
         };
         const auto shownMenu = [&] {
             // The menu's state is set as it opens.
-            QTimer::singleShot(0, [] {
-                if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-            });
+            test::ModalAnswers answers([](QWidget* menu) { return menu->close(); });
             dlg.ShowSystemMenu(host()->mapToGlobal(QPoint(0, 0)));
+            EXPECT_EQ(answers.answered(), 1);
         };
         shownMenu();
         EXPECT_TRUE(greyed(SC_RESTORE));
@@ -336,7 +338,7 @@ TEST_F(Window, TheSystemMenuMaximizesAndRestores) {
 
 TEST_F(Window, FileDialogsStartInTheFolderOfTheFileLastOpened) {
     test::WithWindow(dlg, [&] {
-        auto& requests = platform::testing::TheSeams().fileRequests;
+        auto& requests = hooks::testing::TheSeams().fileRequests;
         const auto folders = [&] {
             // The open dialog, cancelled, and the save dialog, cancelled.
             requests.clear();

@@ -14,7 +14,9 @@ namespace {
 
 // A count of digits, at most 18 of them (larger places are past any row).
 std::optional<long long> ReadCount(std::string_view text) {
-    if (text.empty() || text.size() > 18) return std::nullopt;
+    // Digits only: from_chars would take a minus sign too ("-0").
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
@@ -114,6 +116,11 @@ std::optional<GoToPlace> ReadGoToPlace(GoToPlace::Kind kind, std::string_view te
     return std::nullopt;
 }
 
+std::optional<GoToPlace> ReadGoToText(GoToPlace::Kind kind, const QString& text) {
+    const QByteArray latin1 = text.normalized(QString::NormalizationForm_KC).toLatin1();
+    return ReadGoToPlace(kind, std::string_view(latin1.constData(), static_cast<size_t>(latin1.size())));
+}
+
 GoToBox::GoToBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setWindowTitle(QString::fromUtf16(u"移動"));
     setModal(false);
@@ -144,12 +151,7 @@ GoToBox::GoToBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     showExample();
 
     connect(m_kind, &QComboBox::currentIndexChanged, this, &GoToBox::showExample);
-    connect(go, &QPushButton::clicked, this, [this] {
-        // Full-width digits and colons, as a Japanese input method gives
-        // them, read as ASCII ones.
-        const QByteArray text = m_text->text().normalized(QString::NormalizationForm_KC).toLatin1();
-        emit goRequested(ReadGoToPlace(kind(), std::string_view(text.constData(), static_cast<size_t>(text.size()))));
-    });
+    connect(go, &QPushButton::clicked, this, [this] { emit goRequested(ReadGoToText(kind(), m_text->text())); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 }
 

@@ -32,6 +32,9 @@ struct GoToPlace {
 // a fraction of a second).  Blanks around it are ignored; none for a text
 // that isn't one.
 std::optional<GoToPlace> ReadGoToPlace(GoToPlace::Kind kind, std::string_view text);
+// The same for the box's text as the user typed it: full-width digits and
+// colons, as a Japanese input method gives them, read as ASCII ones.
+std::optional<GoToPlace> ReadGoToText(GoToPlace::Kind kind, const QString& text);
 
 class GoToBox : public QDialog {
     Q_OBJECT

@@ -3,7 +3,7 @@
 // {message, notification code, control id, handler}; a lookup walks the table
 // of the class, then the tables of its bases.
 
-#include "platform/types/Types.h"
+#include "classic/Types.h"
 
 class CCmdTarget;
 

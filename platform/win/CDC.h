@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-#include "platform/types/Types.h"
+#include "classic/Types.h"
 
 class CWnd;
 class CDC;

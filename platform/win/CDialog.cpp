@@ -8,7 +8,7 @@
 #include "platform/win/CWinApp.h"
 #include "platform/win/DialogBuilder.h"
 #include "platform/win/DialogHost.h"
-#include "platform/types/Resources.h"
+#include "classic/Resources.h"
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_COMMAND(IDOK, OnOK)

@@ -11,7 +11,7 @@
 
 #include "platform/win/CWnd.h"
 #include "platform/text/Cp932.h"
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR, LPCTSTR, DWORD flags, LPCTSTR filter, CWnd* parent)
     : m_bOpen(openFileDialog), m_flags(flags), m_filters(ParseFilter(filter)), m_pParent(parent) {}
@@ -112,11 +112,11 @@ std::vector<std::string> CFileDialog::SplitPatterns(const std::string& patterns)
 }
 
 INT_PTR CFileDialog::DoModal() {
-    auto& seams = platform::testing::TheSeams();
+    auto& seams = hooks::testing::TheSeams();
     if (seams.active) {
         seams.fileRequests.push_back(
             {m_bOpen != FALSE, m_flags, m_filters, m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : ""});
-        platform::testing::FileAnswer answer(std::nullopt);
+        hooks::testing::FileAnswer answer(std::nullopt);
         if (!seams.fileAnswers.empty()) {
             answer = seams.fileAnswers.front();
             seams.fileAnswers.pop_front();

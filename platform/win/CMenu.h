@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/types/CString.h"
-#include "platform/types/Types.h"
+#include "classic/CString.h"
+#include "classic/Types.h"
 
 class QPoint;
 class QWidget;

@@ -15,8 +15,8 @@
 #include "platform/win/MessageBoxDetail.h"
 #include "platform/tuning/PaintLog.h"
 #include "platform/tuning/ProcessTuning.h"
-#include "platform/types/Resources.h"
-#include "platform/hooks/Seams.h"
+#include "classic/Resources.h"
+#include "hooks/Seams.h"
 
 #include <memory>
 
@@ -69,9 +69,9 @@ CWinApp* AfxGetApp() { return g_app; }
 namespace {
 
 int showMessage(LPCTSTR text, const QString& detail) {
-    auto& seams = platform::testing::TheSeams();
+    auto& seams = hooks::testing::TheSeams();
     if (seams.active) {
-        platform::testing::RecordMessageBox(text ? text : "", detail.toStdString());
+        hooks::testing::RecordMessageBox(text ? text : "", detail.toStdString());
         return IDOK;
     }
     if (!QApplication::instance()) return IDOK;

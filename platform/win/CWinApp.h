@@ -3,8 +3,8 @@
 // layer's main function makes the Qt application and calls InitInstance.
 
 #include "platform/win/CCmdTarget.h"
-#include "platform/types/CString.h"
-#include "platform/types/Resources.h"
+#include "classic/CString.h"
+#include "classic/Resources.h"
 
 class CWnd;
 

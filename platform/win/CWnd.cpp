@@ -13,7 +13,7 @@
 #include "platform/text/Cp932.h"
 #include "platform/win/Icons.h"
 #include "platform/tuning/QuietChange.h"
-#include "platform/types/Texts.h"
+#include "files/Texts.h"
 
 void CWnd::Attach(QWidget* widget) {
     m_pWidget = widget;
@@ -52,7 +52,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         try {
             result = e->thunk(this, wParam, lParam);
         } catch (const std::bad_alloc&) {
-            AfxMessageBox(kOutOfMemoryText);
+            AfxMessageBox(files::kOutOfMemoryText);
         }
     } else if (message == WM_COMMAND && AfxGetApp() &&
                AfxGetApp()->OnCmdMsg(LOWORD(wParam), HIWORD(wParam))) {

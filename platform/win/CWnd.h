@@ -10,7 +10,7 @@
 
 #include "platform/win/CCmdTarget.h"
 #include "platform/win/CMenu.h"
-#include "platform/types/CString.h"
+#include "classic/CString.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QRect>
 
-#include "platform/types/Resources.h"
+#include "classic/Resources.h"
 
 class DialogHost;
 

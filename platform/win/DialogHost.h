@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <map>
 
-#include "platform/types/Types.h"
+#include "classic/Types.h"
 
 class CDialog;
 class QMimeData;

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/types/CString.h"
-#include "platform/types/Types.h"
+#include "classic/CString.h"
+#include "classic/Types.h"
 
 struct DropFiles {
     std::vector<CString> paths;  // in the file system's encoding

@@ -69,7 +69,7 @@ void HelpViewer::Show(const QString& path) {
         if (QFileInfo(path).isFile()) {
             m_browser->setSource(QUrl::fromLocalFile(path));
         } else {
-            m_browser->setPlainText(QStringLiteral("ヘルプファイルが見つかりません:\n%1").arg(path));
+            m_browser->setPlainText(QString::fromUtf16(u"ヘルプファイルが見つかりません:\n%1").arg(path));
             setWindowTitle(QApplication::applicationName());
         }
     } else {

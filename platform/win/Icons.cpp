@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/types/Resources.h"
+#include "classic/Resources.h"
 
 QPixmap IconToPixmap(HICON icon, int size) {
     if (!icon || icon->images.empty()) return {};

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "platform/types/Types.h"
+#include "classic/Types.h"
 
 // The icon in every size a desktop asks of a window: its own pictures (16
 // and 32) and the larger ones drawn from them (48, 64, 128, 256).

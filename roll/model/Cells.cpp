@@ -64,9 +64,8 @@ void Cells::Make(const Picture& picture, const View& view, const Shown& shown) {
             const int channel = bits.Channel();
             const bool open = bits.Open();
             const int colour = shown.byTrack ? picture.TrackOf(note) % 16 : channel - 1;
-            const auto value = static_cast<std::uint16_t>(cell::kFilled | colour |
-                                                          ((bits.Velocity() >> 4) << cell::kShadeShift) |
-                                                          (open ? cell::kOpen : 0));
+            const auto value = static_cast<std::uint16_t>(
+                cell::kFilled | colour | ((bits.Velocity() >> 4) << cell::kShadeShift) | (open ? cell::kOpen : 0));
             std::uint16_t* cells = m_cells.data() + static_cast<std::size_t>(row) * m_columns;
             std::int32_t x = FreeFrom(next, x0);
             if (x == x0 && span.startsHere && x1 - x0 >= 2) {
@@ -87,8 +86,8 @@ void Cells::Make(const Picture& picture, const View& view, const Shown& shown) {
                 next[y] = x;
                 y = up;
             }
-            if (open && view.ColumnOf(static_cast<double>(end), perColumn) <= m_columns) m_openEnds[static_cast<std::size_t>(row)] =
-                std::max(m_openEnds[static_cast<std::size_t>(row)], x1);
+            if (open && view.ColumnOf(static_cast<double>(end), perColumn) <= m_columns)
+                m_openEnds[static_cast<std::size_t>(row)] = std::max(m_openEnds[static_cast<std::size_t>(row)], x1);
             return true;
         });
     m_notesInView = inView;

@@ -29,10 +29,10 @@ namespace roll {
 
 // What part of a picture is drawn, and how large.
 struct View {
-    double startTick = 0;      // at the left edge of column 0
+    double startTick = 0;       // at the left edge of column 0
     double ticksPerColumn = 1;  // > 0
     int columns = 0;
-    int lowKey = 0;  // the bottom row's key
+    int lowKey = 0;     // the bottom row's key
     int highKey = 127;  // the top row's (row 0)
     int Rows() const { return highKey - lowKey + 1; }
     // The column that holds tick (may be outside [0, columns)), with

@@ -44,8 +44,9 @@ void PictureBuilder::Add(const smf::Note& note, int track) {
     const std::size_t index = p.m_offsets.size();
     if (m_gates && index >= m_gates->Notes()) return;  // not one of the gates' notes
     const bool fits = !p.m_blocks.empty() && index - p.m_blocks.back().firstNote < Picture::kBlockNotes &&
-                      note.tick >= p.m_blocks.back().tick && note.tick - p.m_blocks.back().tick <= Picture::kMaxOffset &&
-                      note.row >= m_lastRow && static_cast<std::uint32_t>(note.row - m_lastRow) <= Picture::kMaxStep;
+                      note.tick >= p.m_blocks.back().tick &&
+                      note.tick - p.m_blocks.back().tick <= Picture::kMaxOffset && note.row >= m_lastRow &&
+                      static_cast<std::uint32_t>(note.row - m_lastRow) <= Picture::kMaxStep;
     if (!fits) {
         if (!p.m_blocks.empty() && note.tick < p.m_blocks.back().tick) p.m_blocksInOrder = false;
         p.m_blocks.push_back({note.tick, static_cast<std::uint32_t>(index), note.row, 0, 0});
@@ -56,10 +57,11 @@ void PictureBuilder::Add(const smf::Note& note, int track) {
     const int key = note.key & 0x7F;
     const int channel = note.channel >= 1 && note.channel <= 16 ? note.channel : 1;
     p.m_offsets.push_back(static_cast<std::uint16_t>(note.tick - block.tick));
-    p.m_info.push_back(static_cast<std::uint32_t>(key) | (static_cast<std::uint32_t>(channel - 1) << Picture::kChannelShift) |
-                       (static_cast<std::uint32_t>(note.velocity & 0x7F) << Picture::kVelocityShift) |
-                       (step << Picture::kStepShift));
-    if (!m_gates) p.m_ownLengths.push_back(note.gate.closed ? std::min(note.gate.length, Picture::kOpen - 1) : Picture::kOpen);
+    p.m_info.push_back(
+        static_cast<std::uint32_t>(key) | (static_cast<std::uint32_t>(channel - 1) << Picture::kChannelShift) |
+        (static_cast<std::uint32_t>(note.velocity & 0x7F) << Picture::kVelocityShift) | (step << Picture::kStepShift));
+    if (!m_gates)
+        p.m_ownLengths.push_back(note.gate.closed ? std::min(note.gate.length, Picture::kOpen - 1) : Picture::kOpen);
     if (!note.gate.closed) ++p.m_openNotes;
     track = std::clamp(track, 0, 0xFFFF);  // a file holds at most 65,535 tracks
     if (track != 0 && p.m_tracks.empty()) p.m_tracks.assign(index, 0);
@@ -103,7 +105,8 @@ Picture PictureBuilder::Finish(PictureTiming timing, int rows, bool complete) {
             std::uint64_t reach = 0;
             for (std::size_t n = block.firstNote; n < last; ++n) {
                 const std::uint32_t tick = block.tick + p.m_offsets[n];
-                reach = std::max(reach, std::uint64_t{tick} + std::max<std::uint32_t>(p.LengthOf(n, tick, p.Lengths()), 1));
+                reach =
+                    std::max(reach, std::uint64_t{tick} + std::max<std::uint32_t>(p.LengthOf(n, tick, p.Lengths()), 1));
             }
             block.reach = static_cast<std::uint32_t>(std::min<std::uint64_t>(reach, UINT32_MAX));
         }

@@ -207,8 +207,10 @@ void Picture::ForEachBackward(std::uint64_t from, std::uint64_t to, Each&& each)
         std::size_t low = 0, high = m_blocks.size();
         while (low < high) {
             const std::size_t mid = (low + high) / 2;
-            if (m_blocks[mid].tick < to) low = mid + 1;
-            else high = mid;
+            if (m_blocks[mid].tick < to)
+                low = mid + 1;
+            else
+                high = mid;
         }
         b = low;
     }

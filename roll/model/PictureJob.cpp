@@ -2,13 +2,13 @@
 
 #include <system_error>
 
-#include "platform/hooks/FailurePoints.h"
+#include "hooks/FailurePoints.h"
 
 namespace roll {
 
 PictureJob::PictureJob(Make make, std::function<void()> done) : m_make(std::move(make)), m_done(std::move(done)) {
     try {
-        m_thread = platform::StartThread([this] { Run(); });
+        m_thread = hooks::StartThread([this] { Run(); });
     } catch (const std::system_error&) {
         // No thread: made here, as a thread would have made it.
         Run();

@@ -74,8 +74,8 @@ QString BarText(const smf::MeterMap::Place& place) {
 QString TempoLabel(std::uint32_t microsPerQuarter) {
     const std::int64_t bpm = smf::BpmThousandths(microsPerQuarter);
     QString text = QString::number(static_cast<double>(bpm) / 1000.0, 'f', 2);
-    while (text.endsWith(u'0')) text.chop(1);
-    if (text.endsWith(u'.')) text.chop(1);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
     return QString::fromUtf16(u"\u2669=") + text;
 }
 
@@ -84,7 +84,7 @@ QString KeyLabel(int sharps, bool minor) {
     const std::string_view name = smf::KeyName(sharps, minor);
     QString text = QString::fromLatin1(name.data(), static_cast<int>(std::min<std::size_t>(name.size(), 1)));
     if (name.size() > 1) text += name[1] == '#' ? QChar(0x266F) : QChar(0x266D);
-    if (minor) text += u'm';
+    if (minor) text += QLatin1Char('m');
     return text;
 }
 
@@ -146,8 +146,10 @@ void PianoRoll::showPicture(std::shared_ptr<const roll::Picture> picture) {
     m_marks.clear();
     if (m_picture) {
         const smf::TrackMarks& marks = m_picture->Timing().marks;
-        for (const smf::TempoMark& t : marks.tempos) m_marks.push_back({t.tick, Mark::Tempo, static_cast<int>(t.microsPerQuarter), 0});
-        for (const smf::MeterMark& m : marks.meters) m_marks.push_back({m.tick, Mark::Meter, m.numerator, m.denominatorPower});
+        for (const smf::TempoMark& t : marks.tempos)
+            m_marks.push_back({t.tick, Mark::Tempo, static_cast<int>(t.microsPerQuarter), 0});
+        for (const smf::MeterMark& m : marks.meters)
+            m_marks.push_back({m.tick, Mark::Meter, m.numerator, m.denominatorPower});
         for (const smf::KeyMark& k : marks.keys) m_marks.push_back({k.tick, Mark::Key, k.sharps, k.minor ? 1 : 0});
         std::stable_sort(m_marks.begin(), m_marks.end(), [](const Mark& a, const Mark& b) { return a.tick < b.tick; });
     }
@@ -233,9 +235,7 @@ QString PianoRoll::message() const {
 // ---------------------------------------------------------------------------
 // The view: zoom and scroll
 
-QRect PianoRoll::notesRect() const {
-    return viewport()->rect().adjusted(gutterWidth(), rulerHeight(), 0, 0);
-}
+QRect PianoRoll::notesRect() const { return viewport()->rect().adjusted(gutterWidth(), rulerHeight(), 0, 0); }
 
 // Measured once a font: every x of a tick asks for the notes' strip (with
 // the font measured each time, 76 ms against 1.6 ms for a paint of a
@@ -246,7 +246,9 @@ void PianoRoll::measureFont() {
     m_rulerHeight = 2 * (metrics.height() + 2);
 }
 
-double PianoRoll::span() const { return m_picture ? std::max<double>(1, static_cast<double>(m_picture->EndTick())) : 1; }
+double PianoRoll::span() const {
+    return m_picture ? std::max<double>(1, static_cast<double>(m_picture->EndTick())) : 1;
+}
 
 double PianoRoll::fitTicksPerPixel() const { return span() / std::max(1, notesRect().width()); }
 
@@ -392,7 +394,8 @@ void PianoRoll::makeImage() {
             }
             const auto colour = static_cast<std::size_t>(roll::cell::Colour(cell));
             const auto shade = static_cast<std::size_t>(roll::cell::Shade(cell));
-            line[static_cast<std::size_t>(x)] = (cell & roll::cell::kStart) ? c.noteStart[colour][shade] : c.note[colour][shade];
+            line[static_cast<std::size_t>(x)] =
+                (cell & roll::cell::kStart) ? c.noteStart[colour][shade] : c.note[colour][shade];
             open |= (cell & roll::cell::kOpen) != 0;
         }
         // The stripes of notes never closed run down to the left, two pixels
@@ -407,16 +410,18 @@ void PianoRoll::makeImage() {
                 for (int x = 0, k = phase; x < view.columns; ++x, k = k + 1 == kStripePeriod ? 0 : k + 1) {
                     const std::uint16_t cell = cells[x];
                     if (k < 2 && (cell & roll::cell::kOpen) && !(cell & roll::cell::kStart))
-                        striped[static_cast<std::size_t>(x)] = c.openStripe[static_cast<std::size_t>(roll::cell::Colour(cell))]
-                                                                          [static_cast<std::size_t>(roll::cell::Shade(cell))];
+                        striped[static_cast<std::size_t>(x)] =
+                            c.openStripe[static_cast<std::size_t>(roll::cell::Colour(cell))]
+                                        [static_cast<std::size_t>(roll::cell::Shade(cell))];
                 }
             }
         }
         const int noteBottom = bottom - top >= 4 ? bottom - 1 : bottom;
         const std::size_t bytes = static_cast<std::size_t>(view.columns) * sizeof(QRgb);
         for (int y = top; y < bottom; ++y) {
-            const std::vector<QRgb>& source =
-                y >= noteBottom ? emptyLine : open ? stripedLines[static_cast<std::size_t>(y % kStripePeriod)] : line;
+            const std::vector<QRgb>& source = y >= noteBottom ? emptyLine
+                                              : open ? stripedLines[static_cast<std::size_t>(y % kStripePeriod)]
+                                                     : line;
             std::memcpy(m_image.scanLine(y), source.data(), bytes);
         }
     }
@@ -511,7 +516,8 @@ void PianoRoll::paintGutter(QPainter& p, const QRect& notes) {
         const int mid = (rowTop(r) + rowTop(r + 1)) / 2;
         const int top = std::max(notes.top(), std::min(mid - height / 2, notes.bottom() - height + 1));
         if (top < freeFrom) continue;
-        p.drawText(QRect(0, top, gutter.width() - 4, height), Qt::AlignRight | Qt::AlignVCenter, KeyNameOf(key, m_middleC));
+        p.drawText(QRect(0, top, gutter.width() - 4, height), Qt::AlignRight | Qt::AlignVCenter,
+                   KeyNameOf(key, m_middleC));
         freeFrom = top + height;
     }
 }
@@ -576,11 +582,18 @@ void PianoRoll::paintMarks(QPainter& p, const QRect& notes) {
         // Every mark at this tick, in one label.
         QString label;
         for (auto same = at; same != m_marks.end() && same->tick == at->tick; ++same) {
-            if (!label.isEmpty()) label += u' ';
+            if (!label.isEmpty()) label += QLatin1Char(' ');
             switch (same->kind) {
-            case Mark::Tempo: label += TempoLabel(static_cast<std::uint32_t>(same->a)); break;
-            case Mark::Meter: label += QString::number(same->a) + u'/' + QString::number(1LL << std::min(same->b, 30)); break;
-            case Mark::Key: label += KeyLabel(same->a, same->b != 0); break;
+                case Mark::Tempo:
+                    label += TempoLabel(static_cast<std::uint32_t>(same->a));
+                    break;
+                case Mark::Meter:
+                    label +=
+                        QString::number(same->a) + QLatin1Char('/') + QString::number(1LL << std::min(same->b, 30));
+                    break;
+                case Mark::Key:
+                    label += KeyLabel(same->a, same->b != 0);
+                    break;
             }
         }
         const int width = metrics.horizontalAdvance(label);
@@ -652,23 +665,24 @@ QString PianoRoll::marksTextAt(int x) const {
     for (; at != m_marks.end() && static_cast<double>(at->tick) < to && lines.size() < 12; ++at) {
         smf::EventMeaning meaning;
         switch (at->kind) {
-        case Mark::Tempo:
-            meaning.kind = smf::EventKind::Tempo;
-            meaning.microsPerQuarter = static_cast<std::uint32_t>(at->a);
-            break;
-        case Mark::Meter:
-            meaning.kind = smf::EventKind::TimeSignature;
-            meaning.meter = {static_cast<std::uint8_t>(at->a), static_cast<std::uint8_t>(at->b), 24, 8};
-            break;
-        case Mark::Key:
-            meaning.kind = smf::EventKind::KeySignature;
-            meaning.keySignature = {static_cast<std::int8_t>(at->a), at->b != 0};
-            break;
+            case Mark::Tempo:
+                meaning.kind = smf::EventKind::Tempo;
+                meaning.microsPerQuarter = static_cast<std::uint32_t>(at->a);
+                break;
+            case Mark::Meter:
+                meaning.kind = smf::EventKind::TimeSignature;
+                meaning.meter = {static_cast<std::uint8_t>(at->a), static_cast<std::uint8_t>(at->b), 24, 8};
+                break;
+            case Mark::Key:
+                meaning.kind = smf::EventKind::KeySignature;
+                meaning.keySignature = {static_cast<std::int8_t>(at->a), at->b != 0};
+                break;
         }
         QString text = QString::fromStdString(smf::MeaningText(meaning));
         // The clocks of a time signature are not kept: the meter alone.
-        if (at->kind == Mark::Meter) text = QString::number(at->a) + u'/' + QString::number(1LL << std::min(at->b, 30));
-        lines.append(text + QStringLiteral("  (") + placeText(at->tick) + u')');
+        if (at->kind == Mark::Meter)
+            text = QString::number(at->a) + QLatin1Char('/') + QString::number(1LL << std::min(at->b, 30));
+        lines.append(text + QStringLiteral("  (") + placeText(at->tick) + QLatin1Char(')'));
     }
     return lines.join(u'\n');
 }
@@ -688,13 +702,14 @@ QString PianoRoll::textAt(const QPoint& point) const {
         if (point.y() >= notes.top() / 2 &&
             (m_filter.Classes() & smf::RowFilter::ClassBit(smf::EventClass::TempoMeterKey)))
             return marksTextAt(point.x());
-        return placeText(static_cast<std::uint32_t>(std::clamp(tickAtX(point.x()), 0.0, static_cast<double>(UINT32_MAX))));
+        return placeText(
+            static_cast<std::uint32_t>(std::clamp(tickAtX(point.x()), 0.0, static_cast<double>(UINT32_MAX))));
     }
     if (point.x() < notes.left() && point.y() >= notes.top()) {
         const int row = rowAtY(point.y());
         if (row < 0) return {};
         const int key = m_highKey - row;
-        return KeyNameOf(key, m_middleC) + u'(' + QString::number(key) + u')';
+        return KeyNameOf(key, m_middleC) + QLatin1Char('(') + QString::number(key) + QLatin1Char(')');
     }
     return {};
 }
@@ -706,8 +721,10 @@ bool PianoRoll::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QString text = textAt(help->pos());
-        if (text.isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(help->globalPos(), text, viewport());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
@@ -720,19 +737,31 @@ bool PianoRoll::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
-        case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-        case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
-        case Qt::Key_Plus: case Qt::Key_Equal: case Qt::Key_Minus: case Qt::Key_0:
-        case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Space:
-            event->accept();
-            return true;
-        case Qt::Key_C:
-            if (key->modifiers() == Qt::ControlModifier) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Plus:
+            case Qt::Key_Equal:
+            case Qt::Key_Minus:
+            case Qt::Key_0:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Space:
                 event->accept();
                 return true;
-            }
-            break;
-        default: break;
+            case Qt::Key_C:
+                if (key->modifiers() == Qt::ControlModifier) {
+                    event->accept();
+                    return true;
+                }
+                break;
+            default:
+                break;
         }
     }
     return QAbstractScrollArea::event(event);
@@ -795,8 +824,10 @@ void PianoRoll::showCursorText() {
     const std::optional<std::size_t> note = noteAt(x - notesRect().left(), m_cursorKey);
     const QString text = note ? noteText(*note) : placeText(static_cast<std::uint32_t>(m_cursorTick));
     setAccessibleDescription(text);
-    if (note) QToolTip::showText(viewport()->mapToGlobal(QPoint(x, key.bottom())), text, viewport());
-    else QToolTip::hideText();
+    if (note)
+        QToolTip::showText(viewport()->mapToGlobal(QPoint(x, key.bottom())), text, viewport());
+    else
+        QToolTip::hideText();
 }
 
 void PianoRoll::keyPressEvent(QKeyEvent* event) {
@@ -812,25 +843,54 @@ void PianoRoll::keyPressEvent(QKeyEvent* event) {
     const double column = m_tpp;
     const int width = std::max(1, notesRect().width());
     switch (event->key()) {
-    case Qt::Key_Left: moveCursor(m_cursorTick - (mods & Qt::ShiftModifier ? 1 : 8) * column, m_cursorKey); break;
-    case Qt::Key_Right: moveCursor(m_cursorTick + (mods & Qt::ShiftModifier ? 1 : 8) * column, m_cursorKey); break;
-    case Qt::Key_Up: moveCursor(m_cursorTick, m_cursorKey + 1); break;
-    case Qt::Key_Down: moveCursor(m_cursorTick, m_cursorKey - 1); break;
-    case Qt::Key_PageUp: moveCursor(m_cursorTick - width * column, m_cursorKey); break;
-    case Qt::Key_PageDown: moveCursor(m_cursorTick + width * column, m_cursorKey); break;
-    case Qt::Key_Home: moveCursor(0, m_cursorKey); break;
-    case Qt::Key_End: moveCursor(span(), m_cursorKey); break;
-    case Qt::Key_Plus: case Qt::Key_Equal: zoomIn(); break;
-    case Qt::Key_Minus: zoomOut(); break;
-    case Qt::Key_0: zoomToFit(); break;
-    case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Space: askRowAt(m_cursorTick); break;
-    case Qt::Key_C:
-        if (mods == Qt::ControlModifier) {
-            copyPicture();
+        case Qt::Key_Left:
+            moveCursor(m_cursorTick - (mods & Qt::ShiftModifier ? 1 : 8) * column, m_cursorKey);
             break;
-        }
-        [[fallthrough]];
-    default: QAbstractScrollArea::keyPressEvent(event); return;
+        case Qt::Key_Right:
+            moveCursor(m_cursorTick + (mods & Qt::ShiftModifier ? 1 : 8) * column, m_cursorKey);
+            break;
+        case Qt::Key_Up:
+            moveCursor(m_cursorTick, m_cursorKey + 1);
+            break;
+        case Qt::Key_Down:
+            moveCursor(m_cursorTick, m_cursorKey - 1);
+            break;
+        case Qt::Key_PageUp:
+            moveCursor(m_cursorTick - width * column, m_cursorKey);
+            break;
+        case Qt::Key_PageDown:
+            moveCursor(m_cursorTick + width * column, m_cursorKey);
+            break;
+        case Qt::Key_Home:
+            moveCursor(0, m_cursorKey);
+            break;
+        case Qt::Key_End:
+            moveCursor(span(), m_cursorKey);
+            break;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            zoomIn();
+            break;
+        case Qt::Key_Minus:
+            zoomOut();
+            break;
+        case Qt::Key_0:
+            zoomToFit();
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            askRowAt(m_cursorTick);
+            break;
+        case Qt::Key_C:
+            if (mods == Qt::ControlModifier) {
+                copyPicture();
+                break;
+            }
+            [[fallthrough]];
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
     }
     event->accept();
 }
@@ -855,10 +915,10 @@ void PianoRoll::fillMenu(QMenu& menu) {
     add(u"全体を表示(&F)", QKeySequence(Qt::Key_0), [this] { zoomToFit(); });
     menu.addSeparator();
     auto* group = new QActionGroup(&menu);
-    QAction* byChannel = menu.addAction(QString::fromUtf16(u"チャンネルで色分け(&H)"), this,
-                                        [this] { setColourBy(ColourBy::Channel); });
-    QAction* byTrack = menu.addAction(QString::fromUtf16(u"トラックで色分け(&T)"), this,
-                                      [this] { setColourBy(ColourBy::Track); });
+    QAction* byChannel =
+        menu.addAction(QString::fromUtf16(u"チャンネルで色分け(&H)"), this, [this] { setColourBy(ColourBy::Channel); });
+    QAction* byTrack =
+        menu.addAction(QString::fromUtf16(u"トラックで色分け(&T)"), this, [this] { setColourBy(ColourBy::Track); });
     for (QAction* action : {byChannel, byTrack}) {
         action->setCheckable(true);
         group->addAction(action);
@@ -940,8 +1000,10 @@ void PianoRoll::saveWithDialog() {
     QString error;
     if (savePicture(path, &error)) return;
     const QString text = QString::fromUtf16(u"図を保存できません: ") + path;
-    if (m_tell) m_tell(text, error);
-    else QMessageBox::warning(this, QStringLiteral("Tarvok"), text + u'\n' + error);
+    if (m_tell)
+        m_tell(text, error);
+    else
+        QMessageBox::warning(this, QStringLiteral("Tarvok"), text + u'\n' + error);
 }
 
 QSize PianoRoll::minimumSizeHint() const {

@@ -97,7 +97,9 @@ public:
     // Who asks for the path to save to (Qt's file dialog unless set) and who
     // tells that a save failed (a message box unless set).
     void setSavePathAsker(std::function<QString(const QString& suggested)> ask) { m_askPath = std::move(ask); }
-    void setMessenger(std::function<void(const QString& text, const QString& detail)> tell) { m_tell = std::move(tell); }
+    void setMessenger(std::function<void(const QString& text, const QString& detail)> tell) {
+        m_tell = std::move(tell);
+    }
 
     // What the picture says about the note on top at a viewport point, or
     // its message when it has no notes; empty where there is nothing.
@@ -179,7 +181,7 @@ private:
     std::shared_ptr<const roll::Picture> m_picture;
     std::shared_ptr<const roll::ListRows> m_rows;
     std::unique_ptr<roll::PictureJob> m_job;
-    unsigned m_jobSerial = 0;  // the job whose picture is awaited
+    unsigned m_jobSerial = 0;   // the job whose picture is awaited
     std::vector<Mark> m_marks;  // by tick
     int m_lowKey = 60, m_highKey = 71;
     double m_start = 0;
@@ -187,7 +189,7 @@ private:
     bool m_fit = true;
     bool m_syncing = false;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> m_band;  // ticks of the rows in view
-    std::optional<std::uint32_t> m_current;                          // tick of the current row
+    std::optional<std::uint32_t> m_current;                         // tick of the current row
     double m_cursorTick = 0;
     int m_cursorKey = 60;
     smf::RowFilter m_filter;
@@ -202,8 +204,8 @@ private:
     int m_paletteSerial = 0;
 
     bool m_asImage = false;  // painting the picture as an image
-    int m_gutterWidth = 0;  // the key names' strip
-    int m_rulerHeight = 0;  // the bar numbers' and marks' strip
+    int m_gutterWidth = 0;   // the key names' strip
+    int m_rulerHeight = 0;   // the bar numbers' and marks' strip
 
     std::function<QString(const QString&)> m_askPath;
     std::function<void(const QString&, const QString&)> m_tell;

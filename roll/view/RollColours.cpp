@@ -29,8 +29,10 @@ QColor OfLuminance(int hue, double saturation, double target) {
     double low = 0, high = 1;
     for (int i = 0; i < 24; ++i) {
         const double mid = (low + high) / 2;
-        if (Luminance(QColor::fromHslF(hue / 360.0, saturation, mid)) < target) low = mid;
-        else high = mid;
+        if (Luminance(QColor::fromHslF(hue / 360.0, saturation, mid)) < target)
+            low = mid;
+        else
+            high = mid;
     }
     return QColor::fromHslF(hue / 360.0, saturation, (low + high) / 2);
 }
@@ -44,9 +46,7 @@ QColor OfLuminance(int hue, double saturation, double target) {
 constexpr double kLightShades[2] = {0.40, 0.09};
 constexpr double kDarkShades[2] = {0.16, 0.62};
 
-QColor RollColours::Hue(int colour) const {
-    return QColor::fromRgb(note[static_cast<std::size_t>(colour & 15)][7]);
-}
+QColor RollColours::Hue(int colour) const { return QColor::fromRgb(note[static_cast<std::size_t>(colour & 15)][7]); }
 
 RollColours RollColours::Of(const QPalette& palette) {
     RollColours c;

@@ -27,10 +27,10 @@ struct RollColours {
     QColor octaveLine;  // between an octave's B and the C above
     QColor band;        // the rows in view
     QColor bandEdge;
-    QColor current;     // the current row
-    QColor cursor;      // the keyboard's place
-    QColor ruler;       // the strip of bar numbers and marks
-    QColor gutter;      // the strip of key names
+    QColor current;  // the current row
+    QColor cursor;   // the keyboard's place
+    QColor ruler;    // the strip of bar numbers and marks
+    QColor gutter;   // the strip of key names
 
     // A channel's colour at the highest velocity (colour 0..15).
     QColor Hue(int colour) const;

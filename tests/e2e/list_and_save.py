@@ -19,9 +19,17 @@ any other way.
     list_and_save.py PATH-TO-TARVOK
 
 Exit status 0 on success, 1 on a failure, 77 when Xvfb, openbox, xprop,
-xdotool or xclip is missing.
+xwininfo, xdotool or xclip is missing.
 Set TARVOK_E2E_SCREENSHOTS to a folder to keep a picture of each step
 (needs ImageMagick's import).
+
+Nothing here waits for a while and hopes: each step waits for what it needs
+(the window manager's check window on the root window, a window mapped or
+unmapped, the focus, a window's size or state, the clipboard taken over by
+the program, a file), with a deadline that fails the test with what it waited
+for and what was there.  Keys and clicks reach the program in the order they
+are sent (one connection to the X server), so a step needs to wait only for
+what the next one reads or for a window that must have the focus.
 """
 
 import os
@@ -37,12 +45,17 @@ OPEN_TITLE = "(Open|開く)"
 SAVE_TITLE = "(Save As|名前を付けて保存)"
 FIND_TITLE = "検索"
 GO_TO_TITLE = "移動"
-STEP_TIMEOUT = 20  # seconds for any one window or file to appear
+# Seconds for any one thing to come, far more than any takes: the whole test
+# takes about 5 s, 7 s as one of 12 copies run beside busy loops on every
+# processor; well inside ctest's limit of 300 s for it.
+STEP_TIMEOUT = 60
+POLL = 0.05  # seconds between two looks at the X server
 
 # The main window's template is 315 x 211 dialog units; controls are placed
 # by their dialog-unit rectangles, so their pixel places scale with the
 # window as it opens, at the template's size.
 TEMPLATE_SIZE = (315, 211)
+PATH = (51, 31, 212, 13)
 BROWSE = (265, 31, 30, 15)
 ANALYZE = (151, 58, 47, 26)
 SAVE = (151, 85, 47, 14)
@@ -142,12 +155,26 @@ class Session:
         })
         self.env.pop("XAUTHORITY", None)
         # The window manager, with its own default settings (HOME has none).
-        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + STEP_TIMEOUT
-        while "window id" not in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
-            if time.monotonic() > deadline or self.wm.poll() is not None:
-                raise Failure("openbox did not start")
-            time.sleep(0.1)
+        # It is there once the root window names its check window and that
+        # window names itself (the EWMH's _NET_SUPPORTING_WM_CHECK): openbox
+        # sets them once it manages the screen.
+        self.wm_log = os.path.join(self.work, "openbox.log")
+        with open(self.wm_log, "wb") as log:
+            self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=log, stderr=subprocess.STDOUT)
+        seen = {"root": ""}
+
+        def wm_there():
+            if self.wm.poll() is not None:
+                with open(self.wm_log, "rb") as log:
+                    raise Failure("openbox ended with status %d before it managed the screen: %s"
+                                  % (self.wm.returncode, log.read().decode(errors="replace").strip()))
+            seen["root"] = self.xprop("-root", "_NET_SUPPORTING_WM_CHECK").strip()
+            if "window id # " not in seen["root"]:
+                return False
+            check = seen["root"].split("window id # ")[1].split()[0]
+            return ("window id # " + check) in self.xprop("-id", check, "_NET_SUPPORTING_WM_CHECK")
+
+        self.wait_until(wm_there, "openbox to manage the screen", lambda: "the root window's " + seen["root"])
 
     def start_app(self, *args):
         self.log = os.path.join(self.work, "tarvok.log")
@@ -157,12 +184,12 @@ class Session:
 
     def end_app(self, main):
         """Escape ends the window, and with it the program."""
-        self.xdo("windowfocus", "--sync", main)
+        self.focus(main)
         self.xdo("key", "Escape")
         try:
             code = self.app.wait(STEP_TIMEOUT)
         except subprocess.TimeoutExpired:
-            raise Failure("the program did not end on Escape")
+            raise Failure("the program did not end within %d s of Escape; %s" % (STEP_TIMEOUT, self.windows_up()))
         if code != 0:
             raise Failure("the program ended with status %d" % code)
 
@@ -181,6 +208,49 @@ class Session:
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait()
+
+    # --- waiting --------------------------------------------------------------
+
+    def wait_until(self, done, what, seen=None, timeout=STEP_TIMEOUT):
+        """Looks at done() until it holds; fails at the deadline with what
+        was waited for and what seen() tells (else the windows up)."""
+        deadline = time.monotonic() + timeout
+        while not done():
+            if time.monotonic() > deadline:
+                raise Failure("waited %d s for %s; %s" % (timeout, what, seen() if seen else self.windows_up()))
+            time.sleep(POLL)
+
+    def windows_up(self):
+        """The titles of the windows mapped now, for a failure's message."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=self.env,
+                               capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        names = []
+        for wid in found.stdout.split():
+            name = subprocess.run(["xdotool", "getwindowname", wid], env=self.env, capture_output=True, text=True,
+                                  timeout=STEP_TIMEOUT).stdout.strip()
+            names.append("%s %r" % (wid, name))
+        alive = "running" if self.app and self.app.poll() is None else "not running"
+        return "windows mapped: %s; the program is %s" % (", ".join(names) or "none", alive)
+
+    def focus(self, wid):
+        """Gives the window the keyboard focus and waits until it has it."""
+        self.xdo("windowfocus", "--sync", wid)
+
+    def popups(self):
+        """The override-redirect windows mapped now (menus, the file
+        dialog's list of completions), which no window manager frames."""
+        tree = subprocess.run(["xwininfo", "-root", "-children"], env=self.env, capture_output=True, text=True,
+                              timeout=STEP_TIMEOUT).stdout
+        found = []
+        for line in tree.splitlines():
+            wid = line.split()[0] if line.strip().startswith("0x") else None
+            if not wid:
+                continue
+            info = subprocess.run(["xwininfo", "-id", wid], env=self.env, capture_output=True, text=True,
+                                  timeout=STEP_TIMEOUT).stdout
+            if "Map State: IsViewable" in info and "Override Redirect State: yes" in info:
+                found.append(wid)
+        return set(found)
 
     # --- xdotool ------------------------------------------------------------
 
@@ -203,11 +273,21 @@ class Session:
         return done.stdout
 
     def window(self, name):
-        """The id of the visible window with exactly that title, waiting for it."""
-        if self.app.poll() is not None:
-            raise Failure("the program ended early with status %d" % self.app.returncode)
-        ids = self.xdo("search", "--sync", "--onlyvisible", "--name", "^%s$" % name).split()
-        return ids[0]
+        """The id of the mapped window with exactly that title, waiting for it."""
+        found = []
+
+        def mapped():
+            if self.app.poll() is not None:
+                raise Failure("the program ended early with status %d" % self.app.returncode)
+            found[:] = self.visible_ids(name)
+            return bool(found)
+
+        self.wait_until(mapped, "a window %r" % name)
+        return found[0]
+
+    def gone(self, wid, name):
+        """Waits until the window is no longer mapped."""
+        self.wait_until(lambda: not self.visible(wid, name), "the window %r to close" % name)
 
     def main_window(self):
         """The main window, as it opens: at the template's size."""
@@ -228,7 +308,6 @@ class Session:
         py = (y + h / 2) * self.scale[1] if dy is None else y * self.scale[1] + dy
         self.xdo("mousemove", "--window", wid, str(int(px)), str(int(py)))
         self.xdo("click", "1")
-        time.sleep(0.3)
 
     def clipboard(self):
         """The clipboard's text, as another program pastes it."""
@@ -241,25 +320,65 @@ class Session:
             raise Failure("xclip found nothing on the clipboard: %s" % done.stderr.decode(errors="replace").strip())
         return done.stdout.decode("utf-8")
 
+    def set_clipboard(self, text):
+        """Puts text on the clipboard, owned by xclip until another program
+        takes the clipboard over, and waits until it is there."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env, input=text.encode(),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=STEP_TIMEOUT, check=True)
+        self.wait_until(lambda: self.clipboard_or_none() == text, "xclip to own the clipboard")
+
+    def clipboard_or_none(self):
+        try:
+            return self.clipboard()
+        except Failure:
+            return None
+
+    def copy(self, *keys, what="the copy", timeout=STEP_TIMEOUT):
+        """Presses the keys (the last of them copies) and waits until the
+        program has taken the clipboard over; what it put there."""
+        sentinel = "nothing copied yet %d" % time.monotonic_ns()
+        self.set_clipboard(sentinel)
+        for key in keys:
+            self.xdo("key", key)
+        copied = {}
+
+        def taken():
+            copied["text"] = self.clipboard_or_none()
+            return copied["text"] not in (None, sentinel)
+
+        self.wait_until(taken, "%s to reach the clipboard" % what, timeout=timeout)
+        return copied["text"]
+
     def copied_row_at(self, main, dy):
         """Clicks the event list dy pixels below its top, copies the row
         there and tells which row of track 3 it is."""
         self.click(main, EVENTS, dy=dy)
-        self.xdo("key", "ctrl+c")
-        time.sleep(0.3)
-        line = self.clipboard()
+        line = self.copy("ctrl+c", what="the row %d pixels into the event list" % dy)
         cells = line.rstrip("\n").split("  ")
         if len(cells) != 4 or not cells[3].startswith("90") or len(cells[3]) != 6:
             raise Failure("a click %d pixels into the event list copied %r, not a row of track 3" % (dy, line))
         return int(cells[3][2:4], 16)
 
     def wait_for_size(self, wid, grown):
-        deadline = time.monotonic() + STEP_TIMEOUT
-        while not grown(self.size(wid)):
-            if time.monotonic() > deadline:
-                raise Failure("the window did not take the size asked for: %dx%d" % self.size(wid))
-            time.sleep(0.1)
-        time.sleep(0.3)
+        """Waits until the window manager has given the window a size that
+        grown takes; the program handles that before the clicks that come
+        after it."""
+        self.wait_until(lambda: grown(self.size(wid)), "the window to take the size asked for",
+                        lambda: "it is %dx%d" % self.size(wid))
+
+    def path_shown(self, main, path):
+        """Waits until the path box shows path (a file opened by a message the
+        program posts to itself): copied from the box until it does.  An
+        empty box copies nothing, so each copy is given a few seconds; one
+        that comes late is the box's text too."""
+        def shown():
+            self.click(main, PATH)
+            try:
+                return self.copy("ctrl+a", "ctrl+c", what="the path box's text", timeout=3) == path
+            except Failure:
+                return False
+
+        self.wait_until(shown, "the path box to show %s" % path)
 
     def check_main_window(self, main):
         """What the main window is to the window manager, and how it grows."""
@@ -300,8 +419,10 @@ class Session:
                           % (lower, int(shown_at_start) + 200))
         self.click(main, BROWSE, dx=300)
         dialog = self.window(OPEN_TITLE)
-        self.xdo("windowfocus", "--sync", dialog)
+        self.focus(dialog)
         self.xdo("key", "Escape")
+        self.gone(dialog, OPEN_TITLE)
+        self.focus(main)
         self.shot("larger")
 
         # Never smaller than the template.
@@ -312,14 +433,16 @@ class Session:
 
         # Maximized from the window's own menu (Shift+F10 on a button, then
         # 最大化(X)): the window manager fills the screen with it.
+        # The menu takes the key that comes after Shift+F10 whenever its window
+        # maps: the program reads its keys in order.
         self.click(main, ANALYZE)
         self.xdo("key", "shift+F10")
-        time.sleep(0.5)
         self.xdo("key", "x")
         self.wait_for_size(main, lambda size: size[0] > 1000)
-        state = self.xprop("-id", main, "_NET_WM_STATE")
-        if "_NET_WM_STATE_MAXIMIZED_VERT" not in state or "_NET_WM_STATE_MAXIMIZED_HORZ" not in state:
-            raise Failure("the window is not maximized: %s" % state)
+        self.wait_until(lambda: all(s in self.xprop("-id", main, "_NET_WM_STATE")
+                                    for s in ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")),
+                        "the window manager to call the window maximized",
+                        lambda: self.xprop("-id", main, "_NET_WM_STATE").strip())
         maximized = self.size(main)
         lowest = self.copied_row_at(main, maximized[1] - int(EVENTS[1] * self.scale[1]) - 30)
         if lowest < lower:
@@ -328,45 +451,49 @@ class Session:
         # And back, with 元のサイズに戻す(R).
         self.click(main, ANALYZE)
         self.xdo("key", "shift+F10")
-        time.sleep(0.5)
         self.xdo("key", "r")
         self.wait_for_size(main, lambda size: size[0] < 1000)
 
     def copy_all_rows(self, main):
         """Clicks the first row of the event list, then Ctrl+A and Ctrl+C."""
         self.click(main, EVENTS, dy=30)
-        self.xdo("key", "ctrl+a")
-        self.xdo("key", "ctrl+c")
-        time.sleep(0.3)
-        return self.clipboard()
+        return self.copy("ctrl+a", "ctrl+c", what="the rows")
+
+    def visible_ids(self, name):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
+                               env=self.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        return found.stdout.split()
 
     def visible_any(self, name):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
-                               env=self.env, capture_output=True, text=True)
-        return bool(found.stdout.split())
+        return bool(self.visible_ids(name))
 
     def visible(self, wid, name):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
-                               env=self.env, capture_output=True, text=True)
-        return wid in found.stdout.split()
+        return wid in self.visible_ids(name)
 
     def type_path(self, wid, title, path):
-        """Types a full path into a file dialog's name field and confirms it."""
-        time.sleep(0.3)  # let the dialog settle and its name field take the focus
-        self.xdo("windowfocus", "--sync", wid)
+        """Types a full path into a file dialog's name field and confirms it.
+
+        Qt's dialog lists the names that complete what is typed in a window
+        of their own, which takes the keys while it is up: Return there only
+        closes it.  So the path typed is first copied back from the field
+        (which tells that every key has been read, and what the field holds);
+        a list of completions then up is closed with Escape, which closes the
+        list alone; and Return confirms."""
+        self.focus(wid)
+        before = self.popups()
         self.xdo("key", "--clearmodifiers", "ctrl+a")
         self.xdo("type", "--delay", "15", path)
-        # The first Return may only close the name field's completion list;
-        # the dialog takes the next one.
-        for _ in range(3):
-            self.xdo("key", "Return")
-            deadline = time.monotonic() + 2
-            while time.monotonic() < deadline:
-                if not self.visible(wid, title):
-                    return
-                time.sleep(0.1)
-            self.xdo("windowfocus", "--sync", wid)
-        raise Failure("the dialog %r did not take the path %s" % (title, path))
+        typed = self.copy("ctrl+a", "ctrl+c", what="the dialog's name field")
+        if typed != path:
+            raise Failure("the dialog %r's name field holds %r, not %r" % (title, typed, path))
+        completions = self.popups() - before
+        if completions:
+            self.xdo("key", "Escape")
+            self.wait_until(lambda: not (self.popups() & completions), "the list of completions to close")
+        if not self.visible(wid, title):
+            raise Failure("the dialog %r closed before its path was confirmed" % title)
+        self.xdo("key", "Return")
+        self.gone(wid, title)
 
     def shot(self, what):
         if not self.shots or not shutil.which("import"):
@@ -393,6 +520,7 @@ class Session:
         dialog = self.window(OPEN_TITLE)
         self.shot("open-dialog")
         self.type_path(dialog, OPEN_TITLE, midi)
+        self.focus(main)
         self.shot("opened")
 
         # Track "1" is selected after opening; a click on it and the down
@@ -401,18 +529,19 @@ class Session:
         self.xdo("key", "Down")
         self.xdo("key", "Tab")
         self.xdo("key", "space")
-        time.sleep(0.5)
         self.shot("listed")
 
         # The focus is back on 解析開始 after the listing: Space lists again
-        # rather than reaching 結果保存 and its save dialog.
+        # rather than reaching 結果保存 and its save dialog.  The copy after
+        # it is read once the Space is handled; had a save dialog opened, the
+        # main window would take no keys and the copy would not come.
         self.xdo("key", "space")
-        time.sleep(1.0)
-        if self.visible_any(SAVE_TITLE):
-            raise Failure("Space after the listing opened the save dialog")
+        try:
+            copied = self.copy_all_rows(main)
+        finally:
+            if self.visible_any(SAVE_TITLE):
+                raise Failure("Space after the listing opened the save dialog")
         self.shot("listed-again")
-
-        copied = self.copy_all_rows(main)
         if copied != EXPECTED_COPY:
             raise Failure("the copied rows differ:\n  copied:   %r\n  expected: %r" % (copied, EXPECTED_COPY))
 
@@ -420,9 +549,9 @@ class Session:
         dialog = self.window(SAVE_TITLE)
         self.shot("save-dialog")
         self.type_path(dialog, SAVE_TITLE, output)
-        deadline = time.monotonic() + STEP_TIMEOUT
-        while not os.path.exists(output) and time.monotonic() < deadline:
-            time.sleep(0.1)
+        # The saved file gets its name once it is whole.
+        self.wait_until(lambda: os.path.exists(output), "the saved file %s" % output)
+        self.focus(main)
         self.shot("saved")
         self.check_main_window(main)
         self.end_app(main)
@@ -437,7 +566,8 @@ class Session:
         # The file named on the command line opens as the open dialog's does.
         self.start_app(midi)
         main = self.main_window()
-        time.sleep(0.5)
+        self.focus(main)
+        self.path_shown(main, midi)
         self.shot("started-with-file")
         self.click(main, TRACK_LIST, dy=6)
         self.xdo("key", "Down")
@@ -452,16 +582,9 @@ class Session:
     def copy_current(self, main, box):
         """Closes the box with Esc and copies the row it made current."""
         self.xdo("key", "Escape")
-        deadline = time.monotonic() + STEP_TIMEOUT
-        while self.visible_any(box):
-            if time.monotonic() > deadline:
-                raise Failure("Esc did not close the box %s" % box)
-            time.sleep(0.1)
-        self.xdo("windowfocus", "--sync", main)
-        time.sleep(0.3)
-        self.xdo("key", "ctrl+c")
-        time.sleep(0.3)
-        return self.clipboard()
+        self.wait_until(lambda: not self.visible_any(box), "Esc to close the box %s" % box)
+        self.focus(main)
+        return self.copy("ctrl+c", what="the row made current")
 
     def find_and_go_to(self, main):
         """Ctrl+G to a row, Ctrl+F a text, F3 on from there: each time the
@@ -471,10 +594,9 @@ class Session:
         def in_box(key, title, text, what, row):
             """Opens a box with its key, types text, Return, and copies the row reached."""
             self.xdo("key", key)
-            self.window(title)
+            self.focus(self.window(title))
             self.xdo("type", "--delay", "15", text)
             self.xdo("key", "Return")
-            time.sleep(0.3)
             self.shot(what.split()[0])
             copied = self.copy_current(main, title)
             if copied != line(row):
@@ -484,17 +606,13 @@ class Session:
         in_box("ctrl+f", FIND_TITLE, "end of", "find \"end of\"", 5)
         # F3 from the last row goes on from the first: the next ﾉｰﾄon.
         self.xdo("key", "ctrl+f")
-        self.window(FIND_TITLE)
+        self.focus(self.window(FIND_TITLE))
         self.xdo("key", "ctrl+a")
         self.xdo("type", "--delay", "15", "on")
         self.xdo("key", "Escape")
-        time.sleep(0.3)
-        self.xdo("windowfocus", "--sync", main)
-        self.xdo("key", "F3")
-        time.sleep(0.3)
-        self.xdo("key", "ctrl+c")
-        time.sleep(0.3)
-        copied = self.clipboard()
+        self.wait_until(lambda: not self.visible_any(FIND_TITLE), "Esc to close the box %s" % FIND_TITLE)
+        self.focus(main)
+        copied = self.copy("F3", "ctrl+c", what="the row F3 found")
         if copied != line(2):
             raise Failure("F3 past the end copied %r, not %r" % (copied, line(2)))
 
@@ -503,7 +621,7 @@ def main():
     if len(sys.argv) != 2:
         print("usage: list_and_save.py PATH-TO-TARVOK", file=sys.stderr)
         return 2
-    for tool in ("Xvfb", "openbox", "xprop", "xdotool", "xclip"):
+    for tool in ("Xvfb", "openbox", "xprop", "xwininfo", "xdotool", "xclip"):
         if not shutil.which(tool):
             print("skipped: %s is not installed" % tool)
             return SKIP

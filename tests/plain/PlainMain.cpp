@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 
 int main(int argc, char** argv) {
-    platform::testing::UseSeams();
+    hooks::testing::UseSeams();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

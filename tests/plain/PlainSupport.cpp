@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/hooks/Seams.h"
+#include "hooks/Seams.h"
 
 namespace test {
 
@@ -139,7 +139,7 @@ void SmallDisk::fill() const {
 }
 
 Flushes::Flushes(std::filesystem::path target, bool failFiles, bool failFolders, int failure) {
-    platform::testing::TheSeams().sync = [this, target = std::move(target), failFiles, failFolders, failure](int fd) {
+    hooks::testing::TheSeams().sync = [this, target = std::move(target), failFiles, failFolders, failure](int fd) {
         struct stat st {};
         if (fstat(fd, &st) != 0) return -1;
         const bool folder = S_ISDIR(st.st_mode);
@@ -152,6 +152,6 @@ Flushes::Flushes(std::filesystem::path target, bool failFiles, bool failFolders,
     };
 }
 
-Flushes::~Flushes() { platform::testing::TheSeams().sync = nullptr; }
+Flushes::~Flushes() { hooks::testing::TheSeams().sync = nullptr; }
 
 }  // namespace test

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/types/Types.h"
+#include "classic/Types.h"
 #include "smf/SmfFile.h"
 
 namespace test {

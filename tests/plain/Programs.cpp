@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -16,6 +18,10 @@
 extern char** environ;
 
 namespace test {
+
+// A run takes well under a second, a few under the sanitizers beside busy
+// loops on every processor.
+constexpr std::chrono::seconds kRunDeadline{120};
 
 Ran RunProgram(const std::vector<std::string>& argv, const RunOptions& options) {
     int in[2], out[2], err[2];
@@ -71,11 +77,28 @@ Ran RunProgram(const std::vector<std::string>& argv, const RunOptions& options) 
         }
         close(fd);
     });
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    // Its output and its end, each as it comes, up to a deadline: a run that
+    // is not over by then is ended and fails the test with what it wrote.
+    const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {ended, POLLIN, 0}};
     std::string* into[2] = {&ran.out, &ran.err};
+    const auto deadline = std::chrono::steady_clock::now() + kRunDeadline;
+    bool running = ended >= 0;
     int open = 2;
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    while (open > 0 || running) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int polled = poll(fds, 3, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (polled < 0 && errno != EINTR) break;
+        if (polled == 0) {
+            ADD_FAILURE() << argv[0] << " was still running " << kRunDeadline.count() << " s after it started; it wrote "
+                          << ran.out.size() << " bytes and, on standard error: " << ran.err;
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (fds[2].fd >= 0 && (fds[2].revents & POLLIN)) {
+            fds[2].fd = -1;
+            running = false;
+        }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buffer[65536];
@@ -89,6 +112,9 @@ Ran RunProgram(const std::vector<std::string>& argv, const RunOptions& options) 
             }
         }
     }
+    for (int i = 0; i < 2; ++i)
+        if (fds[i].fd >= 0) close(fds[i].fd);
+    if (ended >= 0) close(ended);
     feeder.join();
     int status = 0;
     waitpid(pid, &status, 0);

@@ -69,7 +69,8 @@ def mido_seconds_by_tick(mid):
 
 def tarvok_rows(tool, path):
     """(format, division, rows): rows as (track, tick, microseconds)."""
-    out = subprocess.run([tool, path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    # A corpus file takes well under a second; a run that does not end fails.
+    out = subprocess.run([tool, path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
     if out.returncode != 0:
         return None
     rows, fmt, division = [], None, None

@@ -1,0 +1,478 @@
+// The timing and go-to targets (FuzzTargets.h): the maps, the cells that
+// show them and the places of the go-to box, on the file's own tempos, time
+// signatures and division, against the slow reference (TimingReference.h).
+
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/ListTools.h"
+#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzTargets.h"
+#include "fuzz/TimingReference.h"
+#include "listing/RowPlaces.h"
+#include "platform/eventlist/ExtraColumns.h"
+#include "platform/eventlist/GoToBox.h"
+#include "platform/eventlist/ListModel.h"
+#include "platform/eventlist/ReportView.h"
+#include "platform/eventlist/RowSearch.h"
+#include "rows/ListStore.h"
+#include "smf/SmfFile.h"
+#include "smf/TempoMap.h"
+
+namespace fuzz {
+
+namespace {
+
+// Enough tracks and rows to reach every case; few enough that an input
+// takes milliseconds.
+constexpr int kTracksChecked = 4;
+constexpr int kRowsChecked = 1500;
+constexpr int kRowsSearched = 300;
+constexpr std::uint64_t kPastLastTick = std::uint64_t{1} << 32;
+
+// The file as the open command loads it: the Standard MIDI File's bytes
+// (a RIFF file's data chunk), where they stand in the file, the layout.
+struct LoadedFile {
+    std::shared_ptr<std::uint8_t[]> bytes;
+    int size = 0;
+    std::size_t offset = 0;
+    smf::FileLayout layout;
+};
+
+std::optional<LoadedFile> Load(const std::uint8_t* data, std::size_t size) {
+    const smf::DataSpan span = smf::LocateSmfData(data, size);
+    if (span.size < static_cast<std::size_t>(smf::kHeaderBytes) || std::memcmp(data + span.offset, "MThd", 4) != 0)
+        return std::nullopt;
+    LoadedFile file;
+    file.bytes = std::shared_ptr<std::uint8_t[]>(new std::uint8_t[span.size + 1]);
+    std::memcpy(file.bytes.get(), data + span.offset, span.size);
+    file.size = static_cast<int>(span.size);
+    file.offset = span.offset;
+    file.layout = smf::ReadFileLayout(file.bytes.get(), span.size);
+    return file;
+}
+
+// A track of the file listed, with its places (pages of pageRows rows) and
+// its timing, the program's and the reference's.
+struct Track {
+    Track(const LoadedFile& file, int index, const smf::RowState& state, int pageRows, listing::RowPlaces& rowPlaces)
+        : chunk(file.layout.trackChunks[static_cast<std::size_t>(index)]),
+          bytes{file.bytes.get(), file.size, chunk.start, chunk.end}, places(rowPlaces),
+          timing(smf::TimingOfTrack(file.layout, file.bytes.get(), file.size, index)),
+          marks(reference::MarksOf(file.layout, file.bytes.get(), file.size, index)),
+          clock(file.layout.division, marks.tempos), bars(file.layout.division, marks.meters) {
+        places.start(file.bytes, bytes, static_cast<long long>(file.offset));
+        smf::RowState from = state;
+        from.pos = static_cast<int>(chunk.start);
+        from.absTime = 0;
+        listed = ListTrack(bytes, file.layout.division, from, kRowsChecked, pageRows, places);
+    }
+    int rows() const { return static_cast<int>(listed.rows.size()); }
+    PlaceRow go(const GoToPlace& place, int division) const {
+        return RowOfPlace(place, rows(), division, [this] { return &timing; }, places);
+    }
+
+    smf::TrackChunk chunk;
+    smf::TrackBytes bytes;
+    listing::RowPlaces& places;
+    smf::Timing timing;
+    reference::Marks marks;
+    reference::Clock clock;
+    reference::Bars bars;
+    ListedTrack listed;
+};
+
+// The pages' size, from the input: from a row a page up, so that pages
+// start at every kind of row.
+int PageRowsOf(std::size_t size) { return 1 + static_cast<int>(size % 7); }
+
+std::string Where(int track, int row) { return "track " + std::to_string(track + 1) + ", row " + std::to_string(row + 1) + ": "; }
+
+// The go-to kinds that read a cell, and the cell: an extra column's kind,
+// or -1 for the listing's own Meas cell.
+struct ReadBack {
+    GoToPlace::Kind place;
+    int cell;
+};
+
+std::string CheckTrack(const LoadedFile& file, int index, const Track& t, ExtraColumns& columns, ListModel& model,
+                       std::size_t inputSize) {
+    const int division = file.layout.division;
+    if (t.timing.time.Known() != t.clock.Known()) return Where(index, 0) + "the tempo map is known where it is not, or not where it is";
+    if (t.timing.meter.Known() != t.bars.Known()) return Where(index, 0) + "the meter map is known where it is not, or not where it is";
+    const auto& rows = t.listed.rows;
+    // The first row of each run of equal cells: where reading the cell back
+    // goes to, while the ticks only grow.
+    constexpr ReadBack kReadBacks[] = {
+        {GoToPlace::Row, ExtraColumns::Number}, {GoToPlace::Tick, ExtraColumns::Ticks},
+        {GoToPlace::Time, ExtraColumns::Time},  {GoToPlace::Bar, ExtraColumns::Bar},
+        {GoToPlace::Measure, -1},
+    };
+    std::string previous[5];
+    int runStart[5] = {};
+    for (int r = 0; r < t.rows(); ++r) {
+        const ListedRow& row = rows[static_cast<std::size_t>(r)];
+        const std::string at = Where(index, r);
+        int first = 0;
+        const std::span<const listing::RowPlace> page = t.places.pageOf(r, first);
+        if (page.empty() || r - first >= static_cast<int>(page.size())) return at + "the row has no place";
+        const listing::RowPlace& place = page[static_cast<std::size_t>(r - first)];
+        if (place.pos != row.pos || place.tick != row.tick)
+            return at + "the place is byte " + std::to_string(place.pos) + " at tick " + std::to_string(place.tick) +
+                   ", the listing's row is byte " + std::to_string(row.pos) + " at tick " + std::to_string(row.tick);
+        if (static_cast<std::uint32_t>(row.exact) != row.tick) return at + "the ticks are not the deltas' sum";
+
+        const std::string expected[ExtraColumns::kKinds] = {
+            std::to_string(r + 1),
+            std::to_string(row.tick),
+            t.clock.Known() ? reference::TimeText(t.clock.MicrosAt(row.tick)) : std::string(),
+            t.bars.Known() ? reference::BarText(t.bars.At(row.tick)) : std::string(),
+            reference::OffsetText(file.offset + static_cast<std::uint64_t>(row.pos),
+                                  file.offset + static_cast<std::uint64_t>(file.size)),
+        };
+        std::string cells[ExtraColumns::kKinds];
+        for (int k = 0; k < ExtraColumns::kKinds; ++k) {
+            cells[k] = std::string(columns.cellOf(r, static_cast<ExtraColumns::Kind>(k)));
+            if (cells[k] != expected[k])
+                return at + "the " + ExtraColumns::title(static_cast<ExtraColumns::Kind>(k)).toStdString() + " cell is \"" +
+                       cells[k] + "\", the reference's \"" + expected[k] + "\" (tick " + std::to_string(row.tick) + ")";
+        }
+        const std::string meas = reference::PositionText(row.tick, division);
+        if (row.cells[0] != meas) return at + "the Meas cell is \"" + row.cells[0] + "\", the reference's \"" + meas + "\"";
+        if (std::string(model.store().cell(r, 0)) != row.cells[0]) return at + "the list holds another Meas cell";
+
+        // Past 2^32 ticks the count goes round and a later row may stand
+        // before an earlier one: there only the maps are read back.
+        if (t.bars.Known()) {
+            const reference::Place p = t.bars.At(row.tick);
+            if (t.timing.meter.TickOf(p.bar, p.beat, p.tick) != row.tick)
+                return at + "bar " + expected[ExtraColumns::Bar] + " does not go back to tick " + std::to_string(row.tick);
+        }
+        if (t.listed.wraps) continue;
+        for (int k = 0; k < 5; ++k) {
+            const ReadBack& rb = kReadBacks[k];
+            const std::string& cell = rb.cell < 0 ? row.cells[0] : cells[rb.cell];
+            if (r == 0 || cell != previous[k]) runStart[k] = r;
+            previous[k] = cell;
+            if (cell.empty()) continue;  // no time or bar under this division
+            // A Meas cell of negative ticks (past 2^31) or of division 0 is no place.
+            if (rb.place == GoToPlace::Measure && (division <= 0 || static_cast<std::int32_t>(row.tick) < 0)) continue;
+            const std::optional<GoToPlace> readBack = ReadGoToPlace(rb.place, cell);
+            if (!readBack) return at + "the cell \"" + cell + "\" does not read as a place";
+            const PlaceRow went = t.go(*readBack, division);
+            if (went.miss != PlaceRow::Found || went.row != runStart[k])
+                return at + "the cell \"" + cell + "\" goes to row " + std::to_string(went.row + 1) + " (" +
+                       std::to_string(went.miss) + "), not to row " + std::to_string(runStart[k] + 1) +
+                       ", the first that shows it";
+        }
+    }
+
+    // The made columns searched: pieces of their cells as needles, over the
+    // first rows, each column alone and all of them, down and up.
+    const int searched = std::min(t.rows(), kRowsSearched);
+    if (searched == 0) return {};
+    const int own = model.ownColumnCount(), all = model.columnCount();
+    std::vector<QString> shown(static_cast<std::size_t>(searched * all));
+    for (int r = 0; r < searched; ++r)
+        for (int c = 0; c < all; ++c) shown[static_cast<std::size_t>(r * all + c)] = model.shownText(r, c);
+    std::size_t seed = inputSize * 2654435761u + static_cast<std::size_t>(index);
+    const auto pick = [&seed](int n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((seed >> 33) % static_cast<std::size_t>(n));
+    };
+    for (int n = 0; n < 3; ++n) {
+        const QString& from = shown[static_cast<std::size_t>(pick(searched) * all + own + pick(all - own))];
+        if (from.isEmpty()) continue;
+        const int start = pick(static_cast<int>(from.size()));
+        const QString needle = from.mid(start, 1 + pick(4));
+        for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+            for (int column = own - 1; column < all; ++column) {
+                const int c = column < own ? -1 : column;  // -1: every column
+                const RowSearch search(model, needle, cs, c);
+                int down = -1, up = -1;
+                for (int r = 0; r < searched; ++r) {
+                    bool hit = false;
+                    for (int k = c < 0 ? 0 : c; k < (c < 0 ? all : c + 1); ++k)
+                        hit = hit || shown[static_cast<std::size_t>(r * all + k)].contains(needle, cs);
+                    if (hit && down < 0) down = r;
+                    if (hit) up = r;
+                }
+                const int foundDown = search.firstMatch(0, searched - 1), foundUp = search.firstMatch(searched - 1, 0);
+                if (foundDown != down || foundUp != up)
+                    return Where(index, 0) + "a search of column " + std::to_string(c) + " for \"" + needle.toStdString() +
+                           "\" finds rows " + std::to_string(foundDown + 1) + " and " + std::to_string(foundUp + 1) +
+                           " down and up, the shown texts " + std::to_string(down + 1) + " and " + std::to_string(up + 1);
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string CheckTiming(const std::uint8_t* data, std::size_t size) {
+    const std::optional<LoadedFile> file = Load(data, size);
+    if (!file) return {};
+    // The list as the window has it: the rows' four cells, the five extra
+    // columns shown after them, made from the places and the timing of the
+    // track listed now.
+    ListStore store;
+    store.setColumnCount(4);
+    ListModel model(store);
+    for (int c = 0; c < 4; ++c) model.insertColumn(c, {QString::number(c), Qt::AlignLeft, 50});
+    ReportView view;
+    view.setModel(&model);
+    listing::RowPlaces places;
+    const Track* current = nullptr;
+    ExtraColumns columns(&view, places, [&current] { return current ? &current->timing : nullptr; });
+    for (int k = 0; k < ExtraColumns::kKinds; ++k) columns.setShown(static_cast<ExtraColumns::Kind>(k), true);
+
+    smf::RowState state;  // carried from track to track, as the window does
+    int checked = 0;
+    for (int index = 0; index < file->layout.tracks && checked < kTracksChecked; ++index) {
+        const smf::TrackChunk& chunk = file->layout.trackChunks[static_cast<std::size_t>(index)];
+        if (!file->layout.HasBytes(chunk)) continue;
+        ++checked;
+        model.beginClear();
+        store.clear();
+        current = nullptr;
+        const Track track(*file, index, state, PageRowsOf(size), places);
+        for (const ListedRow& r : track.listed.rows) store.appendRow({r.cells[0], r.cells[1], r.cells[2], r.cells[3]});
+        model.endClear();
+        current = &track;
+        if (std::getenv("TARVOK_FUZZ_DEBUG")) {
+            std::fprintf(stderr, "track %d: %d rows%s\n", index + 1, track.rows(), track.listed.wraps ? ", past 2^32 ticks" : "");
+            for (int r = 0; r < track.rows(); ++r) {
+                std::fprintf(stderr, " ");
+                for (int k = 0; k < ExtraColumns::kKinds; ++k)
+                    std::fprintf(stderr, " %s", std::string(columns.cellOf(r, static_cast<ExtraColumns::Kind>(k))).c_str());
+                std::fprintf(stderr, " | %s\n", track.listed.rows[static_cast<std::size_t>(r)].cells[0].c_str());
+            }
+        }
+        if (std::string failure = CheckTrack(*file, index, track, columns, model, size); !failure.empty()) return failure;
+        state = track.listed.after;
+    }
+    model.beginClear();
+    store.clear();
+    places.clear();
+    model.endClear();
+    return {};
+}
+
+// --- The go-to box ---------------------------------------------------------
+
+namespace {
+
+// A count: 1 to 18 digits, nothing else.
+std::optional<long long> Count(std::string_view text) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::vector<std::string_view> Fields(std::string_view text, char by) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    for (std::size_t next; (next = text.find(by, at)) != std::string_view::npos; at = next + 1)
+        fields.push_back(text.substr(at, next - at));
+    fields.push_back(text.substr(at));
+    return fields;
+}
+
+// The places as GoToBox.h describes them, read again.
+std::optional<GoToPlace> ReferencePlace(GoToPlace::Kind kind, std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    GoToPlace place;
+    place.kind = kind;
+    switch (kind) {
+    case GoToPlace::Row:
+    case GoToPlace::Tick: {
+        const auto n = Count(text);
+        if (!n || (kind == GoToPlace::Row && *n == 0)) return std::nullopt;
+        place.first = *n;
+        return place;
+    }
+    case GoToPlace::Measure: {
+        const auto f = Fields(text, ',');
+        if (f.size() > 2) return std::nullopt;
+        const auto measure = Count(f[0]);
+        const auto beat = f.size() == 2 ? Count(f[1]) : std::optional<long long>(0);
+        if (!measure || !beat || *measure == 0) return std::nullopt;
+        place.first = *measure;
+        place.second = *beat;
+        return place;
+    }
+    case GoToPlace::Bar: {
+        const auto f = Fields(text, ':');
+        if (f.size() > 3) return std::nullopt;
+        long long v[3] = {0, 1, 0};
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const auto n = Count(f[i]);
+            if (!n) return std::nullopt;
+            v[i] = *n;
+        }
+        if (v[0] == 0 || v[1] == 0) return std::nullopt;
+        place.first = v[0];
+        place.second = v[1];
+        place.third = v[2];
+        return place;
+    }
+    case GoToPlace::Time: {
+        // [[hours:]minutes:]seconds[.fraction]; a field after the first is
+        // below 60, none above 10^9; the fraction's digits past the
+        // microsecond count for nothing.
+        const std::size_t dot = text.find('.');
+        const auto f = Fields(text.substr(0, dot), ':');
+        if (f.size() > 3) return std::nullopt;
+        long long seconds = 0;
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const auto n = Count(f[i]);
+            if (!n || *n > 1000000000 || (i > 0 && *n >= 60)) return std::nullopt;
+            seconds = seconds * 60 + *n;
+        }
+        long long micros = 0;
+        if (dot != std::string_view::npos) {
+            const std::string_view fraction = text.substr(dot + 1);
+            if (fraction.empty()) return std::nullopt;
+            for (std::size_t i = 0; i < fraction.size(); ++i) {
+                if (fraction[i] < '0' || fraction[i] > '9') return std::nullopt;
+                if (i < 6) micros = micros * 10 + (fraction[i] - '0');
+            }
+            for (std::size_t i = fraction.size(); i < 6; ++i) micros *= 10;
+        }
+        place.first = seconds * 1000000 + micros;
+        return place;
+    }
+    }
+    return std::nullopt;
+}
+
+std::string PlaceText(const std::optional<GoToPlace>& p) {
+    if (!p) return "none";
+    return std::to_string(p->first) + "/" + std::to_string(p->second) + "/" + std::to_string(p->third);
+}
+
+// Where the reference says a place is: the tick of the first row it goes
+// to (2^32: past every row), or why there is none.
+struct Target {
+    std::uint64_t tick = 0;
+    PlaceRow::Miss miss = PlaceRow::Found;
+};
+
+Target ReferenceTarget(const GoToPlace& place, int division, const Track& t) {
+    switch (place.kind) {
+    case GoToPlace::Row: return {};
+    case GoToPlace::Tick: return {std::min<std::uint64_t>(static_cast<std::uint64_t>(place.first), kPastLastTick)};
+    case GoToPlace::Measure: {
+        if (division <= 0) return {0, PlaceRow::NoMeasures};
+        const __int128 tick = (__int128{place.first - 1} * 4 + place.second / 48) * division;
+        return {tick >= kPastLastTick ? kPastLastTick : static_cast<std::uint64_t>(tick)};
+    }
+    case GoToPlace::Bar:
+        if (!t.bars.Known()) return {0, PlaceRow::NoBars};
+        return {t.bars.TickOf(place.first, place.second, place.third)};
+    case GoToPlace::Time:
+        if (!t.clock.Known()) return {0, PlaceRow::NoTimes};
+        return {t.clock.FirstTickAt(place.first)};
+    }
+    return {};
+}
+
+std::string CheckPlace(GoToPlace::Kind kind, std::string_view utf8, const std::optional<LoadedFile>& file, int pick) {
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const std::optional<GoToPlace> place = ReadGoToText(kind, text);
+    const QByteArray latin1 = text.normalized(QString::NormalizationForm_KC).toLatin1();
+    const std::optional<GoToPlace> expected =
+        ReferencePlace(kind, std::string_view(latin1.constData(), static_cast<std::size_t>(latin1.size())));
+    const std::string said = "\"" + std::string(utf8) + "\" as place kind " + std::to_string(kind) + ": ";
+    if (place.has_value() != expected.has_value() ||
+        (place && (place->kind != kind || place->first != expected->first || place->second != expected->second ||
+                   place->third != expected->third)))
+        return said + "read as " + PlaceText(place) + ", the reference reads " + PlaceText(expected);
+    if (!place || !file) return {};
+
+    // The track picked, listed as a newly started window lists it.
+    std::vector<int> listable;
+    for (int i = 0; i < file->layout.tracks; ++i)
+        if (file->layout.HasBytes(file->layout.trackChunks[static_cast<std::size_t>(i)])) listable.push_back(i);
+    if (listable.empty()) return {};
+    const int index = listable[static_cast<std::size_t>(pick) % listable.size()];
+    listing::RowPlaces places;
+    const Track t(*file, index, smf::RowState(), PageRowsOf(file->layout.trackChunks.size() + utf8.size()), places);
+    const int division = file->layout.division;
+
+    // The maps' own answers first: the tick of a bar and the first tick of a time.
+    if (kind == GoToPlace::Bar && t.bars.Known()) {
+        const std::uint64_t got = t.timing.meter.TickOf(place->first, place->second, place->third);
+        const std::uint64_t want = t.bars.TickOf(place->first, place->second, place->third);
+        if (got != want) return said + "the meter map puts it at tick " + std::to_string(got) + ", the reference at " + std::to_string(want);
+    }
+    if (kind == GoToPlace::Time && t.clock.Known()) {
+        const std::uint64_t got = t.timing.time.FirstTickAt(place->first);
+        const std::uint64_t want = t.clock.FirstTickAt(place->first);
+        if (got != want)
+            return said + "the tempo map's first tick at it is " + std::to_string(got) + ", the reference's " + std::to_string(want);
+    }
+
+    const PlaceRow went = t.go(*place, division);
+    const Target target = ReferenceTarget(*place, division, t);
+    int row = -1;
+    PlaceRow::Miss miss = target.miss;
+    if (miss == PlaceRow::Found) {
+        if (kind == GoToPlace::Row) {
+            row = place->first <= t.rows() ? static_cast<int>(place->first - 1) : -1;
+        } else if (target.tick < kPastLastTick) {
+            for (int r = 0; r < t.rows() && row < 0; ++r)
+                if (t.listed.rows[static_cast<std::size_t>(r)].tick >= target.tick) row = r;
+        }
+        if (row < 0) miss = PlaceRow::NoRowAfter;
+    }
+    const std::string wentText = "row " + std::to_string(went.row + 1) + " (" + std::to_string(went.miss) + ")";
+    if (t.listed.wraps && kind != GoToPlace::Row && miss != PlaceRow::NoMeasures && miss != PlaceRow::NoBars &&
+        miss != PlaceRow::NoTimes) {
+        // The ticks went round: any row at or after the place will do.
+        if (went.miss == PlaceRow::Found &&
+            (went.row >= t.rows() || target.tick >= kPastLastTick ||
+             t.listed.rows[static_cast<std::size_t>(went.row)].tick < target.tick))
+            return said + "goes to " + wentText + ", which is before tick " + std::to_string(target.tick);
+        return {};
+    }
+    if (went.miss != miss || went.row != row)
+        return said + "goes to " + wentText + " of track " + std::to_string(index + 1) + ", the reference to row " +
+               std::to_string(row + 1) + " (" + std::to_string(miss) + ")";
+    return {};
+}
+
+}  // namespace
+
+std::string CheckGoTo(const std::uint8_t* data, std::size_t size) {
+    const LineAndFile input = SplitLine(data, size);
+    const std::optional<LoadedFile> file = Load(input.file, input.fileSize);
+    if (!input.hasLine) {
+        // A file alone: a place of each kind.
+        for (int k = 0; k < 5; ++k)
+            if (std::string failure = CheckPlace(static_cast<GoToPlace::Kind>(k), "2", file, 0); !failure.empty())
+                return failure;
+        return {};
+    }
+    // The line: the kind ('0' a row, '1' Meas, '2' a bar, '3' a tick, '4' a
+    // time, and so on round), the track among those with bytes ('1' the
+    // first), the text.
+    ByteSource line(reinterpret_cast<const std::uint8_t*>(input.line.data()), input.line.size());
+    const auto kind = static_cast<GoToPlace::Kind>((line.U8() + 2) % 5);
+    const int pick = static_cast<std::uint8_t>(line.U8() - '1');
+    return CheckPlace(kind, line.Rest(), file, pick);
+}
+
+}  // namespace fuzz
