@@ -10,9 +10,9 @@
 // a disjoint-set forest with path halving).  So a column is as dense as its
 // notes at any zoom, and the cost is the notes in view plus the cells, not
 // the notes' lengths in pixels: a note never closed spans every column
-// after its start.  For a million notes, 4.45 ms for the whole track where
-// looking at every cell of every note's span took 187 ms, 1.55 ms against
-// 345 ms at the closest zoom (bench/NOTES.md, "The piano roll").  Notes
+// after its start.  For a million notes, 4.31 ms for the whole track where
+// looking at every cell of every note's span took 105 ms, 1.54 ms against
+// 178 ms at the closest zoom (bench/NOTES.md, "The piano roll").  Notes
 // that no note of their block reaches into view from are not looked at
 // (roll::Picture::ForEachBackward).
 //

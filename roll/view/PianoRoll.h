@@ -22,7 +22,7 @@
 // The notes are drawn as cells a column of pixels wide (roll::Cells), made
 // when the view changes and kept for the paints after; a paint that only
 // moves the band, the line or the keyboard's place draws the kept cells
-// (1.22 ms against 6.41 ms for a million notes, the whole track in a strip
+// (1.14 ms against 6.48 ms for a million notes, the whole track in a strip
 // 1,880 pixels wide: bench/NOTES.md, "The piano roll").
 
 #include <QAbstractScrollArea>
