@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <vector>
 
@@ -87,6 +88,13 @@ public:
     template <class OnNote>
     void ForEachNote(OnNote&& onNote, int firstRow = 0, int endRow = INT_MAX, std::stop_token stop = {}) const;
 
+    // Each note's length in the order of the note-ons, kOpenLength for a
+    // note never closed (its gate is then to EndTick()): for a caller that
+    // keeps its own picture of the notes beside them rather than a copy.
+    // Valid as long as this lives.
+    static constexpr std::uint32_t kOpenLength = UINT32_MAX;
+    std::span<const std::uint32_t> Lengths() const { return m_lengths; }
+
     // The bytes it keeps (the file's bytes apart).
     std::size_t MemoryUse() const;
 
@@ -109,7 +117,7 @@ private:
 
     // The length of a note never closed.  A note closed after 2^32 - 1
     // ticks (only a track whose ticks pass 2^32 has one) is a tick shorter.
-    static constexpr std::uint32_t kOpen = UINT32_MAX;
+    static constexpr std::uint32_t kOpen = kOpenLength;
     // A note's gate, from its note-on's tick.
     Gate GateOf(std::size_t note, std::uint32_t tick) const {
         const std::uint32_t length = m_lengths[note];

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kTempoType = 0x51;
 constexpr int kTimeSignatureType = 0x58;
+constexpr int kKeySignatureType = 0x59;
 constexpr std::uint32_t kDefaultMicrosPerQuarter = 500000;
 // Time signatures of a note shorter than 1/2^10 are none: no file means
 // them, and the bound keeps the beat arithmetic in 64 bits.
@@ -36,7 +37,7 @@ TrackMarks ReadTrackMarks(const TrackBytes& track) {
     const auto onRow = [&](const Row&) {
         const int kind = rows.LastKind();
         const int rowStart = std::exchange(at, rows.Pos());
-        if (kind != kTempoType && kind != kTimeSignatureType) return;
+        if (kind != kTempoType && kind != kTimeSignatureType && kind != kKeySignatureType) return;
         ByteReader reader(track.data, track.size, rowStart);
         reader.VarLen();
         reader.U8();  // FF
@@ -48,6 +49,9 @@ TrackMarks ReadTrackMarks(const TrackBytes& track) {
             marks.tempos.push_back({tick, (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2]});
         } else if (kind == kTimeSignatureType && data.size() == 4) {
             marks.meters.push_back({tick, data[0], data[1]});
+        } else if (kind == kKeySignatureType && data.size() == 2) {
+            const int sharps = static_cast<std::int8_t>(data[0]);
+            if (sharps >= -7 && sharps <= 7 && data[1] <= 1) marks.keys.push_back({tick, sharps, data[1] == 1});
         }
     };
     while (!rows.Ended()) rows.Make(1 << 20, onRow, [](int, int) {});
@@ -183,22 +187,27 @@ std::uint64_t MeterMap::TickOf(long long bar, long long beat, long long ticks) c
     return std::min(tick, kNoTick);
 }
 
-Timing TimingOfTrack(const FileLayout& layout, const std::uint8_t* data, int size, int track) {
-    std::vector<TempoMark> tempos;
-    std::vector<MeterMark> meters;
+TrackMarks MarksOfTrack(const FileLayout& layout, const std::uint8_t* data, int size, int track) {
+    TrackMarks all;
     const auto add = [&](const TrackChunk& chunk) {
         if (!layout.HasBytes(chunk)) return;
         TrackMarks marks = ReadTrackMarks({data, size, chunk.start, chunk.end});
-        tempos.insert(tempos.end(), marks.tempos.begin(), marks.tempos.end());
-        meters.insert(meters.end(), marks.meters.begin(), marks.meters.end());
+        all.tempos.insert(all.tempos.end(), marks.tempos.begin(), marks.tempos.end());
+        all.meters.insert(all.meters.end(), marks.meters.begin(), marks.meters.end());
+        all.keys.insert(all.keys.end(), marks.keys.begin(), marks.keys.end());
     };
     if (TimingIsShared(layout)) {
         for (const TrackChunk& chunk : layout.trackChunks) add(chunk);
     } else if (track >= 0 && static_cast<std::size_t>(track) < layout.trackChunks.size()) {
         add(layout.trackChunks[static_cast<std::size_t>(track)]);
     }
+    return all;
+}
+
+Timing TimingOfTrack(const FileLayout& layout, const std::uint8_t* data, int size, int track) {
     // In file order, so that of two events at one tick the later track's holds.
-    return {TimeMap::OfDivision(layout.division, tempos), MeterMap::OfDivision(layout.division, meters)};
+    const TrackMarks marks = MarksOfTrack(layout, data, size, track);
+    return {TimeMap::OfDivision(layout.division, marks.tempos), MeterMap::OfDivision(layout.division, marks.meters)};
 }
 
 }  // namespace smf

@@ -41,14 +41,25 @@ struct MeterMark {
     int denominatorPower;
 };
 
-// The tempo and time signature events of one track, in track order.
+// What a key signature event (FF 59 02 sf mi) says: from its tick on the
+// music is in the key of sharps sharps (flats when negative), major or minor.
+struct KeyMark {
+    std::uint32_t tick;
+    int sharps;  // -7..7
+    bool minor;
+};
+
+// The tempo, time signature and key signature events of one track, in track
+// order.
 struct TrackMarks {
     std::vector<TempoMark> tempos;
     std::vector<MeterMark> meters;
+    std::vector<KeyMark> keys;
 };
 
 // Reads them as the listing reads the track's events (so a tempo event of
-// another length than 3 is none), from the track's start with no running
+// another length than 3 is none, and a key signature of 8 sharps or of a
+// mode other than 0 and 1 none), from the track's start with no running
 // status in force, as a player starts a track.
 TrackMarks ReadTrackMarks(const TrackBytes& track);
 
@@ -152,6 +163,10 @@ struct Timing {
 // The timing of track (from 0) of a loaded file: for format 1 made from the
 // events of every track (the same for each), else from the track's own.
 Timing TimingOfTrack(const FileLayout& layout, const std::uint8_t* data, int size, int track);
+// The marks that time track (from 0): those of every track in format 1, in
+// file order (so that of two at one tick the later track's holds), else the
+// track's own.
+TrackMarks MarksOfTrack(const FileLayout& layout, const std::uint8_t* data, int size, int track);
 // Whether the timing of every track of a file is the same one.
 inline bool TimingIsShared(const FileLayout& layout) { return layout.format == 1; }
 

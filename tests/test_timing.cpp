@@ -160,9 +160,9 @@ TEST(MeterMap, PlacesGiveTheirTicksBack) {
     EXPECT_EQ(fourFour.TickOf(1LL << 40, 1, 0), smf::kNoTick);
 }
 
-// The tempo and time signature events of a track, as the listing reads it:
-// not those of another length or cut off by the file's end, and not a
-// tempo that a data byte follows under running status.
+// The tempo, time signature and key signature events of a track, as the
+// listing reads it: not those of another length or value or cut off by the
+// file's end, and not a tempo that a data byte follows under running status.
 TEST(TrackMarks, TempoAndTimeSignatureEvents) {
     const std::vector<std::uint8_t> data = Hex(R"(
         00 FF 51 03 07 A1 20      # tick 0: 500000
@@ -171,7 +171,12 @@ TEST(TrackMarks, TempoAndTimeSignatureEvents) {
         81 00 FF 51 03 0F 42 40   # tick 224: 1000000
         00 90 3C 64               # a note
         10 FF 58 04 06 03 18 08   # tick 240: 6/8
-        00 FF 51 03 01            # tick 240: a tempo cut off by the end of the data
+        00 FF 59 02 FD 01         # tick 240: B flat minor (3 flats)
+        00 FF 59 02 08 00         # 8 sharps: no key
+        00 FF 59 02 01 02         # mode 2: no key
+        00 FF 59 01 01            # one byte: no key
+        10 FF 59 02 07 00         # tick 256: C sharp major
+        00 FF 51 03 01            # tick 256: a tempo cut off by the end of the data
     )");
     const smf::TrackMarks marks = smf::ReadTrackMarks({data.data(), static_cast<int>(data.size()), 0,
                                                       static_cast<long long>(data.size())});
@@ -186,6 +191,13 @@ TEST(TrackMarks, TempoAndTimeSignatureEvents) {
     EXPECT_EQ(marks.meters[0].denominatorPower, 2);
     EXPECT_EQ(marks.meters[1].tick, 240u);
     EXPECT_EQ(marks.meters[1].numerator, 6);
+    ASSERT_EQ(marks.keys.size(), 2u);
+    EXPECT_EQ(marks.keys[0].tick, 240u);
+    EXPECT_EQ(marks.keys[0].sharps, -3);
+    EXPECT_TRUE(marks.keys[0].minor);
+    EXPECT_EQ(marks.keys[1].tick, 256u);
+    EXPECT_EQ(marks.keys[1].sharps, 7);
+    EXPECT_FALSE(marks.keys[1].minor);
     // A track that starts past the end of the data has none.
     EXPECT_TRUE(smf::ReadTrackMarks({data.data(), 4, 8, 20}).tempos.empty());
 }
