@@ -70,6 +70,18 @@ bool isIdent(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// A quote inside a number is a digit separator (1'000'000); after a
+// character literal's prefix (u'x', U'x', L'x', u8'x') or anything else it
+// starts a literal.
+bool digitSeparator(const std::string& src, size_t quote) {
+    size_t p = quote;
+    while (p > 0 && isIdent(src[p - 1])) --p;
+    if (p == quote) return false;
+    const std::string token = src.substr(p, quote - p);
+    if (token == "u" || token == "U" || token == "L" || token == "u8") return false;
+    return token[0] >= '0' && token[0] <= '9';
+}
+
 // Qt's ways of taking a narrow literal as a text of its own encoding.
 constexpr const char* kQtTakers[] = {"QStringLiteral",     "QByteArrayLiteral",   "QLatin1String", "QLatin1StringView",
                                      "QString::fromUtf8",  "QString::fromLatin1", "QString::fromLocal8Bit",
@@ -127,7 +139,7 @@ bool process(const std::string& name, const std::string& src, std::string* out) 
             }
             continue;
         }
-        if (c == '"' || (c == '\'' && (i == 0 || !isIdent(src[i - 1])))) {
+        if (c == '"' || (c == '\'' && !digitSeparator(src, i))) {
             // Find the encoding prefix, if any, directly before the quote.
             size_t p = i;
             while (p > 0 && isIdent(src[p - 1])) --p;

@@ -40,6 +40,7 @@ with tempfile.TemporaryDirectory(prefix="tarvok-texts-") as folder:
         ('"x" /* "能" */', '"x" /* "能" */'),
         ('R"(ascii)"', 'R"(ascii)"'),
         ('u8"検索"', 'u8"検索"'),  # UTF-8, as it stands
+        ("u'.' + 1'000", "u'.' + 1'000"),  # a prefixed character; a digit separator
     ]
     for text, expected in cases:
         path = source("one.cpp", f"auto x = {text};\n")
