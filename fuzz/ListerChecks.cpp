@@ -408,6 +408,20 @@ std::string CheckLister(const std::uint8_t* data, std::size_t size) {
         options.output = env.outputPath;
         std::ofstream(env.outputPath, std::ios::binary | std::ios::trunc) << old;
     }
+    if (!options.SavedLines() || options.filterGiven) {
+        // The rows in another form (merged, filtered, other columns, TSV or
+        // JSON lines) have no window listing to be held to here: the
+        // command must end, as Main settles its options, with a status of
+        // its own.
+        std::string problem;
+        std::vector<std::string> warnings;
+        cli::SettleOptions(options, cli::Codeset::Other, problem, warnings);
+        if (!problem.empty()) return {};
+        hooks::testing::UseSeams();
+        const int status = run([&] { return cli::RunListCommand(options); });
+        if (status != 0 && status != 1) return "the command's status is " + std::to_string(status);
+        return {};
+    }
     const Expected expected = WindowListing(options, standardInput, size);
     if (!expected.problem.empty()) return expected.problem;
     hooks::testing::UseSeams();
@@ -418,8 +432,18 @@ std::string CheckLister(const std::uint8_t* data, std::size_t size) {
 
     const int want = expected.failures == 0 ? 0 : 1;
     if (status != want) return "the command's status is " + std::to_string(status) + ", not " + std::to_string(want);
+    // Tracks cut short and chunks of another type are told besides, one
+    // line each ("NAME: トラック N ..."): the window lists them as any other.
     int told = 0;
-    for (const char c : err) told += c == '\n';
+    for (std::size_t at = 0; at < err.size();) {
+        std::size_t end = err.find('\n', at);
+        if (end == std::string::npos) end = err.size();
+        const std::string_view line(err.data() + at, end - at);
+        const std::size_t track = line.find(": \u30C8\u30E9\u30C3\u30AF ");
+        if (track == std::string_view::npos || track + 15 >= line.size() || line[track + 15] < '0' || line[track + 15] > '9')
+            ++told;
+        at = end + 1;
+    }
     if (told != expected.failures)
         return "the command told " + std::to_string(told) + " failures, the window had " + std::to_string(expected.failures) +
                ": \"" + Shown(err) + "\"";
