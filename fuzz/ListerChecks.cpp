@@ -289,7 +289,7 @@ Expected WindowListing(const cli::ListOptions& options, const std::vector<bool>&
             line({style.Own(cli::kFormatLabel), std::to_string(layout.format)});
             line({style.Own(cli::kTracksLabel), std::to_string(layout.tracks)});
             line({style.Own(cli::kDivisionLabel), std::to_string(layout.division)});
-            line({"Track", "Chunk", "Start", "End", "Bytes", "Events"});
+            line({"Track", "Chunk", "Start", "End", "Length", "Bytes", "Events"});
         }
         const bool nameTracks = !options.header && indexes.size() > 1 && !options.rowsOnly;
         int threaded = 0;
@@ -307,7 +307,11 @@ Expected WindowListing(const cli::ListOptions& options, const std::vector<bool>&
                 std::string type;
                 for (const char c : chunk.type) type += c > ' ' && c < 0x7F ? c : '.';
                 if (chunk.start > layout.dataSize) type = "-";
-                line({std::to_string(index + 1), type, std::to_string(chunk.start), std::to_string(chunk.end),
+                // The length the chunk's header declares, read from its bytes.
+                const bool header = chunk.start <= layout.dataSize;
+                const std::string declared =
+                    header ? std::to_string(smf::ReadBe32(dlg.GetSession().file().data() + chunk.start - 4)) : "-";
+                line({std::to_string(index + 1), type, std::to_string(chunk.start), std::to_string(chunk.end), declared,
                       std::to_string(chunk.end - chunk.start), std::to_string(rows)});
                 continue;
             }

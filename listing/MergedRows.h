@@ -12,6 +12,10 @@
 // order of their tracks, then their order within the track: a stable sort
 // of every row by tick, which is what python3-mido's merge_tracks gives.
 //
+// Rows are ordered by their ticks added up without going round (64 bits),
+// so that a track stays in its order past 2^32 ticks; the tick a row shows
+// is the listing's 32-bit count.
+//
 // The Meas cell is the row's own: a row's tick from its track's start is
 // its tick in the song, since every track starts at tick 0.  The dTime cell
 // is the row's own delta too, the number its track's bytes hold, not the
@@ -55,6 +59,7 @@ struct MergeTrack {
     smf::RowState from;
     int row = 0;             // rows of it made before
     std::uint32_t note = 0;  // notes of it started before: the next one's number in its gates
+    std::uint64_t songTick = 0;  // the ticks of from, added up without going round at 2^32
 };
 
 // What a merge makes besides each row's place: the meaning of each row
@@ -98,6 +103,10 @@ struct MergedRow {
     long long index = 0;   // its row in the merged list, from 0
     int pos = 0;           // its first byte (the delta time) in the file's data
     std::uint32_t tick = 0;  // ticks from its track's start, added up modulo 2^32 as the listing adds them
+    // The same ticks added up in 64 bits, which never go round: the order of
+    // the merge, so that a track whose ticks pass 2^32 stays in order (as
+    // a player, and mido, add them up).
+    std::uint64_t songTick = 0;
     smf::DecoderState before;  // the state the track's listing read it under
     int kind = smf::kUnknownKind;  // the decoder's kind code
     int end = 0;                   // the byte after the event
@@ -208,6 +217,7 @@ public:
             t.from.absTime = c->absBefore;
             t.from.decoder = c->decoderBefore;
             t.from.eventName = std::string(c->nameBefore);
+            t.songTick = c->songTick - (c->tick - static_cast<std::uint32_t>(c->absBefore));
             state.tracks.push_back(std::move(t));
         }
         return state;
@@ -260,6 +270,7 @@ private:
                 cells = r;
             }, [](int, int) {});
             tick = static_cast<std::uint32_t>(rows.AbsTime());
+            songTick += tick - static_cast<std::uint32_t>(absBefore);
         }
 
         MergeTrack track;  // from: as the merge started; row and note: counted on
@@ -275,6 +286,7 @@ private:
         std::string_view pendingName;
         smf::Row cells;
         std::uint32_t tick = 0;
+        std::uint64_t songTick = track.songTick;  // of the row made
         bool done = false;
         const smf::Timing* timing = nullptr;
         const smf::NoteGates* gates = nullptr;
@@ -289,6 +301,7 @@ private:
         r.row = c.track.row;
         r.pos = c.pendingPos;
         r.tick = c.tick;
+        r.songTick = c.songTick;
         r.before = c.decoderBefore;
         r.kind = c.rows.LastKind();
         r.end = c.rows.Pos();
@@ -310,8 +323,8 @@ private:
 
     // The heap's order: by tick, then by cursor (the tracks' order).
     bool before(int a, int b) const {
-        const std::uint32_t ta = m_cursors[static_cast<std::size_t>(a)]->tick;
-        const std::uint32_t tb = m_cursors[static_cast<std::size_t>(b)]->tick;
+        const std::uint64_t ta = m_cursors[static_cast<std::size_t>(a)]->songTick;
+        const std::uint64_t tb = m_cursors[static_cast<std::size_t>(b)]->songTick;
         return ta < tb || (ta == tb && a < b);
     }
     void siftDown(std::size_t i) {

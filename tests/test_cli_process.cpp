@@ -31,8 +31,10 @@ using test::RunProgram;
 using test::SameText;
 using test::Sjis;
 
+// The command, writing the saved file's bytes (-e cp932) whatever the
+// locale, unless args say otherwise.
 std::vector<std::string> ListCommand(std::vector<std::string> args) {
-    args.insert(args.begin(), TARVOK_LIST);
+    args.insert(args.begin(), {TARVOK_LIST, "-e", "cp932"});
     return args;
 }
 
