@@ -160,13 +160,13 @@ void SettleOptions(ListOptions& o, Codeset codeset, std::string& problem, std::v
         if (!o.columns.empty()) noEffect("--columns", "--header writes no rows");
     }
     if (o.format != RowFormat::Text) {
-        const std::string_view format = o.format == RowFormat::Tsv ? "TSV" : "JSON lines";
+        const std::string_view format = o.format == RowFormat::Tsv ? "TSV lines" : "JSON lines";
         if (o.encodingGiven && o.encoding == LineEncoding::Cp932) {
             problem = "-e cp932 is for text lines: " + std::string(format) + " are written in UTF-8";
             return;
         }
         if (o.encodingGiven) noEffect("-e utf-8", std::string(format) + " are written in UTF-8");
-        if (o.lineFeeds) noEffect("--lf", std::string(format) + " end their lines with LF");
+        if (o.lineFeeds) noEffect("--lf", std::string(format) + " end with LF");
         if (o.format == RowFormat::JsonLines && !o.columns.empty())
             noEffect("--columns", "a JSON object holds every field of its row");
         o.encoding = LineEncoding::Utf8;
