@@ -193,6 +193,8 @@ std::string WindowLines(CTarvokDlg& dlg, const cli::LineStyle& style) {
     // As the list shows the cells, under the reading of the file's texts.
     ListModel model(EventList(dlg).Store());
     for (int c = 0; c < 4; ++c) model.insertColumn(c, {QString::number(c), Qt::AlignLeft, 50});
+    // 自動 as the window's list reads it: the file's texts weighed together.
+    model.setAutoFound(dlg.GetSession().fileReading());
     model.setTextReading(style.texts);
     for (int r = 0; r < rows; ++r) {
         QString line;
@@ -203,6 +205,14 @@ std::string WindowLines(CTarvokDlg& dlg, const cli::LineStyle& style) {
         lines += Replaced(line.toUtf8().toStdString() + "\n", lineEnd);
     }
     return lines;
+}
+
+// The style tarvok-list lists a file's tracks in: 自動 is the reading the
+// file's texts weigh for, as FileLister resolves it once a file.
+cli::LineStyle ListedStyle(const CTarvokDlg& dlg, cli::LineStyle style) {
+    if (style.encoding == cli::LineEncoding::Utf8 && encoding::IsAuto(style.texts))
+        style.texts = encoding::AutoOf(dlg.GetSession().fileReading());
+    return style;
 }
 
 // The lines of the track the window listed last made on threads, from the
@@ -320,7 +330,7 @@ Expected WindowListing(const cli::ListOptions& options, const std::vector<bool>&
             const std::string lines = WindowLines(dlg, style);
             e.out += lines;
             if (threaded++ < kThreadedTracks && e.problem.empty())
-                e.problem = ThreadedLines(dlg, index, style, lines, seed + static_cast<std::size_t>(index));
+                e.problem = ThreadedLines(dlg, index, ListedStyle(dlg, style), lines, seed + static_cast<std::size_t>(index));
         }
     }
     return e;
