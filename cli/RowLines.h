@@ -73,6 +73,9 @@ private:
     int m_offsetDigits = 4;
     encoding::Reading m_texts = encoding::Reading::Cp932;
     std::string m_fileName;
+    std::string m_jsonFile = "{";  // an object's start: "{" and the file's field
+    std::string m_jsonText;  // a text event's text, escaped for JSON
+    std::string m_jsonRead;  // the same read as UTF-8
     smf::MeaningTextOptions m_meaningOptions;
     std::string m_line;
     std::vector<std::string> m_cells;
