@@ -194,20 +194,26 @@ void AppendJsonEscaped(std::string& out, std::string_view text) {
 }
 
 // Whether a TSV cell must be quoted: it holds what would end the cell or
-// the line, or a quote that would start a quoted cell.
-bool NeedsQuotes(std::string_view cell) { return cell.find_first_of("\t\n\r\"") != std::string_view::npos; }
+// the line, or a quote that would start a quoted cell.  Every byte looked
+// at, with no branch a byte, which the compiler does many bytes at a time:
+// find_first_of looks for each byte among the four with a call of memchr,
+// which was a twentieth of the processor time of the corpus as TSV, one
+// process a file (bench/NOTES.md, "tarvok-list").
+bool NeedsQuotes(std::string_view cell) {
+    bool any = false;
+    for (const char c : cell) any |= (c == '\t') | (c == '\n') | (c == '\r') | (c == '"');
+    return any;
+}
 
-void AppendTsvCell(std::string& line, std::string_view cell) {
-    if (!NeedsQuotes(cell)) {
-        line += cell;
-        return;
-    }
-    line += '"';
+char* PutTsvCell(char* p, std::string_view cell) {
+    if (!NeedsQuotes(cell)) return PutText(p, cell);
+    *p++ = '"';
     for (const char c : cell) {
-        if (c == '"') line += '"';
-        line += c;
+        if (c == '"') *p++ = '"';
+        *p++ = c;
     }
-    line += '"';
+    *p++ = '"';
+    return p;
 }
 
 // Every line feed as CR LF, from the byte from on.
@@ -242,6 +248,8 @@ RowLines::RowLines(const ListOptions& options, const LineStyle& style, Output& o
     : m_columns(options.ColumnsShown()), m_format(options.format), m_style(style), m_out(out) {
     m_fourCells = m_columns == std::vector<Column>{Column::Meas, Column::DTime, Column::Name, Column::Value};
     m_cells.resize(m_columns.size());
+    m_places.resize(m_columns.size());
+    m_views.resize(m_columns.size());
     m_meaningOptions.readText = [this](std::string& to, std::string_view bytes) {
         encoding::AppendUtf8(to, bytes, m_texts);
     };
@@ -280,15 +288,14 @@ void RowLines::Put(const listing::MergedRow& row, const RowTimes& times) {
     }
 }
 
-std::string_view RowLines::cell(Column column, const listing::MergedRow& row, const RowTimes& times,
-                                std::string& scratch) {
+std::string_view RowLines::cell(std::size_t i, const listing::MergedRow& row, const RowTimes& times) {
     const bool utf8 = m_style.encoding == LineEncoding::Utf8;
+    std::string& scratch = m_cells[i];
     scratch.clear();
-    smf::PlaceCell place;
-    const auto placed = [&](std::size_t length) {
-        scratch.assign(place, length);
-        return std::string_view(scratch);
-    };
+    // The places are written where they stay until the next row.
+    smf::PlaceCell& place = m_places[i].cell;
+    const auto placed = [&place](std::size_t length) { return std::string_view(place, length); };
+    const Column column = m_columns[i];
     switch (column) {
     case Column::Meas: return row.cells.position;
     case Column::DTime: return row.cells.delta;
@@ -331,7 +338,7 @@ void RowLines::putText(const listing::MergedRow& row, const RowTimes& times) {
     m_line.clear();
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         if (i > 0) m_line += rows::kCellJoint;
-        m_line += cell(m_columns[i], row, times, m_cells[i]);
+        m_line += cell(i, row, times);
     }
     // A text's line feeds end lines as the line's own end does.
     if (m_style.crlf) ToCrLf(m_line, 0);
@@ -340,17 +347,25 @@ void RowLines::putText(const listing::MergedRow& row, const RowTimes& times) {
 }
 
 void RowLines::putTsv(const listing::MergedRow& row, const RowTimes& times) {
-    m_line.clear();
+    // The cells first, then the line written at once into the output's
+    // room (a quoted cell takes at most twice its bytes and two).
+    std::size_t bytes = 2 * m_fileName.size() + 3 + 1;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        m_views[i] = cell(i, row, times);
+        bytes += 2 * m_views[i].size() + 3;
+    }
+    char* const start = m_out.Room(bytes);
+    char* p = start;
     if (!m_fileName.empty()) {
-        AppendTsvCell(m_line, m_fileName);
-        m_line += '\t';
+        p = PutTsvCell(p, m_fileName);
+        *p++ = '\t';
     }
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (i > 0) m_line += '\t';
-        AppendTsvCell(m_line, cell(m_columns[i], row, times, m_cells[i]));
+        if (i > 0) *p++ = '\t';
+        p = PutTsvCell(p, m_views[i]);
     }
-    m_line += '\n';
-    m_out.Put(m_line);
+    *p++ = '\n';
+    m_out.Advance(p);
 }
 
 void RowLines::putJson(const listing::MergedRow& row, const RowTimes& times) {
