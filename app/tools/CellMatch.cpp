@@ -1,6 +1,7 @@
 #include "app/tools/CellMatch.h"
 
 #include <QChar>
+#include <QList>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -96,6 +97,45 @@ CellMatch::CellMatch(const QString& needle, Qt::CaseSensitivity cs) : m_needle(n
             m_plainOnly = false;
         }
     }
+    m_charsValid = needle.isValidUtf16();
+    if (m_charsValid) {
+        for (const char32_t c : needle.toUcs4()) m_chars.push_back(cs == Qt::CaseSensitive ? c : QChar::toCaseFolded(c));
+    }
+}
+
+bool CellMatch::matchUtf8(std::string_view text) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    // ASCII but NUL reads as code page 932 does.
+    while (i < n && p[i] - 1u < 0x7Fu) ++i;
+    if (i == n) {
+        const Answer answer = match(text);
+        if (answer != Answer::AskShown) return answer == Answer::Yes;
+    }
+    if (!m_charsValid) return matchShown(QString::fromUtf8(text.data(), static_cast<qsizetype>(n)));
+    if (m_chars.empty()) return true;
+    // The characters, folded as QString folds them (by code point, surrogate
+    // pairs whole), a cell's worth on the stack.
+    constexpr std::size_t kOnStack = 256;
+    char32_t onStack[kOnStack];
+    std::u32string onHeap;
+    char32_t* chars = onStack;
+    if (n > kOnStack) {
+        onHeap.resize(n);
+        chars = onHeap.data();
+    }
+    std::size_t count = 0;
+    const bool fold = m_cs == Qt::CaseInsensitive;
+    for (i = 0; i < n;) {
+        char32_t c;
+        const int length = encoding::detail::Utf8CharAt(p + i, n - i, c);
+        if (length == 0) return matchShown(QString::fromUtf8(text.data(), static_cast<qsizetype>(n)));
+        i += static_cast<std::size_t>(length);
+        if (fold) c = c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 0x20 : c) : QChar::toCaseFolded(c);
+        chars[count++] = c;
+    }
+    return std::search(chars, chars + count, m_chars.begin(), m_chars.end()) != chars + count;
 }
 
 bool CellMatch::matchesAt(const unsigned char* p, std::size_t n) const {

@@ -21,6 +21,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -104,6 +105,10 @@ public:
 
     // For a shown text.
     bool matchShown(const QString& shown) const { return shown.contains(m_needle, m_cs); }
+    // For a text of valid UTF-8 (a made cell read as UTF-8), as its shown
+    // text would answer: its characters, folded as Qt folds them when case
+    // does not count, against the needle's, without making the text.
+    bool matchUtf8(std::string_view text) const;
 
     const QString& needle() const { return m_needle; }
     Qt::CaseSensitivity caseSensitivity() const { return m_cs; }
@@ -141,4 +146,9 @@ private:
     // and exactly (with case): a plain byte search.
     std::string m_plain;
     bool m_plainOnly = false;
+    // The needle's characters (folded when case does not count), for UTF-8
+    // texts; none for a needle that is no valid UTF-16, which only its
+    // shown text can answer.
+    std::u32string m_chars;
+    bool m_charsValid = false;
 };
