@@ -143,14 +143,17 @@ bool ListFilter::appendShown(int first, int end, std::vector<int>& rows) const {
     // Counted first: the model keeps 4 bytes a shown row, no more.
     std::size_t count = static_cast<std::size_t>(end - classed);
     for (int row = first; row < classed; ++row) count += m_filter.Shows(classes[static_cast<std::size_t>(row)]);
+    // Each row written, and kept by stepping past it where it is shown: no
+    // branch a row.  One more place, for a last row written and not kept.
     const std::size_t at = rows.size();
-    rows.resize(at + count);
+    rows.resize(at + count + 1);
     int* out = rows.data() + at;
     for (int row = first; row < classed; ++row) {
         *out = row;
         out += m_filter.Shows(classes[static_cast<std::size_t>(row)]);
     }
     for (int row = classed; row < end; ++row) *out++ = row;
+    rows.pop_back();
     return true;
 }
 

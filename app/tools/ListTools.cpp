@@ -105,6 +105,7 @@ ListTools::ListTools(session::Session& session, ReportView* view, std::function<
     m_status = new RowStatus(m_view);
     // The button beside the row count opens the filter's box.
     auto* button = new QToolButton(m_view->parentWidget());
+    button->setObjectName(QStringLiteral("filterButton"));
     button->setText(Text(u"絞り込み..."));
     button->setToolTip(Text(u"行をイベントの種類とチャンネルで絞り込みます (Ctrl+L)"));
     button->setAutoRaise(true);
