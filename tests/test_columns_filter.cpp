@@ -24,6 +24,7 @@
 
 #include "app/TarvokApp.h"
 #include "app/TarvokDlg.h"
+#include "app/tools/CellMatch.h"
 #include "app/tools/ListTools.h"
 #include "hooks/FailurePoints.h"
 #include "hooks/Seams.h"
@@ -237,6 +238,25 @@ TEST_F(ColumnsAndFilter, MeaningOfTextsFollowsTheReadingAndIsFound) {
         EXPECT_EQ(RowSearch(*model(), &columns(), U("ピア"), Qt::CaseSensitive, c).firstMatch(0, 1), 1);
         EXPECT_EQ(RowSearch(*model(), &columns(), U("ピア"), Qt::CaseSensitive, -1).firstMatch(0, 1), 1);
     });
+}
+
+// A made cell of UTF-8 is matched as its shown text would be, without
+// making the text: with case and without, characters that fold to ASCII
+// (the Kelvin sign, the long s), full-width letters, kana, the marks.
+TEST(Utf8Match, AnswersAsTheShownText) {
+    const char* texts[] = {"1ch C4(60) ﾍﾞﾛｼﾃｨ100", "2ch CC7 Channel Volume=100", "\u212Aelvin", "Ma\u017Fs", "Stra\u00DFe",
+                           "\uFF21\uFF22", "la\u21B5x\u2039" "00\u203A", "ピアノ", "", "120.000 BPM (500000μs)"};
+    const char* needles[] = {"k",  "K",  "kelvin", "S",   "mass", "ss", "ß",  "ａｂ", "ﾍﾞﾛ", "ﾍﾟ",
+                             "‹00›", "ピ", "ぴ",    "μS", "μs",   "",   "x‹", "C4(", "c4(60)", "channel v"};
+    for (const char* t : texts) {
+        const QString text = U(t);
+        for (const char* n : needles) {
+            for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+                const CellMatch match(U(n), cs);
+                EXPECT_EQ(match.matchUtf8(t), text.contains(U(n), cs)) << t << " / " << n << " / " << cs;
+            }
+        }
+    }
 }
 
 // The notes' lengths are made when the Gate column first needs them: until

@@ -151,4 +151,13 @@ private:
     // shown text can answer.
     std::u32string m_chars;
     bool m_charsValid = false;
+    // The needle in UTF-8, where a byte search of a UTF-8 text answers as
+    // its shown text does: with case, any needle of valid UTF-16; without,
+    // a needle of ASCII (folded to lower case, the bytes that may start it
+    // marked), in a text that holds none of the characters beyond ASCII
+    // that fold to its own (m_foldedToNeedle, in UTF-8).
+    std::string m_utf8;
+    bool m_utf8Bytes = false;
+    std::array<bool, 256> m_utf8Start{};
+    std::vector<std::string> m_foldedToNeedle;
 };

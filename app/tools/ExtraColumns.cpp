@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 
 #include "app/tools/CellMatch.h"
@@ -157,6 +158,48 @@ void ExtraColumns::setMiddleCOctave(int octave) {
 
 void ExtraColumns::notesMade() { repaint(Gate); }
 
+smf::MeaningTextOptions ExtraColumns::meaningOptions() const {
+    smf::MeaningTextOptions options;
+    options.middleCOctave = m_middleC;
+    // The file's texts as the list reads them (its 文字コード).
+    const encoding::Reading reading = m_model ? m_model->textReading() : encoding::Reading::Cp932;
+    options.readText = [reading](std::string& out, std::string_view bytes) { encoding::AppendUtf8(out, bytes, reading); };
+    return options;
+}
+
+// Down the 内容 column, the rows' meanings come from one walk from the
+// first row's place, each event decoded once: 79 ms for a million rows
+// against 105 ms with each row's place and meaning made apart (no row
+// holding the text; bench/NOTES.md).
+int ExtraColumns::findMeaningDown(int first, int last, const CellMatch& match, const RowsShown* shown) const {
+    const listing::RowPlaces& places = m_session.listing().places;
+    int pageFirst = 0;
+    const std::span<const listing::RowPlace> page = places.pageOf(first, pageFirst);
+    if (page.empty()) return -1;
+    const listing::RowPlace& start = page[static_cast<size_t>(first - pageFirst)];
+    smf::RowState from;
+    from.pos = start.pos;
+    from.decoder = start.before;
+    const smf::MeaningTextOptions options = meaningOptions();
+    std::string text;
+    int found = -1;
+    std::stop_source stop;
+    smf::ForEachMeaning(
+        places.bytes(), from, last - first + 1,
+        [&](const smf::MeaningRow& r) {
+            const int row = first + r.row;
+            if (found >= 0 || (shown && !shown->shows(row))) return;
+            text.clear();
+            smf::AppendMeaningText(text, r.meaning, options);
+            if (match.matchUtf8(text)) {
+                found = row;
+                stop.request_stop();
+            }
+        },
+        stop.get_token());
+    return found;
+}
+
 void ExtraColumns::repaint(Kind kind) {
     const int column = columnOf(kind);
     if (column < 0 || !m_model || m_model->rowCount() == 0) return;
@@ -183,16 +226,10 @@ std::string_view ExtraColumns::write(smf::PlaceCell& cell, std::string& text, in
         const int digits = smf::OffsetDigits(offset + static_cast<std::uint64_t>(places.bytes().size));
         return {cell, smf::WriteOffsetCell(cell, offset + static_cast<std::uint64_t>(place.pos), digits)};
     }
-    case Meaning: {
-        smf::MeaningTextOptions options;
-        options.middleCOctave = m_middleC;
-        // The file's texts as the list reads them (its 文字コード).
-        const encoding::Reading reading = m_model ? m_model->textReading() : encoding::Reading::Cp932;
-        options.readText = [reading](std::string& out, std::string_view bytes) { encoding::AppendUtf8(out, bytes, reading); };
+    case Meaning:
         text.clear();
-        smf::AppendMeaningText(text, MeaningOf(m_session.listing().places, place), options);
+        smf::AppendMeaningText(text, MeaningOf(m_session.listing().places, place), meaningOptions());
         return text;
-    }
     case Gate: {
         const session::ListingNotes* notes = m_session.notes();
         if (!notes || !notes->gates)
@@ -294,6 +331,7 @@ std::size_t ExtraColumns::longest(int column) const {
 int ExtraColumns::findInColumn(int column, int first, int last, const CellMatch& match, const RowsShown* shown) const {
     if (column < 0 || static_cast<size_t>(column) >= m_shown.size()) return -1;
     const Kind kind = m_shown[static_cast<size_t>(column)];
+    if (kind == Meaning && first <= last) return findMeaningDown(first, last, match, shown);
     const int step = first <= last ? 1 : -1;
     const listing::RowPlaces& places = m_session.listing().places;
     const smf::Timing* timing = kind == Time || kind == Bar ? m_session.timing() : nullptr;

@@ -33,6 +33,7 @@
 
 #include "platform/eventlist/MadeCells.h"
 #include "smf/MeaningNames.h"
+#include "smf/MeaningText.h"
 #include "smf/PlaceCells.h"
 
 class CellMatch;
@@ -114,6 +115,8 @@ private:
     // 内容), under the track's timing.
     std::string_view write(smf::PlaceCell& cell, std::string& text, int row, const listing::RowPlace& place, Kind kind,
                            const smf::Timing* timing) const;
+    smf::MeaningTextOptions meaningOptions() const;
+    int findMeaningDown(int first, int last, const CellMatch& match, const RowsShown* shown) const;
     void reselectRowsWhole();
     int widthOf(Kind kind) const;
     // The made cells of a kind change: painted again.
