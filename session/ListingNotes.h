@@ -39,9 +39,10 @@ struct ListingNotes {
     std::size_t MemoryUse() const;
 };
 
-// The notes of the rows of track listed from from.
+// The notes of the rows of track listed from from; rows: how many the
+// listing has, where it is over (0: not known yet).
 ListingNotes MakeListingNotes(std::shared_ptr<const std::uint8_t[]> owner, const smf::TrackBytes& track,
-                              const smf::RowState& from, std::stop_token stop = {});
+                              const smf::RowState& from, int rows = 0, std::stop_token stop = {});
 
 class NotesJob {
 public:
@@ -50,7 +51,7 @@ public:
     // done is called once they are made, on the thread that made them,
     // unless the job was stopped first.
     NotesJob(std::shared_ptr<const std::uint8_t[]> owner, const smf::TrackBytes& track, const smf::RowState& from,
-             bool threaded, std::function<void()> done);
+             int rows, bool threaded, std::function<void()> done);
     ~NotesJob();
     NotesJob(const NotesJob&) = delete;
     NotesJob& operator=(const NotesJob&) = delete;
@@ -68,6 +69,7 @@ private:
     std::shared_ptr<const std::uint8_t[]> m_owner;
     smf::TrackBytes m_track;
     smf::RowState m_from;
+    int m_rows;
     std::function<void()> m_done;
     std::stop_source m_stop;
     mutable std::mutex m_mutex;

@@ -71,7 +71,11 @@ void Session::makeNotes(std::function<void()> done) {
     const listing::RowPlaces& places = m_listing.places;
     if (m_notesJob || m_listing.track < 0 || !places.buffer()) return;
     const bool threaded = places.bytes().end - places.bytes().start >= listing::TheListingShape().threadedFrom;
-    m_notesJob = std::make_unique<NotesJob>(places.buffer(), places.bytes(), m_listing.carried, threaded, std::move(done));
+    // A listing that is over has its rows counted (those of the track, but
+    // where it was stopped).
+    const int rows = m_listing.running ? 0 : places.rowCount();
+    m_notesJob =
+        std::make_unique<NotesJob>(places.buffer(), places.bytes(), m_listing.carried, rows, threaded, std::move(done));
 }
 
 const ListingNotes* Session::notes() const { return sharedNotes().get(); }

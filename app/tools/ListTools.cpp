@@ -115,7 +115,7 @@ ListTools::ListTools(session::Session& session, ReportView* view, std::function<
     m_status->setButton(button);
     QObject::connect(m_columns, &ExtraColumns::shownChanged, m_view, [this] {
         showColumnTitles();
-        if (m_columns->isShown(ExtraColumns::Gate)) askNotes();
+        if (m_columns->isShown(ExtraColumns::Gate) && !m_session.listing().running) askNotes();
     });
     QObject::connect(m_filter, &ListFilter::filterChanged, m_view, [this] {
         if (m_status) m_status->refresh();
@@ -375,12 +375,16 @@ QString ListTools::goTo(const std::optional<session::Place>& place) {
     return Text(u"%1 に移動しました").arg(RowName(list, row));
 }
 
+// A filter needs the rows' classes to show the rows as they come: they are
+// made beside the listing.  The Gate column alone waits for its end, when
+// the rows are counted (their classes then take one byte each from the
+// start, and the notes are not made beside the listing's own threads).
 void ListTools::ListingStarted() {
     if (m_filter) m_filter->listingStarted();
-    if (m_columns && m_columns->isShown(ExtraColumns::Gate)) askNotes();
 }
 
 void ListTools::ListingEnded() {
+    if (m_columns && m_columns->isShown(ExtraColumns::Gate)) askNotes();
     if (ListModel* list = model()) list->compact();
     if (m_status) m_status->refresh();
     sayRowsShown();
