@@ -54,11 +54,17 @@ void Session::endListing(smf::RowState left) {
 const smf::Timing* Session::timing() const {
     const int track = m_listing.track;
     if (m_listedTiming || track < 0 || !m_file.loaded()) return m_listedTiming;
+    m_listedTiming = timingOf(track);
+    return m_listedTiming;
+}
+
+const smf::Timing* Session::timingOf(int track) const {
+    if (track < 0 || !m_file.loaded() || static_cast<std::size_t>(track) >= m_file.layout.trackChunks.size())
+        return nullptr;
     std::unique_ptr<smf::Timing>& timing = m_timings[smf::TimingIsShared(m_file.layout) ? -1 : track];
     if (!timing)
         timing = std::make_unique<smf::Timing>(smf::TimingOfTrack(m_file.layout, m_file.data(), m_file.size, track));
-    m_listedTiming = timing.get();
-    return m_listedTiming;
+    return timing.get();
 }
 
 void Session::forgetNotes() {

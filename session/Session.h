@@ -80,6 +80,9 @@ public:
     // the first time it is asked for, once a file where every track has the
     // same; null when no track is listed.
     const smf::Timing* timing() const;
+    // The timing of any track of the file (from 0), made the first time it
+    // is asked for as timing() makes it; null without a file or such a track.
+    const smf::Timing* timingOf(int track) const;
     // What the file's texts together read as, for 自動
     // (encoding::FindFileReading of smf::ReadFileTexts): weighed the first
     // time it is asked for, once a file; Reading::Auto without a file.
