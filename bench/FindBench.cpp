@@ -19,7 +19,13 @@
 //               down from the top, then jumps), at the window's size with
 //               the list scrolled to the extra columns, and in a list of
 //               1600 x 1000 pixels that shows every column; without the
-//               extra columns too.
+//               extra columns too;
+//   filter_*    the filter: the first change of a listing, which has the
+//               rows' classes made on their thread (filter_first_ms, until
+//               the rows are shown; filter_first_handler_ms, the longest the
+//               window's thread is busy meanwhile), and each change after
+//               it, to the rows shown and painted (notes hidden, one
+//               channel, texts and tempos only, every row again).
 // TARVOK_BENCH_FIND_ONLY=TEXT runs only the search for TEXT (with every
 // extra column shown if TARVOK_BENCH_FIND_EXTRA is set), for a profile.
 // Prints "key value" lines.
@@ -37,12 +43,15 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/TarvokDlg.h"
 #include "app/tools/ListTools.h"
 #include "app/tools/RowSearch.h"
 #include "platform/eventlist/ListModel.h"
+#include "session/Session.h"
+#include "smf/EventClass.h"
 #include "hooks/Seams.h"
 #include "platform/tuning/ProcessTuning.h"
 #include "classic/Resources.h"
@@ -99,10 +108,53 @@ int main(int argc, char** argv) {
             status = 1;
             return;
         }
-        const auto showExtras = [&](bool on) {
-            for (int k = 0; k < ExtraColumns::kKinds; ++k)
-                tools.Columns()->setShown(static_cast<ExtraColumns::Kind>(k), on);
+        const auto showExtras = [&](bool on, int kinds = ExtraColumns::kKinds) {
+            for (int k = 0; k < kinds; ++k) tools.Columns()->setShown(static_cast<ExtraColumns::Kind>(k), on);
+            // The Gate column's notes, made on their thread.
+            while (on && kinds > ExtraColumns::Gate && !dlg.GetSession().notes())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents();
         };
+
+        // The filter's first change of the listing: the rows' classes made
+        // on their thread, the window answering meanwhile.
+        if (!std::getenv("TARVOK_BENCH_FIND_ONLY")) {
+            ListFilter& filter = *tools.Filter();
+            QElapsedTimer wall;
+            wall.start();
+            double longest = timeMs([&] { filter.setClassShown(smf::EventClass::Notes, false); });
+            // Each pass of the loop's work timed, none of its waiting: the
+            // loop is asked again and again, without waiting for events.
+            while (model->listedRows() < rows) {
+                longest = std::max(longest, timeMs([] { QCoreApplication::processEvents(); }));
+                std::this_thread::yield();
+            }
+            longest = std::max(longest, timeMs([&] { view->viewport()->repaint(); }));
+            put("filter_first_ms", static_cast<double>(wall.nsecsElapsed()) / 1e6);
+            put("filter_first_handler_ms", longest);
+            put("filter_shown_rows", model->rowCount());
+            // Each change after it, to the rows shown and painted.
+            const smf::RowFilter filters[] = {
+                {static_cast<std::uint16_t>(smf::RowFilter::kAllClasses & ~smf::RowFilter::ClassBit(smf::EventClass::Notes)),
+                 smf::RowFilter::kAllChannels},
+                {smf::RowFilter::kAllClasses, smf::RowFilter::ChannelBit(1)},
+                {static_cast<std::uint16_t>(smf::RowFilter::ClassBit(smf::EventClass::Texts) |
+                                            smf::RowFilter::ClassBit(smf::EventClass::TempoMeterKey)),
+                 smf::RowFilter::kAllChannels},
+                {},
+            };
+            std::vector<double> times;
+            for (int i = 0; i < runs; ++i) {
+                for (const smf::RowFilter& f : filters) {
+                    times.push_back(timeMs([&] {
+                        filter.setFilter(f);
+                        view->viewport()->repaint();
+                    }));
+                }
+            }
+            putTimes("filter_change", times);
+            filter.showAll();
+        }
 
         // The first go-to of a time makes the file's timing maps (once a file).
         tools.OpenGoTo();
@@ -162,9 +214,13 @@ int main(int argc, char** argv) {
             if (hits) status = 1;
             putTimes("find_none_cells", times);
         }
+        showExtras(true, ExtraColumns::kPlaceKinds);
+        find("find_none_places", QStringLiteral("no such text"), false);
+        find("find_none_digits_places", QStringLiteral("12345678"), false);
         showExtras(true);
         find("find_none_extra", QStringLiteral("no such text"), false);
         find("find_none_digits_extra", QStringLiteral("12345678"), false);
+        find("find_none_japanese_extra", QString::fromUtf16(u"見つからない歌詞"), false);
         showExtras(false);
 
         // Go to, in the last quarter of the rows.

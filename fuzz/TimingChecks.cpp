@@ -65,6 +65,9 @@ struct Track {
         if (const std::optional<session::ListingStart> start = opened.startListing(index))
             listed = ListTrack(opened, *start, kRowsChecked, pageRows);
         timing = opened.timing();
+        // The Gate column's lengths, as the window asks for them.
+        opened.makeNotes();
+        opened.waitForNotes();
     }
     int rows() const { return static_cast<int>(listed.rows.size()); }
     const listing::RowPlaces& places() const { return session.listing().places; }
@@ -120,7 +123,7 @@ std::string CheckTrack(const session::LoadedFile& file, int index, const Track& 
                    ", the listing's row is byte " + std::to_string(row.pos) + " at tick " + std::to_string(row.tick);
         if (static_cast<std::uint32_t>(row.exact) != row.tick) return at + "the ticks are not the deltas' sum";
 
-        const std::string expected[ExtraColumns::kKinds] = {
+        const std::string expected[ExtraColumns::kPlaceKinds] = {
             std::to_string(r + 1),
             std::to_string(row.tick),
             t.clock.Known() ? reference::TimeText(t.clock.MicrosAt(row.tick)) : std::string(),
@@ -128,8 +131,8 @@ std::string CheckTrack(const session::LoadedFile& file, int index, const Track& 
             reference::OffsetText(file.dataOffset + static_cast<std::uint64_t>(row.pos),
                                   file.dataOffset + static_cast<std::uint64_t>(file.size)),
         };
-        std::string cells[ExtraColumns::kKinds];
-        for (int k = 0; k < ExtraColumns::kKinds; ++k) {
+        std::string cells[ExtraColumns::kPlaceKinds];
+        for (int k = 0; k < ExtraColumns::kPlaceKinds; ++k) {
             cells[k] = std::string(columns.cellOf(r, static_cast<ExtraColumns::Kind>(k)));
             if (cells[k] != expected[k])
                 return at + "the " + ExtraColumns::title(static_cast<ExtraColumns::Kind>(k)).toStdString() + " cell is \"" +
@@ -216,9 +219,9 @@ std::string CheckTiming(const std::uint8_t* data, std::size_t size) {
     // carried from track to track as the window carries it.
     session::Session session;
     session.open(*file);
-    // The list as the window has it: the rows' four cells, the five extra
-    // columns shown after them, made from the places and the timing of the
-    // track listed now.
+    // The list as the window has it: the rows' four cells, the extra columns
+    // shown after them, made from the places, the timing and the notes of
+    // the track listed now.
     ListStore store;
     store.setColumnCount(4);
     ListModel model(store);

@@ -3,11 +3,13 @@
 #include <utility>
 
 #include "encoding/FileReading.h"
+#include "listing/TrackPages.h"
 #include "smf/FileTexts.h"
 
 namespace session {
 
 void Session::open(LoadedFile file) {
+    forgetNotes();
     m_file = std::move(file);
     m_listing.track = -1;
     m_listing.places.clear();
@@ -19,6 +21,7 @@ void Session::open(LoadedFile file) {
 void Session::close() { open(LoadedFile{}); }
 
 std::optional<ListingStart> Session::startListing(int track) {
+    forgetNotes();
     m_listing.track = -1;
     m_listing.places.clear();
     m_listedTiming = nullptr;
@@ -62,6 +65,34 @@ const smf::Timing* Session::timingOf(int track) const {
     if (!timing)
         timing = std::make_unique<smf::Timing>(smf::TimingOfTrack(m_file.layout, m_file.data(), m_file.size, track));
     return timing.get();
+}
+
+void Session::forgetNotes() {
+    // Stopped and waited for: it reads the bytes of a listing that is over.
+    m_notesJob.reset();
+    m_notes.reset();
+}
+
+void Session::makeNotes(std::function<void()> done) {
+    const listing::RowPlaces& places = m_listing.places;
+    if (m_notesJob || m_listing.track < 0 || !places.buffer()) return;
+    const bool threaded = places.bytes().end - places.bytes().start >= listing::TheListingShape().threadedFrom;
+    // A listing that is over has its rows counted (those of the track, but
+    // where it was stopped).
+    const int rows = m_listing.running ? 0 : places.rowCount();
+    m_notesJob =
+        std::make_unique<NotesJob>(places.buffer(), places.bytes(), m_listing.carried, rows, threaded, std::move(done));
+}
+
+const ListingNotes* Session::notes() const { return sharedNotes().get(); }
+
+std::shared_ptr<const ListingNotes> Session::sharedNotes() const {
+    if (!m_notes && m_notesJob) m_notes = m_notesJob->Result();
+    return m_notes;
+}
+
+void Session::waitForNotes() {
+    if (m_notesJob) m_notesJob->Wait();
 }
 
 encoding::Reading Session::fileReading() const {

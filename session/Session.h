@@ -8,16 +8,21 @@
 // A listing starts here (startListing), in one way for both: at the
 // chunk's first byte at tick 0, with the running status, the last kind and
 // the last event's name that the listing before left, also across files.
+// How long its notes last and the class of each of its rows are made once
+// a listing, when first asked for (makeNotes: ListingNotes.h).
 //
 // Plain C++, on one thread (a listing's threads get their own copy of the
-// state it starts from, and share the file's bytes).
+// state it starts from, and share the file's bytes; so does the thread that
+// makes a long listing's notes).
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
 #include "encoding/TextReading.h"
 #include "listing/RowPlaces.h"
+#include "session/ListingNotes.h"
 #include "session/LoadedFile.h"
 #include "smf/TempoMap.h"
 #include "smf/TrackRows.h"
@@ -83,13 +88,35 @@ public:
     // time it is asked for, once a file; Reading::Auto without a file.
     encoding::Reading fileReading() const;
 
+    // The notes' lengths and the rows' classes of the listing (its whole
+    // track, from the state it carried in, whether its rows are all in the
+    // list yet or not), made once a listing: the first call starts them,
+    // the others do nothing.  A track of the listing's threadedFrom bytes
+    // or more has them made on a thread of its own, and done is called on
+    // that thread once they are; a shorter one has them made before this
+    // returns (and done called first).  Nothing without a listing.
+    void makeNotes(std::function<void()> done = {});
+    // Whether makeNotes was called for the listing.
+    bool notesAsked() const { return m_notesJob != nullptr; }
+    // The notes once made; null before, and without a listing.
+    const ListingNotes* notes() const;
+    // The same, to be held by whoever reads them beside the session (the
+    // piano roll, on a thread of its own).
+    std::shared_ptr<const ListingNotes> sharedNotes() const;
+    // Waits until the notes asked for are made (a search of the Gate column).
+    void waitForNotes();
+
 private:
+    void forgetNotes();
+
     LoadedFile m_file;
     Listing m_listing;
     // Timings by track (-1: the file's, for every track), of m_file.
     mutable std::map<int, std::unique_ptr<smf::Timing>> m_timings;
     mutable const smf::Timing* m_listedTiming = nullptr;  // of the track listed now, once asked for
     mutable std::optional<encoding::Reading> m_fileReading;
+    std::unique_ptr<NotesJob> m_notesJob;
+    mutable std::shared_ptr<const ListingNotes> m_notes;  // taken from the job once it is done
 };
 
 }  // namespace session

@@ -157,7 +157,7 @@ TEST_F(Tools, ExtraColumnsShowWhereAndWhenEachEventIs) {
         hooks::testing::AnswerFileDialog(savedBefore);
         dlg.OnSaveResult();
 
-        for (int k = 0; k < ExtraColumns::kKinds; ++k)
+        for (int k = 0; k < ExtraColumns::kPlaceKinds; ++k)
             tools().Columns()->setShown(static_cast<ExtraColumns::Kind>(k), true);
         ASSERT_EQ(model()->columnCount(), 9);
         const QStringList titles = {"No.", "Tick", U("時間"), U("小節:拍"), "Offset"};

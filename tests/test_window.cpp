@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 #include <QTextDocument>
 #include <QToolTip>
 #include <chrono>
@@ -251,6 +252,8 @@ TEST_F(Window, GrowsWithTheEventListThePathBoxAndBrowseAndNeverShrinksBelowTheTe
                 // The row count stays right under the list, as wide as it.
                 if (qobject_cast<RowStatus*>(w)) now = QRect(was.topLeft() + QPoint(0, extra.height()),
                                                               was.size() + QSize(extra.width(), 0));
+                // The filter's button at its left end goes down with it.
+                if (qobject_cast<QToolButton*>(w)) now = was.translated(0, extra.height());
                 EXPECT_EQ(w->geometry(), now) << w->metaObject()->className() << " " << w->objectName().toStdString();
             }
             for (int col = 0; col < 4; ++col) EXPECT_EQ(view->horizontalHeader()->sectionSize(col), widths[col]) << col;

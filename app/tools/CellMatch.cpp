@@ -1,6 +1,7 @@
 #include "app/tools/CellMatch.h"
 
 #include <QChar>
+#include <QList>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -56,6 +57,24 @@ const Cp932Codes& TheCodes() {
 }
 
 
+// The characters beyond ASCII that fold to ASCII ones as Qt folds case
+// (the Kelvin sign to k, the long s to s), in UTF-8, with the character
+// they fold to: a needle of ASCII, without case, is found by its bytes in a
+// UTF-8 text that holds none of those of its letters.  Made at the first
+// search.
+const std::vector<std::pair<std::string, char>>& FoldedFromBeyondAscii() {
+    static const std::vector<std::pair<std::string, char>> folded = [] {
+        std::vector<std::pair<std::string, char>> found;
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            if (const char32_t f = QChar::toCaseFolded(c); f < 0x80)
+                found.emplace_back(QString::fromUcs4(&c, 1).toStdString(), static_cast<char>(f));
+        }
+        return found;
+    }();
+    return folded;
+}
+
 }  // namespace
 
 CellMatch::CellMatch(const QString& needle, Qt::CaseSensitivity cs) : m_needle(needle), m_cs(cs) {
@@ -96,6 +115,83 @@ CellMatch::CellMatch(const QString& needle, Qt::CaseSensitivity cs) : m_needle(n
             m_plainOnly = false;
         }
     }
+    m_charsValid = needle.isValidUtf16();
+    if (m_charsValid) {
+        for (const char32_t c : needle.toUcs4()) m_chars.push_back(cs == Qt::CaseSensitive ? c : QChar::toCaseFolded(c));
+        if (cs == Qt::CaseSensitive) {
+            m_utf8 = needle.toStdString();
+            m_utf8Bytes = true;
+        } else {
+            m_utf8Bytes = !m_chars.empty();
+            for (const char32_t c : m_chars) {
+                if (c >= 0x80) m_utf8Bytes = false;
+                m_utf8 += static_cast<char>(c);
+            }
+            for (const auto& [beyond, ascii] : FoldedFromBeyondAscii())
+                if (m_utf8.find(ascii) != std::string::npos) m_foldedToNeedle.push_back(beyond);
+            if (m_utf8Bytes) {
+                const auto first = static_cast<unsigned char>(m_utf8.front());
+                m_utf8Start[first] = true;
+                if (first >= 'a' && first <= 'z') m_utf8Start[first - 0x20] = true;
+            }
+        }
+    }
+}
+
+bool CellMatch::matchUtf8(std::string_view text) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    // ASCII but NUL reads as code page 932 does.
+    while (i < n && p[i] - 1u < 0x7Fu) ++i;
+    if (i == n) {
+        const Answer answer = match(text);
+        if (answer != Answer::AskShown) return answer == Answer::Yes;
+    }
+    if (!m_charsValid) return matchShown(QString::fromUtf8(text.data(), static_cast<qsizetype>(n)));
+    if (m_chars.empty()) return true;
+    // The bytes will do: a character of more than one byte holds no ASCII
+    // byte, and the text holds none that folds to the needle's.
+    bool bytesWillDo = m_utf8Bytes;
+    for (std::size_t f = 0; bytesWillDo && f < m_foldedToNeedle.size(); ++f)
+        bytesWillDo = text.find(m_foldedToNeedle[f]) == std::string_view::npos;
+    if (bytesWillDo) {
+        if (m_cs == Qt::CaseSensitive) return text.find(m_utf8) != std::string_view::npos;
+        const std::size_t m = m_utf8.size();
+        for (std::size_t at = 0; at + m <= n; ++at) {
+            if (!m_utf8Start[p[at]]) continue;
+            std::size_t k = 1;
+            while (k < m) {
+                unsigned char b = p[at + k];
+                if (b >= 'A' && b <= 'Z') b += 0x20;
+                if (b != static_cast<unsigned char>(m_utf8[k])) break;
+                ++k;
+            }
+            if (k == m) return true;
+        }
+        return false;
+    }
+    // The characters, folded as QString folds them (by code point, surrogate
+    // pairs whole), a cell's worth on the stack.
+    constexpr std::size_t kOnStack = 256;
+    char32_t onStack[kOnStack];
+    std::u32string onHeap;
+    char32_t* chars = onStack;
+    if (n > kOnStack) {
+        onHeap.resize(n);
+        chars = onHeap.data();
+    }
+    std::size_t count = 0;
+    const bool fold = m_cs == Qt::CaseInsensitive;
+    for (i = 0; i < n;) {
+        char32_t c;
+        const int length = encoding::detail::Utf8CharAt(p + i, n - i, c);
+        if (length == 0) return matchShown(QString::fromUtf8(text.data(), static_cast<qsizetype>(n)));
+        i += static_cast<std::size_t>(length);
+        if (fold) c = c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 0x20 : c) : QChar::toCaseFolded(c);
+        chars[count++] = c;
+    }
+    return std::search(chars, chars + count, m_chars.begin(), m_chars.end()) != chars + count;
 }
 
 bool CellMatch::matchesAt(const unsigned char* p, std::size_t n) const {

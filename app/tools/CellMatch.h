@@ -21,6 +21,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -104,6 +105,10 @@ public:
 
     // For a shown text.
     bool matchShown(const QString& shown) const { return shown.contains(m_needle, m_cs); }
+    // For a text of valid UTF-8 (a made cell read as UTF-8), as its shown
+    // text would answer: its characters, folded as Qt folds them when case
+    // does not count, against the needle's, without making the text.
+    bool matchUtf8(std::string_view text) const;
 
     const QString& needle() const { return m_needle; }
     Qt::CaseSensitivity caseSensitivity() const { return m_cs; }
@@ -141,4 +146,18 @@ private:
     // and exactly (with case): a plain byte search.
     std::string m_plain;
     bool m_plainOnly = false;
+    // The needle's characters (folded when case does not count), for UTF-8
+    // texts; none for a needle that is no valid UTF-16, which only its
+    // shown text can answer.
+    std::u32string m_chars;
+    bool m_charsValid = false;
+    // The needle in UTF-8, where a byte search of a UTF-8 text answers as
+    // its shown text does: with case, any needle of valid UTF-16; without,
+    // a needle of ASCII (folded to lower case, the bytes that may start it
+    // marked), in a text that holds none of the characters beyond ASCII
+    // that fold to its own (m_foldedToNeedle, in UTF-8).
+    std::string m_utf8;
+    bool m_utf8Bytes = false;
+    std::array<bool, 256> m_utf8Start{};
+    std::vector<std::string> m_foldedToNeedle;
 };

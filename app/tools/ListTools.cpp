@@ -4,10 +4,14 @@
 
 #include "app/tools/ListTools.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QShortcut>
+#include <QToolButton>
+#include <memory>
+#include <mutex>
 
 #include "app/tools/SearchPace.h"
 #include "app/tools/TextReadingMenu.h"
@@ -21,12 +25,15 @@ namespace {
 
 QString Text(const char16_t* utf16) { return QString::fromUtf16(utf16); }
 
+QString RowName(const ListModel& list, int row);
+
 // What the find box says after a search for needle.
-QString SaidAfterSearch(const SearchOutcome& outcome, bool rowsChanged, const QString& needle, bool down) {
+QString SaidAfterSearch(const SearchOutcome& outcome, bool rowsChanged, const QString& needle, bool down,
+                        const ListModel& list) {
     if (outcome.stopped)
         return rowsChanged ? Text(u"一覧が変わったので検索をやめました") : Text(u"検索を中止しました");
     if (outcome.row < 0) return Text(u"「%1」は見つかりません").arg(needle);
-    const QString found = Text(u"行 %1 で見つかりました").arg(outcome.row + 1);
+    const QString found = Text(u"%1 で見つかりました").arg(RowName(list, outcome.row));
     if (!outcome.wrapped) return found;
     return (down ? Text(u"末尾を越えて先頭から検索しました。") : Text(u"先頭を越えて末尾から検索しました。")) + found;
 }
@@ -47,21 +54,141 @@ QString WhyNoRow(session::GoToRow::Outcome outcome) {
     return Text(u"そこから後に行はありません");
 }
 
+// A row of the list as the boxes name it: its place in the list, and while
+// a filter hides rows, its number in the listing (the No. column's) too.
+QString RowName(const ListModel& list, int row) {
+    if (!list.filtered()) return Text(u"行 %1").arg(row + 1);
+    return Text(u"行 %1 (No. %2)").arg(row + 1).arg(list.storeRow(row) + 1);
+}
+
 }  // namespace
 
-ListTools::ListTools(const session::Session& session, ReportView* view, std::function<bool()> windowRuns)
-    : m_session(session), m_windowRuns(std::move(windowRuns)), m_view(view) {
+// Where the thread that made a listing's notes says so: a call posted to a
+// receiver of the tools' own on the window's thread, which goes with the
+// tools (and the calls posted to it with it), so that nothing it posts
+// reaches tools that are gone.
+class ListTools::NotesMailbox {
+public:
+    explicit NotesMailbox(ListTools& tools) : m_tools(&tools), m_receiver(std::make_unique<QObject>()) {}
+
+    // On any thread.
+    void post() {
+        std::lock_guard lock(m_mutex);
+        if (m_receiver)
+            QMetaObject::invokeMethod(
+                m_receiver.get(), [this] { m_tools->notesMade(); }, Qt::QueuedConnection);
+    }
+    // The tools go, on the window's thread.
+    void close() {
+        std::unique_ptr<QObject> receiver;
+        {
+            std::lock_guard lock(m_mutex);
+            receiver = std::move(m_receiver);
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    ListTools* const m_tools;
+    std::unique_ptr<QObject> m_receiver;
+};
+
+ListTools::ListTools(session::Session& session, ReportView* view, std::function<bool()> windowRuns)
+    : m_session(session), m_windowRuns(std::move(windowRuns)), m_view(view),
+      m_notesMailbox(std::make_shared<NotesMailbox>(*this)) {
     if (!m_view || !model()) return;
     // The reading of the file's texts comes first in the list's menu, after
     // コピー, once a view.
     AddTextReadingMenu(*m_view);
     m_columns = new ExtraColumns(m_view, m_session);
+    m_filter = new ListFilter(m_view, m_session, [this] { askNotes(); });
     m_status = new RowStatus(m_view);
-    QObject::connect(m_columns, &ExtraColumns::shownChanged, m_view, [this] { showColumnTitles(); });
+    // The button beside the row count opens the filter's box.
+    auto* button = new QToolButton(m_view->parentWidget());
+    button->setObjectName(QStringLiteral("filterButton"));
+    button->setText(Text(u"絞り込み..."));
+    button->setToolTip(Text(u"行をイベントの種類とチャンネルで絞り込みます (Ctrl+L)"));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFont(m_view->font());
+    QObject::connect(button, &QToolButton::clicked, button, [this] { OpenFilter(); });
+    m_status->setButton(button);
+    QObject::connect(m_columns, &ExtraColumns::shownChanged, m_view, [this] {
+        showColumnTitles();
+        if (m_columns->isShown(ExtraColumns::Gate) && !m_session.listing().running) askNotes();
+    });
+    QObject::connect(m_filter, &ListFilter::filterChanged, m_view, [this] {
+        if (m_status) m_status->refresh();
+        sayRowsShown();
+    });
+    if (ListModel* list = model()) {
+        QObject::connect(list, &QAbstractItemModel::modelReset, m_view, [this] { sayRowsShown(); });
+        QObject::connect(list, &QAbstractItemModel::rowsInserted, m_view, [this] {
+            if (!InMessagePump()) sayRowsShown();
+        });
+    }
     addKeysAndMenus();
 }
 
-ListTools::~ListTools() = default;
+ListTools::~ListTools() { m_notesMailbox->close(); }
+
+void ListTools::askNotes() {
+    if (m_session.notesAsked() || m_session.listing().track < 0) return;
+    m_session.makeNotes([mailbox = m_notesMailbox] { mailbox->post(); });
+}
+
+void ListTools::notesMade() {
+    if (!m_session.notes()) return;
+    if (m_columns) m_columns->notesMade();
+    if (m_filter) m_filter->notesMade();
+    if (m_status && !InMessagePump()) m_status->refresh();
+    sayRowsShown();
+}
+
+void ListTools::sayRowsShown() {
+    ListModel* list = model();
+    if (!m_filterBox || !list) return;
+    const int listed = list->store().rowCount();
+    if (listed == 0) {
+        m_filterBox->say({});
+    } else if (!list->filtered()) {
+        m_filterBox->say(Text(u"全 %1 行を表示").arg(listed));
+    } else if (list->listedRows() < listed && list->rowCount() == 0) {
+        m_filterBox->say(Text(u"絞り込み中..."));
+    } else {
+        m_filterBox->say(Text(u"%1 行を表示 (全 %2 行)").arg(list->rowCount()).arg(listed));
+    }
+}
+
+void ListTools::OpenFilter() {
+    if (!m_view || !m_filter) return;
+    if (!m_filterBox) m_filterBox = new FilterBox(m_view->window(), *m_filter);
+    sayRowsShown();
+    m_filterBox->showBeside(m_view->window());
+}
+
+void ListTools::addNoteNamingItems(QMenu& menu) {
+    if (!m_columns) return;
+    auto* group = new QActionGroup(&menu);
+    struct Item {
+        int octave;
+        const char16_t* text;
+    };
+    static constexpr Item kItems[] = {
+        {smf::kMiddleCOctave4, u"ノート 60 を C4 (&4)"},
+        {smf::kMiddleCOctave3, u"ノート 60 を C3 (&3)"},
+    };
+    for (const Item& item : kItems) {
+        QAction* action = menu.addAction(QString::fromUtf16(item.text));
+        action->setCheckable(true);
+        action->setChecked(m_columns->middleCOctave() == item.octave);
+        group->addAction(action);
+        const int octave = item.octave;
+        QObject::connect(action, &QAction::triggered, m_columns, [this, octave] {
+            if (m_columns) m_columns->setMiddleCOctave(octave);
+        });
+    }
+}
 
 void ListTools::addKeysAndMenus() {
     // The keys, wherever the focus is in the window.
@@ -73,6 +200,7 @@ void ListTools::addKeysAndMenus() {
     key(QKeySequence(Qt::Key_F3), [this] { FindNext(true); });
     key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindNext(false); });
     key(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { OpenGoTo(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { OpenFilter(); });
     for (int k = 0; k < ExtraColumns::kKinds; ++k) {
         const auto kind = static_cast<ExtraColumns::Kind>(k);
         key(ExtraColumns::keyOf(kind), [this, kind] {
@@ -95,6 +223,13 @@ void ListTools::addKeysAndMenus() {
         goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
         menu.addSeparator();
         if (m_columns) m_columns->addItemsTo(*menu.addMenu(Text(u"列の表示(&C)")));
+        if (m_filter) {
+            QMenu* filter = menu.addMenu(Text(u"絞り込み(&L)"));
+            QAction* box = filter->addAction(Text(u"条件の設定(&W)..."), [this] { OpenFilter(); });
+            box->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+            m_filter->addItemsTo(*filter);
+        }
+        addNoteNamingItems(*menu.addMenu(Text(u"音名(&O)")));
     });
     // The header's menu: the columns.
     QHeaderView* header = m_view->horizontalHeader();
@@ -160,6 +295,13 @@ void ListTools::FindNext(bool down) {
         return;
     }
     const QString needle = box->text();
+    // The Gate cells say how long the notes last once the notes are made
+    // (a few tens of milliseconds for a million rows, on their thread).
+    if (m_columns && m_columns->isShown(ExtraColumns::Gate) &&
+        (box->column() < 0 || box->column() == m_columns->columnOf(ExtraColumns::Gate))) {
+        askNotes();
+        m_session.waitForNotes();
+    }
     // The listing's own position and delta cells hold digits and little else.
     const RowSearch search(*model(), m_columns, needle, box->caseSensitivity(), box->column(),
                            {smf::kPositionCellBytes, smf::kDeltaCellBytes});
@@ -169,7 +311,7 @@ void ListTools::FindNext(bool down) {
     // Closed while messages were let through.
     if (!view || !box) return;
     if (!outcome.stopped && outcome.row >= 0) selectRow(outcome.row);
-    box->say(SaidAfterSearch(outcome, rowsChanged, needle, down));
+    box->say(SaidAfterSearch(outcome, rowsChanged, needle, down, *model()));
     if (m_status) m_status->refresh();
 }
 
@@ -222,13 +364,28 @@ void ListTools::GoTo(const std::optional<session::Place>& place) {
 QString ListTools::goTo(const std::optional<session::Place>& place) {
     if (!place) return Text(u"位置が読めません");
     if (const QString busy = busyReason(); !busy.isEmpty()) return busy;
-    const session::GoToRow to = session::FindRow(m_session, *place, model()->rowCount());
+    ListModel& list = *model();
+    // Among the rows listed; the first of them the list shows.
+    const session::GoToRow to = session::FindRow(m_session, *place, list.listedRows());
     if (to.outcome != session::GoToRow::Found) return WhyNoRow(to.outcome);
-    selectRow(to.row);
+    const int row = list.rowAtOrAfter(to.row);
+    if (row >= list.rowCount()) return WhyNoRow(session::GoToRow::NoneAfter);
+    selectRow(row);
     if (m_status) m_status->refresh();
-    return Text(u"行 %1 に移動しました").arg(to.row + 1);
+    return Text(u"%1 に移動しました").arg(RowName(list, row));
+}
+
+// A filter needs the rows' classes to show the rows as they come: they are
+// made beside the listing.  The Gate column alone waits for its end, when
+// the rows are counted (their classes then take one byte each from the
+// start, and the notes are not made beside the listing's own threads).
+void ListTools::ListingStarted() {
+    if (m_filter) m_filter->listingStarted();
 }
 
 void ListTools::ListingEnded() {
+    if (m_columns && m_columns->isShown(ExtraColumns::Gate)) askNotes();
+    if (ListModel* list = model()) list->compact();
     if (m_status) m_status->refresh();
+    sayRowsShown();
 }

@@ -13,6 +13,11 @@
 
 #include "encoding/TextReading.h"
 
+// The role of a cell's tooltip that tells more than its text: the view
+// shows it whether the cell is cut off or not (a cell's own tooltip,
+// Qt::ToolTipRole, only where its text is cut off).  Empty for none.
+inline constexpr int kCellTipRole = Qt::UserRole + 1;
+
 class ReportCells {
 public:
     // A cell's bytes, valid until the rows change or kValidFor more made

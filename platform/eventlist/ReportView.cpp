@@ -365,6 +365,13 @@ void ReportView::scrollContentsBy(int dx, int dy) {
 void ReportView::paintEvent(QPaintEvent* event) {
     const int rows = rowCount();
     const int columns = m_header->count();
+    if (rows == 0 && !m_emptyText.isEmpty()) {
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                         m_emptyText);
+        return;
+    }
     if (rows == 0 || columns == 0) return;
     QPainter painter(viewport());
     const QRect area = event->rect();
@@ -437,6 +444,12 @@ bool ReportView::drawAsGlyphRun(QPainter& painter, const GlyphRuns& runs, const 
     const std::string_view bytes = runs.cells->cellBytes(row, column);
     return bytes.empty() || m_glyphs.draw(painter, rect, runs.alignments[static_cast<size_t>(column)], bytes,
                                           runs.cells->cellReading(row, column), runs.margin);
+}
+
+void ReportView::setEmptyText(const QString& text) {
+    if (text == m_emptyText) return;
+    m_emptyText = text;
+    if (rowCount() == 0) viewport()->update();
 }
 
 void ReportView::setGlyphRuns(bool on) {
@@ -552,12 +565,17 @@ void ReportView::addMenuPart(std::function<void(QMenu&)> fill) { m_menuParts.pus
 
 bool ReportView::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QAbstractItemView::viewportEvent(event);
-    // A tooltip only for a cell whose text is cut off, by its column's
-    // width or by the edge of the view.
+    // A tooltip for a cell whose text is cut off, by its column's width or
+    // by the edge of the view.
+    // A cell that tells more than its text has that tooltip wherever it is.
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
     const QRect shown = visualRect(index) & viewport()->rect();
     if (index.isValid() && shown.isValid()) {
+        if (const QString more = index.data(kCellTipRole).toString(); !more.isEmpty()) {
+            QToolTip::showText(help->globalPos(), more, viewport(), shown);
+            return true;
+        }
         const QString text = index.data(Qt::DisplayRole).toString();
         const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
         if (fontMetrics().horizontalAdvance(text) + 2 * margin > shown.width()) {

@@ -11,6 +11,7 @@
 // asks the model only for the cells it paints.
 
 #include <QAbstractItemView>
+#include <QString>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -59,6 +60,10 @@ public:
     // CellGlyphs.h), unless this is turned off; every other cell, and every
     // cell when it is off, is drawn by the item delegate.
     void setGlyphRuns(bool on);
+    // What the view says where it has no rows (a filter that leaves none),
+    // or empty for nothing.
+    void setEmptyText(const QString& text);
+    QString emptyText() const { return m_emptyText; }
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -108,6 +113,7 @@ private:
 
     QHeaderView* m_header;
     std::vector<std::function<void(QMenu&)>> m_menuParts;
+    QString m_emptyText;
     CellGlyphs m_glyphs;
     bool m_glyphRuns = true;
     bool m_glyphsStale = true;  // the font changed since m_glyphs read it

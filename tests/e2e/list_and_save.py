@@ -12,9 +12,11 @@ window, not modal, transient for nothing, never smaller than its template),
 makes it larger and maximizes it, and checks that the event list then shows
 rows the window at the template's size has no room for, and that 参照 moved
 with the right edge.  Then starts the program again as `tarvok FILE`, lists
-track 2 of the file opened that way and copies it.  The program is driven
-with the mouse and the keyboard through xdotool; nothing inside it is reached
-any other way.
+track 2 of the file opened that way and copies it, finds and goes to rows,
+shows the 内容 column and finds a program's name in it, hides the notes
+with the filter's box and shows every row again from the list's menu.  The
+program is driven with the mouse and the keyboard through xdotool; nothing
+inside it is reached any other way.
 
     list_and_save.py PATH-TO-TARVOK
 
@@ -45,6 +47,7 @@ OPEN_TITLE = "(Open|開く)"
 SAVE_TITLE = "(Save As|名前を付けて保存)"
 FIND_TITLE = "検索"
 GO_TO_TITLE = "移動"
+FILTER_TITLE = "絞り込み"
 # Seconds for any one thing to come, far more than any takes: the whole test
 # takes about 5 s, 7 s as one of 12 copies run beside busy loops on every
 # processor; well inside ctest's limit of 300 s for it.
@@ -577,6 +580,7 @@ class Session:
             raise Failure("the file from the command line lists otherwise:\n  copied:   %r\n  expected: %r"
                           % (copied, EXPECTED_COPY))
         self.find_and_go_to(main)
+        self.meaning_and_filter(main)
         self.end_app(main)
 
     def copy_current(self, main, box):
@@ -617,6 +621,50 @@ class Session:
             raise Failure("F3 past the end copied %r, not %r" % (copied, line(2)))
 
 
+    def meaning_and_filter(self, main):
+        """Ctrl+6 shows the 内容 column, whose text find reaches (the program
+        change's instrument); the filter's box (Ctrl+L) hides the notes with
+        Space on its first check box, and the list's menu (the menu key, then
+        絞り込み, すべて表示) shows every row again: each time the rows are
+        copied."""
+        line = lambda row: "  ".join(EXPECTED_ROWS[row]) + "\n"
+        self.focus(main)
+        self.xdo("key", "ctrl+6")
+        self.xdo("key", "ctrl+f")
+        self.focus(self.window(FIND_TITLE))
+        self.xdo("key", "ctrl+a")
+        self.xdo("type", "--delay", "15", "Electric Piano 2")
+        self.xdo("key", "Return")
+        self.shot("find-meaning")
+        copied = self.copy_current(main, FIND_TITLE)
+        if copied != line(1):
+            raise Failure("a find of the program's name in the 内容 column copied %r, not %r" % (copied, line(1)))
+
+        self.xdo("key", "ctrl+l")
+        self.focus(self.window(FILTER_TITLE))
+        self.xdo("key", "space")
+        self.shot("filter-box")
+        self.xdo("key", "Escape")
+        self.wait_until(lambda: not self.visible_any(FILTER_TITLE), "Esc to close the box %s" % FILTER_TITLE)
+        self.focus(main)
+        copied = self.copy_all_rows(main)
+        expected = "".join(line(row) for row in (0, 1, 4, 5))
+        if copied != expected:
+            raise Failure("with the notes hidden the rows copied are %r, not %r" % (copied, expected))
+
+        before = self.popups()
+        self.xdo("key", "Menu")
+        self.wait_until(lambda: self.popups() - before, "the list's menu")
+        self.xdo("key", "l")
+        self.wait_until(lambda: len(self.popups() - before) >= 2, "the menu 絞り込み")
+        self.xdo("key", "a")
+        self.wait_until(lambda: not (self.popups() - before), "the menus to close")
+        self.shot("filter-off")
+        copied = self.copy_all_rows(main)
+        if copied != EXPECTED_COPY:
+            raise Failure("with every row shown again the rows copied are %r, not %r" % (copied, EXPECTED_COPY))
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: list_and_save.py PATH-TO-TARVOK", file=sys.stderr)
@@ -631,7 +679,7 @@ def main():
         session.run()
         print("ok: track 2 listed twice from the keyboard, copied and saved (%d bytes as expected); "
               "a normal main window under openbox that grows and maximizes; "
-              "and listed from a file given on the command line, gone to and found in" % len(EXPECTED))
+              "and listed from a file given on the command line, gone to and found in, 内容 found and the notes filtered out and back" % len(EXPECTED))
         return 0
     except Failure as failure:
         print("FAILED:", failure)
