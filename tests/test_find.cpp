@@ -331,8 +331,16 @@ TEST_F(Tools, FindGoesDownAndUpAndWrapsRound) {
         activate();
         QTest::keyClick(host(), Qt::Key_F3, Qt::ShiftModifier);
         EXPECT_EQ(current(), 149) << tools().Find()->said().toStdString();
-        ASSERT_TRUE(test::Activate(tools().Find()));
-        QTest::keyClick(tools().Find(), Qt::Key_F3, Qt::ShiftModifier);  // from the box too
+        // From the box too, the active window itself as a window manager
+        // makes it, the focus in its text: the window's keys, not the box's.
+        tools().Find()->activateWindow();
+        ASSERT_TRUE(test::WaitFor([&] { return QApplication::activeWindow() == tools().Find(); },
+                                  "the find box to be the active window"));
+        QTest::keyClick(tools().Find()->textBox(), Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_EQ(current(), 148);
+        QTest::keyClick(tools().Find()->textBox(), Qt::Key_F3);
+        EXPECT_EQ(current(), 149);
+        QTest::keyClick(tools().Find()->textBox(), Qt::Key_F3, Qt::ShiftModifier);
         EXPECT_EQ(current(), 148);
         view()->setCurrentIndex(model()->index(0, 0));
         tools().FindNext(false);

@@ -3,8 +3,9 @@
 // the user works in the list.  It holds the text to find, whether case
 // counts, the direction and which columns (all, or one), and says how the
 // last search went; the search itself is its owner's (findRequested).
-// Enter and its button find in the chosen direction, F3 down and Shift+F3
-// up, Esc closes it (and stops a search that runs).
+// Enter and its button find in the chosen direction, Esc closes it (and
+// stops a search that runs); F3 and Shift+F3 are the main window's, and
+// work while the box is active too.
 
 #include <QDialog>
 #include <QString>
