@@ -465,6 +465,41 @@ TEST_F(Window, ATrackNameInATooltipIsOneLineOfAtMostAHundredCharacters) {
     });
 }
 
+// A long name wraps between its words, never inside its label (Japanese
+// may break between any two characters, "名" / "前: ..." among them).
+TEST_F(Window, ATrackTooltipWrapsItsNameNeverItsLabel) {
+    const char* const kName = "ピアノとストリングスのための小品、第二楽章の主題と変奏、そして終曲。"
+                              "ピアノとストリングスのための小品、第二楽章の主題と変奏、そして終曲。";  // 68 characters
+    const std::string name = test::Sjis(kName);
+    std::vector<BYTE> track = Hex("00 FF 03");
+    track.push_back(static_cast<BYTE>(0x80 | name.size() >> 7));  // its length, in two bytes
+    track.push_back(static_cast<BYTE>(name.size() & 0x7F));
+    track.insert(track.end(), name.begin(), name.end());
+    for (const BYTE b : Hex("00 FF 2F 00")) track.push_back(b);
+    test::WithWindow(dlg, [&] {
+        open(test::Smf(0, 480, {track}));
+        auto* list = qobject_cast<QListWidget*>(dlg.ControlWidget(IDC_TRACKLIST));
+        ASSERT_NE(list, nullptr);
+        activate();
+        const QRect item = list->visualItemRect(list->item(0));
+        QHelpEvent help(QEvent::ToolTip, item.center(), list->viewport()->mapToGlobal(item.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        ASSERT_TRUE(QToolTip::isVisible());
+        QTextDocument shown;
+        shown.setHtml(QToolTip::text());
+        QToolTip::hideText();
+        const QStringList lines = shown.toPlainText().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines[0], QString::fromUtf8("トラック 1"));
+        EXPECT_TRUE(lines[1].startsWith(QString::fromUtf8("名前: ピアノ"))) << lines[1].toStdString();
+        ASSERT_GE(lines.size(), 4) << "the name takes two lines";
+        EXPECT_EQ(lines.mid(1, lines.size() - 2).join(QString()).remove(QString::fromUtf8("名前: ")),
+                  QString::fromUtf8(kName));
+        EXPECT_TRUE(lines.back().startsWith(QString::fromUtf8("長さ: ")));
+        // Shown as the lines are: no line is wider than the tooltip.
+        for (const QString& line : lines) EXPECT_LE(line.size(), 64);
+    });
+}
+
 // The names in a tooltip are read as the event list reads the file's texts.
 TEST_F(Window, ATrackTooltipReadsItsNamesAsTheListReadsTexts) {
     const std::vector<BYTE> track = Hex(R"(00 FF 03 06 53 65 F1 6F 72 61   # name "Señora" in Latin-1
