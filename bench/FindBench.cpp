@@ -7,7 +7,9 @@
 // worst of RUNS, in milliseconds):
 //   find_*      a search of every row for a text no row shows, through the
 //               find command (F3): letters, with case and without, a
-//               Japanese text, digits (which every column may hold), with
+//               Japanese text, digits (which every column may hold), a
+//               text typed in full width, with a yen sign, in half-width
+//               katakana (each matching its other forms too), with
 //               the four columns and with every extra column shown too;
 //               and the letters the plain way (find_none_shown: each
 //               cell's shown text, asked of the model) and cell by cell
@@ -136,6 +138,11 @@ int main(int argc, char** argv) {
         find("find_none_japanese", QString::fromUtf16(u"見つからない歌詞"), false);
         // Digits, which every column may hold: every cell is read.
         find("find_none_digits", QStringLiteral("12345678"), false);
+        // As typed in full width, and with a yen sign: the same cells match
+        // their other widths and the backslash too.
+        find("find_none_wide", QString::fromUtf16(u"ｎｏ　ｓｕｃｈ　ｔｅｘｔ"), false);
+        find("find_none_yen", QString::fromUtf16(u"¥no such text"), false);
+        find("find_none_kana", QString::fromUtf16(u"ﾐﾂｶﾗﾅｲﾃﾞｰﾀ"), false);
         // The same search the plain way, for what the search's pieces buy:
         // every cell's shown text, asked of the model.
         {

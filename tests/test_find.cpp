@@ -34,6 +34,7 @@
 #include "app/tools/ListTools.h"
 #include "app/tools/RowSearch.h"
 #include "app/tools/SearchPace.h"
+#include "fuzz/FindReference.h"
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
 #include "hooks/Seams.h"
@@ -361,6 +362,38 @@ TEST_F(Tools, FindGoesDownAndUpAndWrapsRound) {
     });
 }
 
+// What is typed finds what is shown: ¥ the byte 5C (drawn so by a Japanese
+// font) where the text is read as Shift-JIS, and only there; full-width and
+// half-width forms each other, the program's half-width names too.
+TEST_F(Tools, FindTakesWhatIsTypedForWhatIsShown) {
+    test::WithWindow(dlg, [&] {
+        list(test::Smf(0, 96, {Hex(R"(00 FF 05 0B 5C 54 77 69 6E 20 50 65 61 6B 73   # lyric "\Twin Peaks"
+                                      00 FF 51 03 07 A1 20                          # FF5103tttttt:ﾃﾝﾎﾟ
+                                      00 FF 01 06 82 60 82 61 82 62                 # text ＡＢＣ
+                                      00 FF 2F 00)")}));
+        ASSERT_EQ(model()->rowCount(), 4);
+        const struct {
+            const char* typed;
+            int row;
+        } cases[] = {
+            {"¥Twin", 0}, {"\\Twin", 0}, {"＼Ｔｗｉｎ", 0}, {"テンポ", 1}, {"ﾃﾝﾎﾟ", 1}, {"てんぽ", -1},
+            {"ＦＦ５１", 1}, {"abc", 2}, {"ａｂｃ", 2}, {"ﾃﾝﾎ", -1},  // ﾎﾟ is ポ, not ホ
+        };
+        for (const auto& c : cases) {
+            view()->setCurrentIndex(model()->index(3, 0));
+            find(c.typed);
+            EXPECT_EQ(current(), c.row < 0 ? 3 : c.row) << c.typed << ": " << tools().Find()->said().toStdString();
+        }
+        // Read as Latin-1, the lyric's 5C is a backslash and no yen sign.
+        model()->setTextReading(encoding::Reading::Latin1);
+        view()->setCurrentIndex(model()->index(3, 0));
+        find("¥Twin");
+        EXPECT_EQ(current(), 3) << tools().Find()->said().toStdString();
+        find("\\Twin");
+        EXPECT_EQ(current(), 0);
+    });
+}
+
 // Match case, one column or all, and the extra columns only while shown.
 TEST_F(Tools, FindKeepsToItsColumnsAndCase) {
     test::WithWindow(dlg, [&] {
@@ -620,7 +653,9 @@ TEST_F(Tools, TheRowCountAddsNothingToTheWindowBeforeAListing) {
 // (code page 932 characters, lone lead and trail bytes, bytes that are no
 // character, NUL), in every column and as the value of a text event, asked
 // for needles of every kind: what the search says is what the shown text
-// says, with and without case.
+// says, with and without case, as a reference of its own compares them
+// (fuzz/FindReference.h: full-width and half-width forms one, ﾎﾟ ポ, ¥ the
+// backslash where code page 932 was read).
 TEST(CellSearch, AnswersAsTheShownText) {
     ListStore store;
     store.setColumnCount(4);
@@ -649,8 +684,9 @@ TEST(CellSearch, AnswersAsTheShownText) {
     // Random cells, shaped like code page 932 text with faults in it.
     std::mt19937 random(2024);
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const std::string kinds[] = {Sjis("ｱｲｳ"), Sjis("ΑαΒβ"), Sjis("ＡａＢｂ"), Sjis("ⅠⅱⅢ≒∵"), Sjis("表ソ十"), "AaBbKk",
-                              "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", "Se\xf1or \x93q\x94"};  // UTF-8, Windows-1252
+    const std::string kinds[] = {Sjis("ｱｲｳﾎﾟﾃﾞｯﾞ"), Sjis("ΑαΒβ"), Sjis("ＡａＢｂ"), Sjis("ⅠⅱⅢ≒∵"), Sjis("表ソ十ポ"),
+                                 "AaBbKk\\~", "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xc2\xa5",  // UTF-8
+                                 "Se\xf1or \x93q\x94\xa5"};                                         // Windows-1252
     const auto randomText = [&] {
         std::string s;
         for (int i = 0, n = pick(12); i < n; ++i) {
@@ -660,7 +696,7 @@ TEST(CellSearch, AnswersAsTheShownText) {
             case 2: s += '\0'; break;
             case 3: s += "\x87\x90"; break;  // ≒ of the NEC row (also 81E0)
             default: {
-                const std::string& k = kinds[pick(8)];
+                const std::string& k = kinds[pick(static_cast<int>(std::size(kinds)))];
                 const size_t at = static_cast<size_t>(pick(static_cast<int>(k.size())));
                 s += k.substr(at, 1 + static_cast<size_t>(pick(4)));
             }
@@ -678,7 +714,10 @@ TEST(CellSearch, AnswersAsTheShownText) {
 
     QStringList needles = {"", "F", "ff", "90", "3C", U("ﾉｰﾄ"), U("歌詞"), U("α"), U("Α"), U("ａ"), U("Ａ"), U("ⅰ"),
                            U("Ⅰ"), U("≒"), U("∵"), U("表"), U("ソ"), "k", "K", U("\u212A"), U("\uFFFD"), U("‹"),
-                           "81", U("😀"), "Piano", "End of Track", U("é"), U("ñ"), U("“"), U("日本")};
+                           "81", U("😀"), "Piano", "End of Track", U("é"), U("ñ"), U("“"), U("日本"),
+                           // Typed otherwise than shown (TypedText.h).
+                           U("¥"), "\\", U("‾"), "~", U("〜"), U("ﾎﾟ"), U("ポ"), U("ﾎ"), U("ﾟ"), U("゜"), U("ﾃﾝﾎﾟ"),
+                           U("テンポ"), U("デ"), U("ﾃ"), U("１"), U("ｂ"), U("Ｋ"), U("＼"), U("￥")};
     // Pieces of what cells show, so that many searches hit.
     for (int i = 0; i < 120; ++i) {
         const QString shown = model.shownText(pick(model.rowCount()), pick(4));
@@ -694,8 +733,14 @@ TEST(CellSearch, AnswersAsTheShownText) {
         SCOPED_TRACE(static_cast<int>(reading));
         model.setTextReading(reading);
         std::vector<QString> shownTexts;
-        for (int row = 0; row < rows; ++row)
-            for (int column = 0; column < 4; ++column) shownTexts.push_back(model.shownText(row, column));
+        std::vector<bool> cp932;  // whether the cell was read as code page 932
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                shownTexts.push_back(model.shownText(row, column));
+                cp932.push_back(encoding::ReadingOf(store.cell(row, column), model.cellReading(row, column)) ==
+                                encoding::Reading::Cp932);
+            }
+        }
         for (const QString& needle : needles) {
             for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
                 // Cell by cell, and as a search reads a column (RowSearch::firstMatch).
@@ -703,7 +748,8 @@ TEST(CellSearch, AnswersAsTheShownText) {
                     const RowSearch search(model, nullptr, needle, cs, column);
                     int first = -1;
                     for (int row = 0; row < rows; ++row) {
-                        const bool shown = shownTexts[static_cast<size_t>(row * 4 + column)].contains(needle, cs);
+                        const bool shown = fuzz::ReferenceShows(shownTexts[static_cast<size_t>(row * 4 + column)],
+                                                                cp932[static_cast<size_t>(row * 4 + column)], needle, cs);
                         if (shown && first < 0) first = row;
                         const auto where = [&] {
                             return "needle \"" + needle.toStdString() + "\" " + (cs == Qt::CaseSensitive ? "with" : "without") +
