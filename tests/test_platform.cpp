@@ -261,7 +261,9 @@ TEST(ReportView, ShowsScrollsAndSelectsAMillionRows) {
     const int shown = view.viewport()->height() / view.rowHeight();
     ASSERT_GT(shown, 3);
     EXPECT_EQ(view.verticalScrollBar()->maximum(), kRows - shown);
-    EXPECT_EQ(view.horizontalHeader()->sectionSize(1), 70);
+    // The last column takes the width the others leave.
+    EXPECT_EQ(view.horizontalHeader()->sectionSize(0), 70);
+    EXPECT_EQ(view.horizontalHeader()->sectionSize(1), view.viewport()->width() - 70);
     EXPECT_EQ(view.horizontalHeader()->geometry().bottom() + 1, view.viewport()->geometry().top());
 
     const auto rowAt = [&](int visibleRow) {
@@ -294,8 +296,8 @@ TEST(ReportView, ShowsScrollsAndSelectsAMillionRows) {
     QTest::keyClick(&view, Qt::Key_Home);
     EXPECT_EQ(selected(), 0);
     EXPECT_EQ(view.firstVisibleRow(), 0);
-    // Below the last row and beside the last column there is no cell.
-    EXPECT_FALSE(view.indexAt(QPoint(150, 5)).isValid());
+    // The last column reaches the list's right edge.
+    EXPECT_EQ(view.indexAt(QPoint(view.viewport()->width() - 1, 5)).column(), 1);
 
     // Emptied, the list has nothing to scroll or paint.
     list.DeleteAllItems();

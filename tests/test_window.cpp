@@ -218,7 +218,7 @@ TEST_F(Window, GrowsWithTheEventListThePathBoxAndBrowseAndNeverShrinksBelowTheTe
         dlg.OnAnalyze();
         auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS));
         ASSERT_NE(view, nullptr);
-        view->horizontalHeader()->resizeSection(3, 150);  // the user widened a column
+        view->horizontalHeader()->resizeSection(2, 240);  // the user widened a column
         const QSize least = host()->size();
         EXPECT_EQ(host()->minimumSize(), least);
         std::map<QWidget*, QRect> before;
@@ -253,7 +253,12 @@ TEST_F(Window, GrowsWithTheEventListThePathBoxAndBrowseAndNeverShrinksBelowTheTe
                                                               was.size() + QSize(extra.width(), 0));
                 EXPECT_EQ(w->geometry(), now) << w->metaObject()->className() << " " << w->objectName().toStdString();
             }
-            for (int col = 0; col < 4; ++col) EXPECT_EQ(view->horizontalHeader()->sectionSize(col), widths[col]) << col;
+            // The columns keep their widths, but the last, which takes the
+            // spare width of the list.
+            for (int col = 0; col < 3; ++col) EXPECT_EQ(view->horizontalHeader()->sectionSize(col), widths[col]) << col;
+            EXPECT_EQ(view->horizontalHeader()->sectionSize(3),
+                      std::max(widths[3], view->viewport()->width() - widths[0] - widths[1] - widths[2]));
+            EXPECT_EQ(view->horizontalHeader()->length(), std::max(view->viewport()->width(), widths[0] + widths[1] + widths[2] + widths[3]));
             // The extra height is rows of the list.
             EXPECT_GE(view->viewport()->height() / view->rowHeight(), rowsBefore + extra.height() / view->rowHeight());
             host()->showNormal();

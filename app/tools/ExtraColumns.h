@@ -65,6 +65,10 @@ public:
     // The key of each kind's item.
     static QKeySequence keyOf(Kind kind);
 
+    // The columns shown as wide as their widest cell, as the rows are now
+    // (a listing ended, the timing came): widened, never narrowed.
+    void fitToRows();
+
     // The text of a kind's cell for a row (ASCII): what the column shows.
     std::string_view cellOf(int row, Kind kind) const;
     std::string_view madeCell(int row, int column) const override;
@@ -88,7 +92,10 @@ private:
     std::string_view write(smf::PlaceCell& cell, int row, const listing::RowPlace& place, Kind kind,
                            const smf::Timing* timing) const;
     void reselectRowsWhole();
+    // What a column needs: its title, a wide cell, and its widest cell of
+    // the rows there are (widestOf: a text as wide, its digits zeros).
     int widthOf(Kind kind) const;
+    QString widestOf(Kind kind) const;
 
     QPointer<ReportView> m_view;
     QPointer<ListModel> m_model;

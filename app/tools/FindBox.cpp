@@ -82,4 +82,7 @@ void FindBox::say(const QString& text) { m_said->setText(text); }
 
 QString FindBox::said() const { return m_said->text(); }
 
-void FindBox::showBeside(QWidget* window) { ShowBoxBeside(this, window, m_text); }
+void FindBox::showBeside(QWidget* window, const QWidget* list, const std::optional<QPoint>& kept,
+                         const std::vector<const QWidget*>& others) {
+    ShowBox(this, window, list, m_text, kept, others);
+}

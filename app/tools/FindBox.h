@@ -8,7 +8,10 @@
 // work while the box is active too.
 
 #include <QDialog>
+#include <QPoint>
 #include <QString>
+#include <optional>
+#include <vector>
 #include <QStringList>
 
 class QCheckBox;
@@ -34,9 +37,11 @@ public:
     void say(const QString& text);
     QString said() const;
 
-    // Shows the box beside window (to its right where the screen has room,
-    // else to its left, else over it), with the text selected.
-    void showBeside(QWidget* window);
+    // Shows the box with its text selected: beside window (list its event
+    // list) the first time, or at kept, clear of the others (BoxPlace.h);
+    // where it was after.
+    void showBeside(QWidget* window, const QWidget* list, const std::optional<QPoint>& kept,
+                    const std::vector<const QWidget*>& others);
 
     // The box's own controls, for tests.
     QLineEdit* textBox() const { return m_text; }

@@ -8,18 +8,26 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QShortcut>
+#include <QStyle>
+#include <algorithm>
+#include <string_view>
 
 #include "app/tools/SearchPace.h"
 #include "app/tools/TextReadingMenu.h"
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/tuning/MessagePump.h"
+#include "rows/ListStore.h"
 #include "session/Session.h"
 #include "smf/RowCells.h"
 
 namespace {
 
 QString Text(const char16_t* utf16) { return QString::fromUtf16(utf16); }
+
+// The listing's own columns of positions and delta times.
+constexpr int kPositionColumn = 0;
+constexpr int kDeltaColumn = 1;
 
 // What the find box says after a search for needle.
 QString SaidAfterSearch(const SearchOutcome& outcome, bool rowsChanged, const QString& needle, bool down) {
@@ -57,8 +65,85 @@ ListTools::ListTools(const session::Session& session, ReportView* view, std::fun
     AddTextReadingMenu(*m_view);
     m_columns = new ExtraColumns(m_view, m_session);
     m_status = new RowStatus(m_view);
-    QObject::connect(m_columns, &ExtraColumns::shownChanged, m_view, [this] { showColumnTitles(); });
+    QObject::connect(m_columns, &ExtraColumns::shownChanged, m_view, [this] {
+        showColumnTitles();
+        applyUserWidths();
+    });
     addKeysAndMenus();
+    watchUserSizing();
+}
+
+namespace {
+
+// Tells whether a mouse button is down on the list's header (or it was
+// double-clicked there): while it is, a column that changes its width is
+// given it by the user.
+class SizingWatch : public QObject {
+public:
+    SizingWatch(QObject* parent, bool& sizing) : QObject(parent), m_sizing(sizing) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: m_sizing = true; break;
+        case QEvent::MouseButtonRelease: m_sizing = false; break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    bool& m_sizing;
+};
+
+}  // namespace
+
+void ListTools::watchUserSizing() {
+    QHeaderView* header = m_view->horizontalHeader();
+    header->viewport()->installEventFilter(new SizingWatch(header, m_userSizing));
+    QObject::connect(header, &QHeaderView::sectionResized, header, [this, header](int column, int, int width) {
+        // The last column takes the spare width: that is none the user gave.
+        if (!m_userSizing || !model() || (header->stretchLastSection() && header->visualIndex(column) == header->count() - 1))
+            return;
+        const std::string key = ColumnKey(model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        if (!key.empty()) m_userWidths[key] = width;
+    });
+}
+
+void ListTools::applyUserWidths() {
+    ListModel* list = model();
+    if (!list || !m_view) return;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const auto width = m_userWidths.find(ColumnKey(list->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
+        if (width != m_userWidths.end() && m_view->horizontalHeader()->sectionSize(c) != width->second)
+            m_view->horizontalHeader()->resizeSection(c, width->second);
+    }
+}
+
+void ListTools::Restore(const Choices& choices) {
+    ListModel* list = model();
+    if (!list || !m_columns) return;
+    if (choices.textReading) list->setTextReading(*choices.textReading);
+    m_userWidths = choices.columnWidths;
+    if (choices.columnsShown)
+        for (const ExtraColumns::Kind kind : *choices.columnsShown) m_columns->setShown(kind, true);
+    applyUserWidths();
+    m_findPlace = choices.findBoxPlace;
+    m_goToPlace = choices.goToBoxPlace;
+}
+
+void ListTools::Keep(Choices& choices) const {
+    if (ListModel* list = model()) {
+        const encoding::Reading reading = list->textReading();
+        choices.textReading = encoding::IsAuto(reading) ? encoding::Reading::Auto : reading;
+    }
+    if (m_columns) choices.columnsShown = m_columns->shown();
+    choices.columnWidths = m_userWidths;
+    // A box shown this time is where it was left; one not shown is where it
+    // was kept.
+    choices.findBoxPlace = m_find && m_find->testAttribute(Qt::WA_Moved) ? std::optional(m_find->pos()) : m_findPlace;
+    choices.goToBoxPlace = m_goTo && m_goTo->testAttribute(Qt::WA_Moved) ? std::optional(m_goTo->pos()) : m_goToPlace;
 }
 
 ListTools::~ListTools() = default;
@@ -143,7 +228,7 @@ void ListTools::OpenFind() {
         QObject::connect(m_find, &FindBox::findRequested, m_find, [this](bool down) { FindNext(down); });
         showColumnTitles();
     }
-    m_find->showBeside(m_view->window());
+    m_find->showBeside(m_view->window(), m_view, m_findPlace, {m_goTo.data()});
 }
 
 void ListTools::FindNext(bool down) {
@@ -211,7 +296,7 @@ void ListTools::OpenGoTo() {
         m_goTo = new GoToBox(m_view->window());
         QObject::connect(m_goTo, &GoToBox::goRequested, m_goTo, [this] { GoTo(m_goTo->place()); });
     }
-    m_goTo->showBeside(m_view->window());
+    m_goTo->showBeside(m_view->window(), m_view, m_goToPlace, {m_find.data()});
 }
 
 void ListTools::GoTo(const std::optional<session::Place>& place) {
@@ -231,4 +316,37 @@ QString ListTools::goTo(const std::optional<session::Place>& place) {
 
 void ListTools::ListingEnded() {
     if (m_status) m_status->refresh();
+    fitPositionColumns();
+    if (m_columns) m_columns->fitToRows();
+    applyUserWidths();
+}
+
+void ListTools::fitPositionColumns() {
+    ListModel* list = model();
+    const int rows = list ? list->rowCount() : 0;
+    if (rows == 0) return;
+    const ListStore& store = list->store();
+    // A measure's quarter is at most three digits ("2,144"), and measures
+    // only grow down the rows: the widest Meas cell is that many digits
+    // more than the last measure's.  The widest delta is looked for, in one
+    // pass over the column's references (a few milliseconds for 10,000,000
+    // rows).
+    const std::string_view last = store.cell(rows - 1, kPositionColumn);
+    const std::size_t measureDigits = std::min(last.find(','), last.size());
+    std::size_t deltaDigits = 0;
+    store.findInColumn(kDeltaColumn, 0, rows - 1, [&deltaDigits](int, std::string_view text, const std::uint64_t*) {
+        deltaDigits = std::max(deltaDigits, text.size());
+        return false;
+    });
+    const QFontMetrics metrics = m_view->fontMetrics();
+    const int margin = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+    const std::pair<int, QString> widest[] = {
+        {kPositionColumn, QString(static_cast<qsizetype>(measureDigits), QLatin1Char('0')) + QStringLiteral(",000")},
+        {kDeltaColumn, QString(static_cast<qsizetype>(deltaDigits), QLatin1Char('0'))},
+    };
+    QHeaderView* header = m_view->horizontalHeader();
+    for (const auto& [column, text] : widest) {
+        const int width = metrics.horizontalAdvance(text) + 4 * margin + 4;
+        if (width > header->sectionSize(column)) header->resizeSection(column, width);
+    }
 }

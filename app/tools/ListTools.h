@@ -10,8 +10,11 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <map>
+#include <string>
 #include <optional>
 
+#include "app/tools/Choices.h"
 #include "app/tools/ExtraColumns.h"
 #include "app/tools/FindBox.h"
 #include "app/tools/GoToBox.h"
@@ -40,8 +43,16 @@ public:
     void FindNext(bool down);
     void OpenGoTo();
     void GoTo(const std::optional<session::Place>& place);
-    // A listing is over: the row count shows what it listed.
+    // A listing is over: the row count shows what it listed, and the
+    // columns of positions and numbers are as wide as their widest cell.
     void ListingEnded();
+
+    // The choices of the tools that last from one start to the next
+    // (Choices.h: the columns shown and the widths the user gave them, the
+    // reading of the file's texts, the boxes' places): taken when the
+    // window opens, and as they are now, when it closes.
+    void Restore(const Choices& choices);
+    void Keep(Choices& choices) const;
 
     ExtraColumns* Columns() const { return m_columns; }
     FindBox* Find() const { return m_find; }
@@ -55,6 +66,12 @@ private:
     void showColumnTitles();
     // Why no command can search or go now, or empty.
     QString busyReason() const;
+    // The width the user gave a column, where the user gave one.
+    void applyUserWidths();
+    void watchUserSizing();
+    // Meas and dTime as wide as their widest cell, where the user gave
+    // them no width.
+    void fitPositionColumns();
     // The search from the current row, a frame at a time, as the box says.
     // rowsChanged: it stopped because the rows changed.
     SearchOutcome searchPaced(const RowSearch& search, bool down, bool& rowsChanged);
@@ -69,4 +86,11 @@ private:
     QPointer<GoToBox> m_goTo;
     QPointer<RowStatus> m_status;
     bool m_searching = false;
+    // The widths the user gave columns, by key (ColumnKey), and the places
+    // of the boxes kept from the last start until they are shown.
+    std::map<std::string, int> m_userWidths;
+    std::optional<QPoint> m_findPlace, m_goToPlace;
+    // Whether the user sizes a column now: a mouse button is down on the
+    // header, or it was double-clicked.
+    bool m_userSizing = false;
 };
