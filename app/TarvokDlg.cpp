@@ -134,6 +134,9 @@ BOOL CTarvokDlg::OnInitDialog() {
     m_session.close();
     m_pListTools = std::make_unique<ListTools>(m_session, qobject_cast<ReportView*>(m_listEvent.GetSafeWidget()),
                                                [this] { return ContinueModal() != FALSE; });
+    // The track's timing is made on a thread of its own: the tools paint
+    // and go on with it once it is there.
+    m_session.setTimingReady(m_pListTools->TimingReadyCall());
     RestoreChoices();
 
     // The file from the command line opens once the window shows, so that

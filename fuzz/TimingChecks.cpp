@@ -64,7 +64,7 @@ struct Track {
           clock(opened.file().layout.division, marks.tempos), bars(opened.file().layout.division, marks.meters) {
         if (const std::optional<session::ListingStart> start = opened.startListing(index))
             listed = ListTrack(opened, *start, kRowsChecked, pageRows);
-        timing = opened.timing();
+        timing = opened.waitForTiming();
     }
     int rows() const { return static_cast<int>(listed.rows.size()); }
     const listing::RowPlaces& places() const { return session.listing().places; }

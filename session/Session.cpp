@@ -1,22 +1,62 @@
 #include "session/Session.h"
 
+#include <mutex>
 #include <utility>
+
+#include "session/TimingJob.h"
 
 #include "encoding/FileReading.h"
 #include "smf/FileTexts.h"
 
 namespace session {
 
+// What is called when a timing is made, shared with the jobs' threads: set
+// and cleared under its lock, so that once cleared it is called no more.
+struct Session::ReadyCall {
+    std::mutex mutex;
+    std::function<void()> call;
+
+    void operator()() {
+        std::lock_guard lock(mutex);
+        if (call) call();
+    }
+};
+
+Session::Session() : m_ready(std::make_shared<ReadyCall>()) {}
+
+Session::~Session() {
+    setTimingReady(nullptr);
+    // The jobs end with the walks they run.
+    m_timings.clear();
+    m_retired.clear();
+}
+
+void Session::setTimingReady(std::function<void()> ready) {
+    std::lock_guard lock(m_ready->mutex);
+    m_ready->call = std::move(ready);
+}
+
+void Session::pruneRetired() {
+    std::erase_if(m_retired, [](const std::unique_ptr<TimingJob>& job) { return job->Result() != nullptr; });
+}
+
 void Session::open(LoadedFile file) {
     m_file = std::move(file);
     m_listing.track = -1;
     m_listing.places.clear();
+    // A walk of the file before that still runs ends by itself, its bytes
+    // its own; nothing waits for it here.
+    pruneRetired();
+    for (auto& [key, job] : m_timings) m_retired.push_back(std::move(job));
     m_timings.clear();
     m_listedTiming = nullptr;
     m_fileReading.reset();
 }
 
-void Session::close() { open(LoadedFile{}); }
+void Session::close() {
+    setTimingReady(nullptr);
+    open(LoadedFile{});
+}
 
 std::optional<ListingStart> Session::startListing(int track) {
     m_listing.track = -1;
@@ -36,7 +76,17 @@ std::optional<ListingStart> Session::startListing(int track) {
     m_listing.carried = start.from;
     m_listing.left = start.from;
     m_listing.places.start(m_file.bytes, start.bytes, static_cast<long long>(m_file.dataOffset));
+    startTiming();
     return start;
+}
+
+void Session::startTiming() {
+    const int track = m_listing.track;
+    std::unique_ptr<TimingJob>& job = m_timings[smf::TimingIsShared(m_file.layout) ? -1 : track];
+    if (job) return;
+    pruneRetired();
+    job = std::make_unique<TimingJob>(m_file.bytes, m_file.size, m_file.layout, track,
+                                      [ready = m_ready] { (*ready)(); });
 }
 
 void Session::addPage(int firstRow, int rows, const smf::RowState& from) {
@@ -51,11 +101,20 @@ void Session::endListing(smf::RowState left) {
 const smf::Timing* Session::timing() const {
     const int track = m_listing.track;
     if (m_listedTiming || track < 0 || !m_file.loaded()) return m_listedTiming;
-    std::unique_ptr<smf::Timing>& timing = m_timings[smf::TimingIsShared(m_file.layout) ? -1 : track];
-    if (!timing)
-        timing = std::make_unique<smf::Timing>(smf::TimingOfTrack(m_file.layout, m_file.data(), m_file.size, track));
-    m_listedTiming = timing.get();
+    const auto job = m_timings.find(smf::TimingIsShared(m_file.layout) ? -1 : track);
+    if (job == m_timings.end()) return nullptr;
+    m_listedTiming = job->second->Result();
     return m_listedTiming;
+}
+
+bool Session::timingPending() const { return m_listing.track >= 0 && m_file.loaded() && !timing(); }
+
+const smf::Timing* Session::waitForTiming() const {
+    if (!timingPending()) return timing();
+    const auto job = m_timings.find(smf::TimingIsShared(m_file.layout) ? -1 : m_listing.track);
+    if (job == m_timings.end()) return nullptr;
+    job->second->Wait();
+    return timing();
 }
 
 encoding::Reading Session::fileReading() const {

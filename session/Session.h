@@ -7,14 +7,19 @@
 //
 // A listing starts here (startListing), in one way for both: at the
 // chunk's first byte at tick 0, with the running status, the last kind and
-// the last event's name that the listing before left, also across files.
+// the last event's name that the listing before left, also across files;
+// and with it, off the caller's thread, the making of the track's timing
+// (TimingJob.h).
 //
 // Plain C++, on one thread (a listing's threads get their own copy of the
-// state it starts from, and share the file's bytes).
+// state it starts from, and share the file's bytes; a timing's thread its
+// own copy of the file's layout).
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "encoding/TextReading.h"
 #include "listing/RowPlaces.h"
@@ -44,9 +49,12 @@ struct ListingStart {
     smf::RowState from;
 };
 
+class TimingJob;
+
 class Session {
 public:
-    Session() = default;
+    Session();
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -72,20 +80,39 @@ public:
     void endListing(smf::RowState left);
 
     // The timing of the track listed now (its tempo and meter maps), made
-    // the first time it is asked for, once a file where every track has the
-    // same; null when no track is listed.
+    // from the listing's start on a thread of its own, once a file where
+    // every track has the same; null while it is being made, and when no
+    // track is listed.  Never waits.
     const smf::Timing* timing() const;
+    // Whether the timing of the track listed now is being made.
+    bool timingPending() const;
+    // The timing, waited for while it is being made (for what has nothing
+    // else to do meanwhile: tarvok-list, tests).
+    const smf::Timing* waitForTiming() const;
+    // ready() is called each time a timing has been made, on the thread that
+    // made it (the caller's, when no thread could be had), until close()
+    // or the session's end.
+    void setTimingReady(std::function<void()> ready);
     // What the file's texts together read as, for 自動
     // (encoding::FindFileReading of smf::ReadFileTexts): weighed the first
     // time it is asked for, once a file; Reading::Auto without a file.
     encoding::Reading fileReading() const;
 
 private:
+    struct ReadyCall;
+    // Starts making the timing of the track listed now, unless it is made.
+    void startTiming();
+    // The jobs of files before that are done, gone.
+    void pruneRetired();
+
     LoadedFile m_file;
     Listing m_listing;
     // Timings by track (-1: the file's, for every track), of m_file.
-    mutable std::map<int, std::unique_ptr<smf::Timing>> m_timings;
-    mutable const smf::Timing* m_listedTiming = nullptr;  // of the track listed now, once asked for
+    std::map<int, std::unique_ptr<TimingJob>> m_timings;
+    // Those of the files before, until they end.
+    std::vector<std::unique_ptr<TimingJob>> m_retired;
+    mutable const smf::Timing* m_listedTiming = nullptr;  // of the track listed now, once made
+    std::shared_ptr<ReadyCall> m_ready;
     mutable std::optional<encoding::Reading> m_fileReading;
 };
 

@@ -37,10 +37,12 @@
 #include "fuzz/FindReference.h"
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
+#include "hooks/FailurePoints.h"
 #include "hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "rows/ListStore.h"
 #include "session/GoToPlace.h"
+#include "session/TimingJob.h"
 #include "smf/EventTables.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackRows.h"
@@ -113,8 +115,15 @@ protected:
     void activate() {
         ASSERT_TRUE(test::Activate(host()));
     }
-    // Opens bytes as a file and lists track (from 1).
+    // Opens bytes as a file and lists track (from 1); then waits until the
+    // track's timing, made on a thread of its own, is there, and the
+    // window has taken it (ListTools::TimingReady).
     void list(const std::vector<BYTE>& bytes, int track = 1) {
+        listNow(bytes, track);
+        dlg.GetSession().waitForTiming();
+        test::LetPostedThrough(view());
+    }
+    void listNow(const std::vector<BYTE>& bytes, int track = 1) {
         hooks::testing::AnswerFileDialog(dir.write("song.mid", bytes));
         dlg.OnBrowse();
         test::TrackList(dlg).SetCurSel(track - 1);
@@ -572,6 +581,54 @@ TEST_F(Tools, GoToTheFirstRowAtOrAfterAPlace) {
     });
 }
 
+// The track's timing is made on a thread of its own: until it is there the
+// window goes on (its time and bar cells empty), a go-to of a time and a
+// search of the times wait for it, and once it comes the cells are painted
+// and both go on.  Where no thread can be had, it is there as the listing
+// ends.
+TEST_F(Tools, TheTimingComesFromAThreadAndWhatWaitsForItGoesOn) {
+    test::WithWindow(dlg, [&] {
+        {
+            session::testing::HoldTimings hold;
+            listNow(test::Smf(1, 96, {kConductor, kNotes}), 2);
+            EXPECT_TRUE(dlg.GetSession().timingPending());
+            tools().Columns()->setShown(ExtraColumns::Time, true);
+            tools().Columns()->setShown(ExtraColumns::Bar, true);
+            EXPECT_EQ(column(4), std::vector<QString>(5)) << "no times yet";
+            EXPECT_EQ(column(5), std::vector<QString>(5)) << "no bars yet";
+            view()->viewport()->repaint();  // and a paint of them does not wait
+
+            tools().OpenGoTo();
+            GoToBox* goTo = tools().GoToPlaceBox();
+            goTo->setKind(session::PlaceKind::Time);
+            goTo->textBox()->setText("5");
+            QTest::keyClick(goTo->textBox(), Qt::Key_Return);
+            EXPECT_EQ(goTo->said(), U("テンポと拍子を調べています…"));
+            EXPECT_EQ(current(), -1);
+            find("3:1:32");  // a bar, in the bar column only
+            EXPECT_EQ(tools().Find()->said(), U("テンポと拍子を調べています…"));
+            test::LetPostedThrough(view());
+            EXPECT_EQ(current(), -1) << "nothing went on before the timing";
+        }
+        dlg.GetSession().waitForTiming();
+        // The go-to first (row 4), then the search down from there (rows 4
+        // and 5 are at one tick).
+        ASSERT_TRUE(test::WaitFor([&] { return tools().Find()->said() == U("行 5 で見つかりました"); },
+                                  "the search to go on once the timing came"));
+        EXPECT_EQ(current(), 4);
+        EXPECT_EQ(tools().GoToPlaceBox()->said(), U("行 4 に移動しました"));
+        EXPECT_EQ(column(4)[3], "0:00:05.666");
+        EXPECT_EQ(column(5)[3], "3:1:32");
+
+        // No thread: made before the listing ends.
+        hooks::testing::g_threadStartsBeforeFailure = 0;
+        listNow(test::Smf(0, 96, {kConductor}));
+        EXPECT_FALSE(dlg.GetSession().timingPending());
+        EXPECT_EQ(column(4)[2], "0:00:05.000");
+        hooks::testing::g_threadStartsBeforeFailure = -1;
+    });
+}
+
 // Every Meas, 小節:拍, 時間 and Tick cell that the list shows for a track of
 // the corpus, read back as a place of its kind, goes to the first row that
 // shows it.
@@ -594,6 +651,7 @@ TEST_F(Tools, EveryShownPlaceOfTheCorpusGoesToTheFirstRowThatShowsIt) {
         const session::Session& session = dlg.GetSession();
         test::TrackList(dlg).SetCurSel(track);
         dlg.OnAnalyze();
+        session.waitForTiming();
         const int rows = test::EventList(dlg).GetItemCount();
         tracks += rows > 0;
         for (const Column& c : columns) {

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "app/tools/SearchPace.h"
 #include "app/tools/TextReadingMenu.h"
@@ -48,6 +49,8 @@ QString WhyNoRow(session::GoToRow::Outcome outcome) {
         return Text(u"このファイルの分解能では小節:拍が決まりません");
     case session::GoToRow::NoTimes:
         return Text(u"このファイルの分解能では時間が決まりません");
+    case session::GoToRow::NotYet:
+        return Text(u"テンポと拍子を調べています…");
     case session::GoToRow::Found:
     case session::GoToRow::NoneAfter:
         break;
@@ -244,6 +247,19 @@ void ListTools::FindNext(bool down) {
         box->say(busy);
         return;
     }
+    // The columns of times and bars have no cells before the timing is
+    // made: the search is made once it is.
+    if (m_session.timingPending() && m_columns) {
+        const int column = box->column();
+        const bool timed = std::any_of(m_columns->shown().begin(), m_columns->shown().end(), [&](ExtraColumns::Kind k) {
+            return (k == ExtraColumns::Time || k == ExtraColumns::Bar) && (column < 0 || column == m_columns->columnOf(k));
+        });
+        if (timed) {
+            m_pendingFind = down;
+            box->say(Text(u"テンポと拍子を調べています…"));
+            return;
+        }
+    }
     const QString needle = box->text();
     // The listing's own position and delta cells hold digits and little else.
     const RowSearch search(*model(), m_columns, needle, box->caseSensitivity(), box->column(),
@@ -308,10 +324,32 @@ QString ListTools::goTo(const std::optional<session::Place>& place) {
     if (!place) return Text(u"位置が読めません");
     if (const QString busy = busyReason(); !busy.isEmpty()) return busy;
     const session::GoToRow to = session::FindRow(m_session, *place, model()->rowCount());
+    if (to.outcome == session::GoToRow::NotYet) m_pendingGoTo = place;
     if (to.outcome != session::GoToRow::Found) return WhyNoRow(to.outcome);
     selectRow(to.row);
     if (m_status) m_status->refresh();
     return Text(u"行 %1 に移動しました").arg(to.row + 1);
+}
+
+void ListTools::TimingReady() {
+    if (!m_view || !m_session.timing()) return;
+    // The cells of times and bars, empty until now.
+    if (m_columns && (m_columns->isShown(ExtraColumns::Time) || m_columns->isShown(ExtraColumns::Bar))) {
+        m_view->viewport()->update();
+        if (!m_session.listing().running) {
+            m_columns->fitToRows();
+            applyUserWidths();
+        }
+    }
+    if (const std::optional<session::Place> place = std::exchange(m_pendingGoTo, std::nullopt)) GoTo(place);
+    if (const std::optional<bool> down = std::exchange(m_pendingFind, std::nullopt)) FindNext(*down);
+}
+
+std::function<void()> ListTools::TimingReadyCall() {
+    if (!m_view) return {};
+    // The view lives until the session is told to call no more (the
+    // window's end); a call posted to it and not yet made goes with it.
+    return [this, view = m_view.data()] { QMetaObject::invokeMethod(view, [this] { TimingReady(); }, Qt::QueuedConnection); };
 }
 
 void ListTools::ListingEnded() {

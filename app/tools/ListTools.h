@@ -47,6 +47,13 @@ public:
     // columns of positions and numbers are as wide as their widest cell.
     void ListingEnded();
 
+    // The track's timing has been made (Session::setTimingReady): the
+    // time and bar cells are painted, their columns fitted, and a go-to or
+    // a find that waited for it goes on.  On the window's thread; the call
+    // the session is given for it, which posts it there from any thread.
+    void TimingReady();
+    std::function<void()> TimingReadyCall();
+
     // The choices of the tools that last from one start to the next
     // (Choices.h: the columns shown and the widths the user gave them, the
     // reading of the file's texts, the boxes' places): taken when the
@@ -86,6 +93,10 @@ private:
     QPointer<GoToBox> m_goTo;
     QPointer<RowStatus> m_status;
     bool m_searching = false;
+    // A go-to of a bar or a time, or a search of their columns, asked for
+    // while the track's timing was being made: done once it is.
+    std::optional<session::Place> m_pendingGoTo;
+    std::optional<bool> m_pendingFind;  // down
     // The widths the user gave columns, by key (ColumnKey), and the places
     // of the boxes kept from the last start until they are shown.
     std::map<std::string, int> m_userWidths;
