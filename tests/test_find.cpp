@@ -31,6 +31,7 @@
 
 #include "app/TarvokApp.h"
 #include "app/TarvokDlg.h"
+#include "app/tools/BoxPlace.h"
 #include "app/tools/ListTools.h"
 #include "app/tools/RowSearch.h"
 #include "app/tools/SearchPace.h"
@@ -311,6 +312,33 @@ std::vector<BYTE> ManyRows() {
         }
     }
     return t + Hex("00 FF 2F 00");
+}
+
+// Where the boxes open the first time: beside the window, right then left
+// (below another box there), else over the list in one of its corners,
+// never over another box.
+TEST(BoxPlace, BesideTheWindowElseOverTheListNeverOverEachOther) {
+    const QSize box(400, 150);
+    const QRect wide(0, 0, 1600, 900), small(0, 0, 1024, 768);
+    const QRect maximized(0, 0, 1024, 700), list(10, 200, 1000, 480);  // the list's inside: 18..1001, 208..671
+    struct Case {
+        const char* what;
+        QRect window, screen;
+        std::vector<QRect> others;
+        QPoint at;
+    } const cases[] = {
+        {"right", {0, 0, 560, 380}, wide, {}, {568, 0}},
+        {"right, below the other box", {0, 0, 560, 380}, wide, {{568, 0, 400, 150}}, {568, 158}},
+        {"left, where the right has no room", {1000, 100, 560, 380}, wide, {}, {592, 100}},
+        {"over the list's lower right", maximized, small, {}, {602, 522}},
+        {"over its upper right, the lower taken", maximized, small, {{602, 522, 400, 150}}, {602, 208}},
+        {"over its lower left, both right taken", maximized, small, {{602, 522, 400, 150}, {602, 208, 400, 150}},
+         {18, 522}},
+    };
+    for (const Case& c : cases) {
+        const QRect listOf = c.window == maximized ? list : QRect(c.window.left() + 10, c.window.top() + 200, 500, 160);
+        EXPECT_EQ(PlaceBox(box, c.window, listOf, c.screen, c.others), c.at) << c.what;
+    }
 }
 
 // F3 finds the next row down from the current one, Shift+F3 the one above;

@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
@@ -28,6 +30,7 @@
 #include "app/AboutDlg.h"
 #include "app/TarvokApp.h"
 #include "app/TarvokDlg.h"
+#include "app/tools/ListTools.h"
 #include "app/tools/RowStatus.h"
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
@@ -269,6 +272,64 @@ TEST_F(Window, GrowsWithTheEventListThePathBoxAndBrowseAndNeverShrinksBelowTheTe
         QApplication::processEvents();
         EXPECT_EQ(host()->frameGeometry().size(), host()->screen()->availableGeometry().size());
         host()->showNormal();
+    });
+}
+
+// A larger window is used: the last column takes the spare width, and
+// gives it back; a column shown past the right edge scrolls into view; Meas
+// and the number columns are as wide as their widest cell once a listing
+// ends (four-digit measures, nine-digit deltas, ticks past a billion).
+TEST_F(Window, ALargerWindowIsUsed) {
+    // A note at measure 3577 (ticks of 480 a quarter, four a measure), and
+    // one 268,435,455 ticks (the longest delta there is) after it, in
+    // measure 143,387.
+    const std::vector<BYTE> track = Hex(R"(00 90 3C 64
+                                           83 A3 90 00 80 3C 40    # 6,866,944 ticks on: 3577,96
+                                           FF FF FF 7F 90 3C 64    # 268,435,455 ticks on
+                                           00 FF 2F 00)");
+    test::WithWindow(dlg, [&] {
+        auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS));
+        QHeaderView* header = view->horizontalHeader();
+        std::vector<int> template_;
+        for (int c = 0; c < 4; ++c) template_.push_back(header->sectionSize(c));
+        open(test::Smf(0, 480, {track}));
+        dlg.OnAnalyze();
+        auto* model = qobject_cast<ListModel*>(view->model());
+        ASSERT_EQ(model->rowCount(), 4);
+        const QFontMetrics metrics = view->fontMetrics();
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const auto fits = [&](int column) {
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (metrics.horizontalAdvance(model->shownText(r, column)) + 2 * margin > header->sectionSize(column))
+                    return false;
+            return true;
+        };
+        EXPECT_EQ(model->shownText(1, 0), "3577,96") << "four-digit measures, and more below";
+        EXPECT_TRUE(fits(0)) << "Meas " << header->sectionSize(0);
+        EXPECT_TRUE(fits(1)) << "dTime " << header->sectionSize(1);
+        EXPECT_GT(header->sectionSize(0), template_[0]);
+
+        // Maximized, the last column takes the width; back, it gives it back.
+        host()->showMaximized();
+        QApplication::processEvents();
+        const int wide = view->viewport()->width();
+        EXPECT_GT(wide, template_[0] + template_[1] + template_[2] + template_[3]);
+        EXPECT_EQ(header->sectionViewportPosition(3) + header->sectionSize(3), wide);
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+        host()->showNormal();
+        host()->resize(host()->minimumSize());
+        QApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(3), template_[3]);
+
+        // At the template's size a column shown comes into view, its ticks
+        // (past 2^28) whole.
+        dlg.GetListTools()->Columns()->setShown(ExtraColumns::Ticks, true);
+        const int column = dlg.GetListTools()->Columns()->columnOf(ExtraColumns::Ticks);
+        EXPECT_GT(view->horizontalScrollBar()->value(), 0);
+        EXPECT_GE(header->sectionViewportPosition(column), 0);
+        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), view->viewport()->width());
+        EXPECT_TRUE(fits(column));
+        dlg.GetListTools()->Columns()->setShown(ExtraColumns::Ticks, false);
     });
 }
 
