@@ -151,6 +151,9 @@ int main(int argc, char** argv) {
             }
             put("timing_ready_ms", static_cast<double>(made.nsecsElapsed()) / 1e6);
             put("paint_timed_ms", timeMs([&] { view->viewport()->repaint(); }));
+            // What the end of a listing does for the columns (the widest
+            // Meas and delta cells found: a pass over the deltas).
+            put("listing_end_ms", timeMs([&] { tools.ListingEnded(); }));
             showExtras(false);
         }
         if (std::getenv("TARVOK_BENCH_FIND_FIRST")) return;

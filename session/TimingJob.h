@@ -1,9 +1,11 @@
 #pragma once
 // The timing of a track (smf::TimingOfTrack: its tempo and meter maps, from
 // every track of a format 1 file) made off the caller's thread: a walk of
-// the whole file, 14 to 18 ms a million events, which the window's thread
-// would otherwise spend in the frame of the first paint of 時間 or 小節:拍 or
-// the first go-to of a time or bar (150 ms at 10,000,000 events).  A thread
+// the whole file, which the window's thread would otherwise spend in the
+// frame of the first paint of 時間 or 小節:拍 or the first go-to of a time or
+// bar: 9.7 ms at 1,000,000 events, 96 ms at 10,000,000, where that first
+// paint now takes 1.8 ms and that go-to 0.01 ms (bench/NOTES.md, "Find, go
+// to and the extra columns").  A thread
 // of its own makes it beside the listing; where no thread can be had, the
 // caller's thread makes it before the job's start returns.
 //

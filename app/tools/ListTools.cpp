@@ -367,8 +367,8 @@ void ListTools::fitPositionColumns() {
     // A measure's quarter is at most three digits ("2,144"), and measures
     // only grow down the rows: the widest Meas cell is that many digits
     // more than the last measure's.  The widest delta is looked for, in one
-    // pass over the column's references (a few milliseconds for 10,000,000
-    // rows).
+    // pass over the column's references (1.2 ms for 1,000,000 rows, 11 ms
+    // for 10,000,000: bench/NOTES.md).
     const std::string_view last = store.cell(rows - 1, kPositionColumn);
     const std::size_t measureDigits = std::min(last.find(','), last.size());
     std::size_t deltaDigits = 0;
