@@ -136,7 +136,7 @@ BOOL CTarvokDlg::OnInitDialog() {
                                                [this] { return ContinueModal() != FALSE; });
     // The track's timing is made on a thread of its own: the tools paint
     // and go on with it once it is there.
-    m_session.setTimingReady(m_pListTools->TimingReadyCall());
+    m_session.makeTimingsBeside(m_pListTools->TimingReadyCall());
     RestoreChoices();
 
     // The file from the command line opens once the window shows, so that

@@ -1,12 +1,15 @@
 #include "cli/FileLister.h"
 
+#include <array>
 #include <climits>
+#include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "cli/ListTexts.h"
+#include "cli/Messages.h"
 #include "cli/StretchLines.h"
 #include "encoding/TextReading.h"
 #include "rows/RowLine.h"
@@ -58,6 +61,84 @@ void FileLister::ListTrack(int index) {
     }));
 }
 
+listing::MergeFile FileLister::mergeFile() const {
+    const session::LoadedFile& file = m_session.file();
+    return {file.bytes, file.size, &file.layout, [this](int track) { return m_session.timingOf(track); }};
+}
+
+template <class Texts>
+smf::RowState FileLister::writeMerge(const listing::MergeState& from, const ListOptions& options, RowLines& lines) {
+    const listing::MergeWants wants = WantsOf(options);
+    listing::MergedRows<Texts> rows(mergeFile(), from, wants);
+    const smf::RowFilter& filter = options.filter;
+    const bool filtered = !filter.ShowsAll();
+    RowTimes times;
+    constexpr int kRowsBetweenChecks = 4096;
+    while (!rows.Ended() && !m_out.Failed()) {
+        rows.Make(kRowsBetweenChecks, [&](const listing::MergedRow& r) {
+            if (filtered && !filter.Shows(smf::ClassOf(r.meaning))) return;
+            if (wants.timing) {
+                times.micros = rows.TimeOf(r);
+                times.bar = rows.BarOf(r);
+                times.gateMicros = r.gate ? rows.GateTimeOf(r, *r.gate) : std::nullopt;
+            }
+            lines.Put(r, times);
+        });
+    }
+    return from.tracks.empty() || !rows.Ended() ? smf::RowState{} : rows.TrackState(0);
+}
+
+void FileLister::ListRows(int index, const ListOptions& options, RowLines& lines) {
+    const std::optional<session::ListingStart> start = m_session.startListing(index);
+    if (!start) return;
+    listing::MergeState state;
+    state.tracks.push_back({index, start->bytes, start->from, 0, 0});
+    smf::RowState after = WantsCells(options) ? writeMerge<smf::ViewTexts>(state, options, lines)
+                                              : writeMerge<smf::NameTexts>(state, options, lines);
+    m_session.endListing(std::move(after));
+}
+
+void FileLister::ListMerged(const std::vector<int>& indexes, const ListOptions& options, RowLines& lines) {
+    const listing::MergeState state = listing::StartOfMerge(mergeFile(), indexes);
+    if (WantsCells(options)) writeMerge<smf::ViewTexts>(state, options, lines);
+    else writeMerge<smf::NameTexts>(state, options, lines);
+}
+
+void FileLister::TellOddTracks(const std::vector<int>& indexes, const std::string& shown) {
+    const smf::FileLayout& layout = Layout();
+    bool flushed = false;
+    const auto tell = [&](const char* text, int track, const std::string& reason) {
+        // What was listed before goes out first, so that both appear in
+        // order on a terminal.
+        if (!flushed) m_out.Flush();
+        flushed = true;
+        char line[160];
+        std::snprintf(line, sizeof line, text, track);
+        ReportFailure(shown, line, {}, reason);
+    };
+    std::vector<bool> told(layout.trackChunks.size());
+    for (const int index : indexes) {
+        if (told[static_cast<size_t>(index)]) continue;
+        told[static_cast<size_t>(index)] = true;
+        const smf::TrackChunk& chunk = layout.trackChunks[static_cast<size_t>(index)];
+        char reason[160];
+        if (chunk.declared < 0) {
+            tell(kTrackMissingText, index + 1, kTrackMissingReason);
+            continue;
+        }
+        if (chunk.type != std::array<char, 4>{'M', 'T', 'r', 'k'}) {
+            std::string type;
+            for (const char c : chunk.type) type += c > ' ' && c < 0x7F ? c : '.';
+            std::snprintf(reason, sizeof reason, kNotMTrkReason, type.c_str());
+            tell(kNotMTrkText, index + 1, reason);
+        }
+        if (chunk.CutShort()) {
+            std::snprintf(reason, sizeof reason, kTrackCutReason, chunk.declared, chunk.end - chunk.start);
+            tell(kTrackCutText, index + 1, reason);
+        }
+    }
+}
+
 int FileLister::countRows(int index) {
     const std::optional<session::ListingStart> start = m_session.startListing(index);
     if (!start) return 0;
@@ -81,7 +162,7 @@ void FileLister::WriteHeader(const std::vector<int>& indexes) {
     line({m_style.Own(kFormatLabel), std::to_string(layout.format)});
     line({m_style.Own(kTracksLabel), std::to_string(layout.tracks)});
     line({m_style.Own(kDivisionLabel), std::to_string(layout.division)});
-    line({"Track", "Chunk", "Start", "End", "Bytes", "Events"});
+    line({"Track", "Chunk", "Start", "End", "Length", "Bytes", "Events"});
     for (const int index : indexes) {
         const smf::TrackChunk& chunk = layout.trackChunks[static_cast<size_t>(index)];
         // The chunk's type as the file has it, its bytes outside printable
@@ -90,7 +171,9 @@ void FileLister::WriteHeader(const std::vector<int>& indexes) {
         for (const char c : chunk.type) type += c > ' ' && c < 0x7F ? c : '.';
         if (chunk.start > layout.dataSize) type.assign(1, '-');
         const int rows = countRows(index);
+        // The length the chunk declares, and the bytes of it the file holds.
         line({std::to_string(index + 1), type, std::to_string(chunk.start), std::to_string(chunk.end),
+              chunk.declared < 0 ? std::string("-") : std::to_string(chunk.declared),
               std::to_string(chunk.end - chunk.start), std::to_string(rows)});
     }
 }

@@ -17,6 +17,8 @@
 #include "cli/LineStyle.h"
 #include "cli/ListOptions.h"
 #include "cli/Output.h"
+#include "cli/RowLines.h"
+#include "listing/MergedRows.h"
 #include "session/Session.h"
 #include "smf/SmfFile.h"
 
@@ -31,6 +33,9 @@ public:
     FileLister(session::LoadedFile file, const LineStyle& style, Output& out);
 
     const smf::FileLayout& Layout() const { return m_session.file().layout; }
+    const session::LoadedFile& File() const { return m_session.file(); }
+    // How the file's texts are read (--texts auto weighed for this file).
+    encoding::Reading Texts() const { return m_style.texts; }
     // Lists track index (from 0, below Layout().tracks) after those listed
     // before, as the window's listing of that track does: a track whose
     // chunk starts past the data lists nothing and leaves the state.
@@ -39,11 +44,28 @@ public:
     // type, its first byte, the byte past its end, its bytes and the rows a
     // listing of them in this order has.
     void WriteHeader(const std::vector<int>& indexes);
+    // Lists the rows of track index (from 0) after those listed before, as
+    // ListTrack does, in the format, with the columns and the filter that
+    // options ask for.
+    void ListRows(int index, const ListOptions& options, RowLines& lines);
+    // Lists the tracks (from 0) merged in time order, each from its own
+    // start with no running status, with what options ask for.  Nothing
+    // carries on to a listing after it.
+    void ListMerged(const std::vector<int>& indexes, const ListOptions& options, RowLines& lines);
+    // Tells on standard error, one line each, the tracks whose chunk the
+    // file cuts short or which are no MTrk chunk (shown: the file's name
+    // for the messages).
+    void TellOddTracks(const std::vector<int>& indexes, const std::string& shown);
 
 private:
     template <class Write>
     smf::RowState listRows(const session::ListingStart& start, Write&& write);
     int countRows(int index);
+    listing::MergeFile mergeFile() const;
+    // The rows of a merge written as lines asks; the state its first
+    // track's listing leaves.
+    template <class Texts>
+    smf::RowState writeMerge(const listing::MergeState& from, const ListOptions& options, RowLines& lines);
 
     LineStyle m_style;
     Output& m_out;

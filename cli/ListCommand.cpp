@@ -15,6 +15,7 @@
 #include "cli/ListTexts.h"
 #include "cli/Messages.h"
 #include "cli/Output.h"
+#include "cli/RowLines.h"
 #include "files/SaveFile.h"
 #include "files/Texts.h"
 #include "session/LoadedFile.h"
@@ -70,9 +71,19 @@ int RunListCommand(const ListOptions& options) {
     std::optional<Output> out;
     if (toFile) out.emplace(file);
     else out.emplace(STDOUT_FILENO);
+    // The rows in another form than the saved lines: with other columns, a
+    // filter, merged, as TSV or JSON lines.
+    std::optional<RowLines> lines;
+    const bool savedLines = options.SavedLines();
+    const bool textLines = options.format == RowFormat::Text;
+    if (!savedLines) lines.emplace(options, style, *out);
+    // TSV and JSON lines name no file or track in lines of their own: each
+    // row says its track, and its file when there are several.
+    const bool rowsNameFiles = !textLines && options.files.size() > 1;
+    if (options.format == RowFormat::Tsv && !options.header) lines->PutTsvHead(rowsNameFiles);
 
     bool allListed = true;
-    const bool nameFiles = options.files.size() > 1 && !options.rowsOnly;
+    const bool nameFiles = options.files.size() > 1 && !options.rowsOnly && textLines;
     std::vector<int> indexes;
     for (const std::string& name : options.files) {
         const bool standardInput = name == "-";
@@ -97,11 +108,22 @@ int RunListCommand(const ListOptions& options) {
         if (options.header) {
             lister.WriteHeader(indexes);
         } else {
-            const bool nameTracks = indexes.size() > 1 && !options.rowsOnly;
-            for (const int index : indexes) {
-                if (nameTracks) PutLine(*out, "# Track " + std::to_string(index + 1), style);
-                lister.ListTrack(index);
-                if (out->Failed()) break;
+            lister.TellOddTracks(indexes, shown);
+            if (lines) {
+                const session::LoadedFile& loaded = lister.File();
+                lines->StartFile(loaded.dataOffset, static_cast<std::uint64_t>(loaded.size), lister.Texts(),
+                                 rowsNameFiles ? (standardInput ? ForTerminal(kStandardInputName) : name) : "");
+            }
+            if (options.merge) {
+                lister.ListMerged(indexes, options, *lines);
+            } else {
+                const bool nameTracks = indexes.size() > 1 && !options.rowsOnly && textLines;
+                for (const int index : indexes) {
+                    if (nameTracks) PutLine(*out, "# Track " + std::to_string(index + 1), style);
+                    if (savedLines) lister.ListTrack(index);
+                    else lister.ListRows(index, options, *lines);
+                    if (out->Failed()) break;
+                }
             }
         }
         if (out->Failed()) break;
@@ -145,8 +167,19 @@ int Main(int argc, char** argv) {
     }
     case CommandLine::List: break;
     }
+    ListOptions options = line.options;
+    std::string problem;
+    std::vector<std::string> warnings;
+    // The locale is read only where the lines' form depends on it.
+    const bool byLocale = options.format == RowFormat::Text && !options.encodingGiven;
+    SettleOptions(options, byLocale ? TerminalCodeset() : Codeset::Other, problem, warnings);
+    if (!problem.empty()) {
+        ReportUsage(problem);
+        return 2;
+    }
+    for (const std::string& warning : warnings) ReportWarning(warning);
     try {
-        return RunListCommand(line.options);
+        return RunListCommand(options);
     } catch (const std::bad_alloc&) {
         ReportFailure("", files::kOutOfMemoryText, files::FileError::FromErrno(ENOMEM), "");
         return 1;

@@ -11,6 +11,16 @@ extern const char kNoSuchTrackText[];     // "そのトラックはありませ�
 // printf: the track asked for, the tracks the file has.
 extern const char kNoSuchTrackReason[];   // "トラック %d を指定しましたが、Track数は %d です"
 
+// What a track that a listing lists as the window does, but a player
+// would not take as it is, is told on standard error with (printf: the
+// track's number, then what the reason names).
+extern const char kTrackCutText[];      // "トラック %d が途中で切れています"
+extern const char kTrackCutReason[];    // "長さ %lld バイトのうち %lld バイトしかありません"
+extern const char kTrackMissingText[];  // "トラック %d がありません"
+extern const char kTrackMissingReason[];  // "ファイルがトラックのチャンクより前で終わっています"
+extern const char kNotMTrkText[];       // "トラック %d のチャンクは MTrk ではありません"
+extern const char kNotMTrkReason[];     // "種類 %s"
+
 // The header's values, as the window's boxes are labelled.
 extern const char kFormatLabel[];    // "Format"
 extern const char kTracksLabel[];    // "Track数"

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/ListOptions.h"
 #include "encoding/TextReading.h"
 
 namespace cli {
@@ -30,18 +29,37 @@ bool PlainLocale() {
     return true;
 }
 
-// The locale is read only when a message is written (a listing that says
-// nothing never pays for it, and nothing else here depends on it), and only
-// where the environment names one other than C.
-bool ReadLocale() {
-    if (PlainLocale()) return false;
+// The name of the locale the terminal's characters follow: LC_ALL, else
+// LC_CTYPE, else LANG, as the C library takes them.
+std::string_view CtypeName() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return v;
+    }
+    return "";
+}
+
+// The locale is read only when it is needed (a message written, a listing
+// without -e), and only where the environment names one other than C.
+Codeset ReadCodeset() {
+    const std::string_view name = CtypeName();
+    if (name.empty() || name == "C" || name == "POSIX") return Codeset::Other;
+    if (name == "C.UTF-8" || name == "C.utf8") return Codeset::Utf8;
     std::setlocale(LC_CTYPE, "");
-    std::setlocale(LC_MESSAGES, "");
     std::string codeset;
     for (const char* p = nl_langinfo(CODESET); p && *p; ++p)
         if (std::isalnum(static_cast<unsigned char>(*p))) codeset += static_cast<char>(std::toupper(*p));
-    return codeset == "SHIFTJIS" || codeset == "SJIS" || codeset == "CP932" || codeset == "WINDOWS31J" ||
-           codeset == "MSKANJI";
+    if (codeset == "UTF8") return Codeset::Utf8;
+    if (codeset == "SHIFTJIS" || codeset == "SJIS" || codeset == "CP932" || codeset == "WINDOWS31J" ||
+        codeset == "MSKANJI")
+        return Codeset::Cp932;
+    return Codeset::Other;
+}
+
+// Messages: the system's reasons in the language of LC_MESSAGES.
+bool ReadMessagesLocale() {
+    if (!PlainLocale()) std::setlocale(LC_MESSAGES, "");
+    return TerminalCodeset() == Codeset::Cp932;
 }
 
 void WriteError(std::string_view text) {
@@ -55,9 +73,18 @@ void WriteError(std::string_view text) {
 
 }  // namespace
 
+Codeset TerminalCodeset() {
+    static const Codeset codeset = ReadCodeset();
+    return codeset;
+}
+
 bool TerminalIsCp932() {
-    static const bool cp932 = ReadLocale();
+    static const bool cp932 = ReadMessagesLocale();
     return cp932;
+}
+
+void ReportWarning(std::string_view warning) {
+    WriteError("tarvok-list: warning: " + std::string(warning) + "\n");
 }
 
 std::string ForTerminal(std::string_view cp932) {

@@ -13,12 +13,17 @@
 #include <string>
 #include <string_view>
 
+#include "cli/ListOptions.h"
 #include "files/FileError.h"
 
 namespace cli {
 
-// Whether the locale's texts are code page 932 (else UTF-8).  The locale is
-// read from the environment at the first call.
+// The encoding of the locale's texts (LC_ALL, LC_CTYPE or LANG), read
+// from the environment at the first call: the C locale's is neither UTF-8
+// nor code page 932.
+Codeset TerminalCodeset();
+// Whether messages are written in code page 932 (else UTF-8, the C
+// locale's too).
 bool TerminalIsCp932();
 
 // A code page 932 text in the terminal's encoding.
@@ -32,6 +37,8 @@ void ReportFailure(std::string_view name, std::string_view text, const files::Fi
                    std::string_view reason);
 // The same with the cause's own reason.
 void ReportFailure(std::string_view name, std::string_view text, const files::FileError& cause);
+// "tarvok-list: warning: WARNING".
+void ReportWarning(std::string_view warning);
 // "tarvok-list: PROBLEM" and the usage lines.
 void ReportUsage(std::string_view problem);
 

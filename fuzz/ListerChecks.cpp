@@ -193,6 +193,8 @@ std::string WindowLines(CTarvokDlg& dlg, const cli::LineStyle& style) {
     // As the list shows the cells, under the reading of the file's texts.
     ListModel model(EventList(dlg).Store());
     for (int c = 0; c < 4; ++c) model.insertColumn(c, {QString::number(c), Qt::AlignLeft, 50});
+    // 自動 as the window's list reads it: the file's texts weighed together.
+    model.setAutoFound(dlg.GetSession().fileReading());
     model.setTextReading(style.texts);
     for (int r = 0; r < rows; ++r) {
         QString line;
@@ -203,6 +205,14 @@ std::string WindowLines(CTarvokDlg& dlg, const cli::LineStyle& style) {
         lines += Replaced(line.toUtf8().toStdString() + "\n", lineEnd);
     }
     return lines;
+}
+
+// The style tarvok-list lists a file's tracks in: 自動 is the reading the
+// file's texts weigh for, as FileLister resolves it once a file.
+cli::LineStyle ListedStyle(const CTarvokDlg& dlg, cli::LineStyle style) {
+    if (style.encoding == cli::LineEncoding::Utf8 && encoding::IsAuto(style.texts))
+        style.texts = encoding::AutoOf(dlg.GetSession().fileReading());
+    return style;
 }
 
 // The lines of the track the window listed last made on threads, from the
@@ -289,7 +299,7 @@ Expected WindowListing(const cli::ListOptions& options, const std::vector<bool>&
             line({style.Own(cli::kFormatLabel), std::to_string(layout.format)});
             line({style.Own(cli::kTracksLabel), std::to_string(layout.tracks)});
             line({style.Own(cli::kDivisionLabel), std::to_string(layout.division)});
-            line({"Track", "Chunk", "Start", "End", "Bytes", "Events"});
+            line({"Track", "Chunk", "Start", "End", "Length", "Bytes", "Events"});
         }
         const bool nameTracks = !options.header && indexes.size() > 1 && !options.rowsOnly;
         int threaded = 0;
@@ -307,7 +317,11 @@ Expected WindowListing(const cli::ListOptions& options, const std::vector<bool>&
                 std::string type;
                 for (const char c : chunk.type) type += c > ' ' && c < 0x7F ? c : '.';
                 if (chunk.start > layout.dataSize) type = "-";
-                line({std::to_string(index + 1), type, std::to_string(chunk.start), std::to_string(chunk.end),
+                // The length the chunk's header declares, read from its bytes.
+                const bool header = chunk.start <= layout.dataSize;
+                const std::string declared =
+                    header ? std::to_string(smf::ReadBe32(dlg.GetSession().file().data() + chunk.start - 4)) : "-";
+                line({std::to_string(index + 1), type, std::to_string(chunk.start), std::to_string(chunk.end), declared,
                       std::to_string(chunk.end - chunk.start), std::to_string(rows)});
                 continue;
             }
@@ -316,7 +330,7 @@ Expected WindowListing(const cli::ListOptions& options, const std::vector<bool>&
             const std::string lines = WindowLines(dlg, style);
             e.out += lines;
             if (threaded++ < kThreadedTracks && e.problem.empty())
-                e.problem = ThreadedLines(dlg, index, style, lines, seed + static_cast<std::size_t>(index));
+                e.problem = ThreadedLines(dlg, index, ListedStyle(dlg, style), lines, seed + static_cast<std::size_t>(index));
         }
     }
     return e;
@@ -408,6 +422,20 @@ std::string CheckLister(const std::uint8_t* data, std::size_t size) {
         options.output = env.outputPath;
         std::ofstream(env.outputPath, std::ios::binary | std::ios::trunc) << old;
     }
+    if (!options.SavedLines() || options.filterGiven) {
+        // The rows in another form (merged, filtered, other columns, TSV or
+        // JSON lines) have no window listing to be held to here: the
+        // command must end, as Main settles its options, with a status of
+        // its own.
+        std::string problem;
+        std::vector<std::string> warnings;
+        cli::SettleOptions(options, cli::Codeset::Other, problem, warnings);
+        if (!problem.empty()) return {};
+        hooks::testing::UseSeams();
+        const int status = run([&] { return cli::RunListCommand(options); });
+        if (status != 0 && status != 1) return "the command's status is " + std::to_string(status);
+        return {};
+    }
     const Expected expected = WindowListing(options, standardInput, size);
     if (!expected.problem.empty()) return expected.problem;
     hooks::testing::UseSeams();
@@ -418,8 +446,18 @@ std::string CheckLister(const std::uint8_t* data, std::size_t size) {
 
     const int want = expected.failures == 0 ? 0 : 1;
     if (status != want) return "the command's status is " + std::to_string(status) + ", not " + std::to_string(want);
+    // Tracks cut short and chunks of another type are told besides, one
+    // line each ("NAME: トラック N ..."): the window lists them as any other.
     int told = 0;
-    for (const char c : err) told += c == '\n';
+    for (std::size_t at = 0; at < err.size();) {
+        std::size_t end = err.find('\n', at);
+        if (end == std::string::npos) end = err.size();
+        const std::string_view line(err.data() + at, end - at);
+        const std::size_t track = line.find(": \u30C8\u30E9\u30C3\u30AF ");
+        if (track == std::string_view::npos || track + 15 >= line.size() || line[track + 15] < '0' || line[track + 15] > '9')
+            ++told;
+        at = end + 1;
+    }
     if (told != expected.failures)
         return "the command told " + std::to_string(told) + " failures, the window had " + std::to_string(expected.failures) +
                ": \"" + Shown(err) + "\"";

@@ -25,15 +25,19 @@ struct Session::ReadyCall {
 Session::Session() : m_ready(std::make_shared<ReadyCall>()) {}
 
 Session::~Session() {
-    setTimingReady(nullptr);
+    {
+        std::lock_guard lock(m_ready->mutex);
+        m_ready->call = nullptr;
+    }
     // The jobs end with the walks they run.
     m_timings.clear();
     m_retired.clear();
 }
 
-void Session::setTimingReady(std::function<void()> ready) {
+void Session::makeTimingsBeside(std::function<void()> ready) {
     std::lock_guard lock(m_ready->mutex);
     m_ready->call = std::move(ready);
+    m_beside = true;
 }
 
 void Session::pruneRetired() {
@@ -54,7 +58,11 @@ void Session::open(LoadedFile file) {
 }
 
 void Session::close() {
-    setTimingReady(nullptr);
+    {
+        std::lock_guard lock(m_ready->mutex);
+        m_ready->call = nullptr;
+    }
+    m_beside = false;
     open(LoadedFile{});
 }
 
@@ -76,7 +84,7 @@ std::optional<ListingStart> Session::startListing(int track) {
     m_listing.carried = start.from;
     m_listing.left = start.from;
     m_listing.places.start(m_file.bytes, start.bytes, static_cast<long long>(m_file.dataOffset));
-    startTiming();
+    if (m_beside) startTiming();
     return start;
 }
 
@@ -102,18 +110,28 @@ const smf::Timing* Session::timing() const {
     const int track = m_listing.track;
     if (m_listedTiming || track < 0 || !m_file.loaded()) return m_listedTiming;
     const auto job = m_timings.find(smf::TimingIsShared(m_file.layout) ? -1 : track);
-    if (job == m_timings.end()) return nullptr;
-    m_listedTiming = job->second->Result();
+    m_listedTiming = job != m_timings.end() ? job->second->Result() : timingOf(track);
     return m_listedTiming;
 }
 
-bool Session::timingPending() const { return m_listing.track >= 0 && m_file.loaded() && !timing(); }
+const smf::Timing* Session::timingOf(int track) const {
+    if (track < 0 || !m_file.loaded() || static_cast<std::size_t>(track) >= m_file.layout.trackChunks.size())
+        return nullptr;
+    std::unique_ptr<TimingJob>& job = m_timings[smf::TimingIsShared(m_file.layout) ? -1 : track];
+    if (!job)
+        job = std::make_unique<TimingJob>(m_file.bytes, m_file.size, m_file.layout, track, nullptr,
+                                          TimingJob::OnThisThread);
+    return &job->Wait();
+}
+
+bool Session::timingPending() const {
+    if (m_listedTiming || m_listing.track < 0 || !m_file.loaded()) return false;
+    const auto job = m_timings.find(smf::TimingIsShared(m_file.layout) ? -1 : m_listing.track);
+    return job != m_timings.end() && !job->second->Result();
+}
 
 const smf::Timing* Session::waitForTiming() const {
-    if (!timingPending()) return timing();
-    const auto job = m_timings.find(smf::TimingIsShared(m_file.layout) ? -1 : m_listing.track);
-    if (job == m_timings.end()) return nullptr;
-    job->second->Wait();
+    if (timingPending()) m_timings.find(smf::TimingIsShared(m_file.layout) ? -1 : m_listing.track)->second->Wait();
     return timing();
 }
 

@@ -79,20 +79,27 @@ public:
     // The listing is over, and left this state after its last row.
     void endListing(smf::RowState left);
 
-    // The timing of the track listed now (its tempo and meter maps), made
-    // from the listing's start on a thread of its own, once a file where
-    // every track has the same; null while it is being made, and when no
-    // track is listed.  Never waits.
+    // The timing of the track listed now (its tempo and meter maps), once a
+    // file where every track has the same; null when no track is listed.
+    // Made the first time it is asked for; or, where the timings are made
+    // beside the listings (makeTimingsBeside), from the listing's start on a
+    // thread of its own, and null while it is being made: it never waits.
     const smf::Timing* timing() const;
     // Whether the timing of the track listed now is being made.
     bool timingPending() const;
     // The timing, waited for while it is being made (for what has nothing
-    // else to do meanwhile: tarvok-list, tests).
+    // else to do meanwhile: tests, the fuzz targets).
     const smf::Timing* waitForTiming() const;
-    // ready() is called each time a timing has been made, on the thread that
-    // made it (the caller's, when no thread could be had), until close()
-    // or the session's end.
-    void setTimingReady(std::function<void()> ready);
+    // From now until close() (the window: tarvok-list has no use for them),
+    // each listing's start also starts making the track's timing on a thread
+    // of its own (TimingJob.h); ready() is called each time one has been
+    // made, on the thread that made it (the caller's, when no thread could
+    // be had).
+    void makeTimingsBeside(std::function<void()> ready);
+    // The timing of any track of the file (from 0), as timing() has it for
+    // the track listed, waited for or made on the caller's thread (for
+    // tarvok-list's merged rows); null without a file or such a track.
+    const smf::Timing* timingOf(int track) const;
     // What the file's texts together read as, for 自動
     // (encoding::FindFileReading of smf::ReadFileTexts): weighed the first
     // time it is asked for, once a file; Reading::Auto without a file.
@@ -108,11 +115,12 @@ private:
     LoadedFile m_file;
     Listing m_listing;
     // Timings by track (-1: the file's, for every track), of m_file.
-    std::map<int, std::unique_ptr<TimingJob>> m_timings;
+    mutable std::map<int, std::unique_ptr<TimingJob>> m_timings;
     // Those of the files before, until they end.
     std::vector<std::unique_ptr<TimingJob>> m_retired;
     mutable const smf::Timing* m_listedTiming = nullptr;  // of the track listed now, once made
     std::shared_ptr<ReadyCall> m_ready;
+    bool m_beside = false;  // makeTimingsBeside
     mutable std::optional<encoding::Reading> m_fileReading;
 };
 

@@ -37,8 +37,12 @@ void HoldTimings::release() {
 }  // namespace testing
 
 TimingJob::TimingJob(std::shared_ptr<const std::uint8_t[]> bytes, int size, smf::FileLayout layout, int track,
-                     std::function<void()> ready)
+                     std::function<void()> ready, Where where)
     : m_bytes(std::move(bytes)), m_size(size), m_layout(std::move(layout)), m_track(track), m_ready(std::move(ready)) {
+    if (where == OnThisThread) {
+        Run();
+        return;
+    }
     try {
         m_thread = hooks::StartThread([this] {
             {

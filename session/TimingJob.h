@@ -28,11 +28,14 @@ namespace session {
 
 class TimingJob {
 public:
+    // Where it is made: on a thread of its own where one can be had, or on
+    // the caller's, before the start returns.
+    enum Where { OnAThread, OnThisThread };
     // Starts making the timing of track (from 0) of the file whose bytes
     // these are; ready() is called once it is there, on the thread that made
     // it.
     TimingJob(std::shared_ptr<const std::uint8_t[]> bytes, int size, smf::FileLayout layout, int track,
-              std::function<void()> ready);
+              std::function<void()> ready, Where where = OnAThread);
     ~TimingJob();
     TimingJob(const TimingJob&) = delete;
     TimingJob& operator=(const TimingJob&) = delete;

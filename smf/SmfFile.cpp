@@ -45,7 +45,8 @@ FileLayout ReadFileLayout(const std::uint8_t* data, size_t size) {
         chunk.end = chunk.start;
         if (chunk.start <= layout.dataSize) {
             std::memcpy(chunk.type.data(), data + pos, chunk.type.size());
-            chunk.end += std::min<long long>(ReadBe32(data + pos + 4), layout.dataSize - chunk.start);
+            chunk.declared = ReadBe32(data + pos + 4);
+            chunk.end += std::min<long long>(chunk.declared, layout.dataSize - chunk.start);
         }
         pos = chunk.end;
     }

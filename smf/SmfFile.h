@@ -40,6 +40,13 @@ struct TrackChunk {
     // data have left, so that the walk never leaves the data and never goes
     // back; start itself where the header is not there whole.
     long long end = 0;
+    // The length its header declares, which may reach past the data (a
+    // file cut short); -1 where the header is not there whole.
+    long long declared = -1;
+
+    // Whether the data end before the chunk's declared end, or before its
+    // header.
+    bool CutShort() const { return declared < 0 || end - start < declared; }
 };
 
 // The header's values and the table of track chunks, as read from the data.

@@ -35,8 +35,10 @@ using test::RunProgram;
 using test::SameText;
 using test::Sjis;
 
+// The command, writing the saved file's bytes (-e cp932) whatever the
+// locale, unless args say otherwise.
 std::vector<std::string> ListCommand(std::vector<std::string> args) {
-    args.insert(args.begin(), TARVOK_LIST);
+    args.insert(args.begin(), {TARVOK_LIST, "-e", "cp932"});
     return args;
 }
 
@@ -199,8 +201,8 @@ TEST_F(CliTest, SeveralFilesEachAsANewWindowListsThem) {
 
 // --header: the header's values as the window's boxes show them, and each
 // track's chunk: its type (any type is a track), where its data start and
-// end, its bytes, and the rows the window's listing of the tracks in that
-// order has.  A chunk past the file's end has no type and nothing to list.
+// end, the length it declares, the bytes of it the file holds, and the rows
+// the window's listing of the tracks in that order has.  A chunk past the file's end has no type and nothing to list.
 TEST_F(CliTest, HeaderTellsTheLayout) {
     const auto concat = [](std::initializer_list<std::vector<BYTE>> parts) {
         std::vector<BYTE> out;
@@ -221,17 +223,23 @@ TEST_F(CliTest, HeaderTellsTheLayout) {
     const Ran ran = List({"--header", path});
     EXPECT_EQ(ran.exitCode, 0) << ran.err;
     EXPECT_EQ(ran.out, Sjis("Format  1\r\nTrack数  3\r\n分解能  480\r\n") +
-                           "Track  Chunk  Start  End  Bytes  Events\r\n"
-                           "1  MTrk  22  29  7  " + events[0] + "\r\n"
-                           "2  XTrk  37  41  4  " + events[1] + "\r\n"
-                           "3  MTrk  49  52  3  " + events[2] + "\r\n");
+                           "Track  Chunk  Start  End  Length  Bytes  Events\r\n"
+                           "1  MTrk  22  29  7  7  " + events[0] + "\r\n"
+                           "2  XTrk  37  41  4  4  " + events[1] + "\r\n"
+                           "3  MTrk  49  52  3  3  " + events[2] + "\r\n");
     EXPECT_EQ(List({"--header", "-e", "utf-8", "--lf", "-t", "2", path}).out,
-              "Format  1\nTrack数  3\n分解能  480\nTrack  Chunk  Start  End  Bytes  Events\n2  XTrk  37  41  4  1\n");
+              "Format  1\nTrack数  3\n分解能  480\nTrack  Chunk  Start  End  Length  Bytes  Events\n2  XTrk  37  41  4  4  1\n");
+    // Cut inside track 2's data, and inside track 3's header: the length
+    // declared beside the bytes there, none where the header is cut.
     const std::vector<BYTE> cut(bytes.begin(), bytes.begin() + 45);
     EXPECT_EQ(List({"--header", "--lf", dir.write("cut.mid", cut)}).out,
               Sjis("Format  1\nTrack数  3\n分解能  480\n") +
-                  "Track  Chunk  Start  End  Bytes  Events\n1  MTrk  22  29  7  " + events[0] +
-                  "\n2  XTrk  37  41  4  " + events[1] + "\n3  -  49  49  0  0\n");
+                  "Track  Chunk  Start  End  Length  Bytes  Events\n1  MTrk  22  29  7  7  " + events[0] +
+                  "\n2  XTrk  37  41  4  4  " + events[1] + "\n3  -  49  49  -  0  0\n");
+    const std::vector<BYTE> inData(bytes.begin(), bytes.begin() + 39);
+    EXPECT_EQ(List({"--header", "--lf", "-t", "2", dir.write("in-data.mid", inData)}).out,
+              Sjis("Format  1\nTrack数  3\n分解能  480\n") +
+                  "Track  Chunk  Start  End  Length  Bytes  Events\n2  XTrk  37  39  4  2  1\n");
 }
 
 }  // namespace

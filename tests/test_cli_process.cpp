@@ -31,13 +31,22 @@ using test::RunProgram;
 using test::SameText;
 using test::Sjis;
 
+// The command, writing the saved file's bytes (-e cp932) whatever the
+// locale, unless args say otherwise.
 std::vector<std::string> ListCommand(std::vector<std::string> args) {
-    args.insert(args.begin(), TARVOK_LIST);
+    args.insert(args.begin(), {TARVOK_LIST, "-e", "cp932"});
     return args;
 }
 
 Ran List(const std::vector<std::string>& args, const RunOptions& options = {}) {
     return RunProgram(ListCommand(args), options);
+}
+
+// The command as a user types it: no -e.
+Ran ListBare(const std::vector<std::string>& args, const RunOptions& options = {}) {
+    std::vector<std::string> argv = {TARVOK_LIST};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, options);
 }
 
 std::string Text(const std::vector<BYTE>& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -281,6 +290,161 @@ TEST_F(CliTest, OutputFileIsSavedAsTheWindowSaves) {
     EXPECT_EQ(ran.err, "tarvok-list: " + full.string() + ": 出力ファイルに書き込めません (No space left on device)\n");
     EXPECT_EQ(Text(test::ReadFile(full)), "old");
     EXPECT_EQ(Names(disk.path()), std::vector<std::string>{"keep.txt"});
+}
+
+// Without -e the lines are for the terminal: under a UTF-8 locale in UTF-8
+// with LF, as the window shows them (the header's labels too); under the C
+// locale the saved file's bytes, as before.  -e cp932 gives the saved
+// file's bytes whatever the locale, -e utf-8 the UTF-8 save's (CR LF).
+TEST_F(CliTest, LinesWithoutEncodingFollowTheLocale) {
+    std::vector<BYTE> track = Hex("00 FF 03");
+    const std::string name = Sjis("ピアノ");
+    track.push_back(static_cast<BYTE>(name.size()));
+    track.insert(track.end(), name.begin(), name.end());
+    for (const BYTE b : Hex("00 90 3C 64  60 80 3C 00  00 FF 2F 00")) track.push_back(b);
+    const std::string path = dir.write("song.mid", test::Smf(0, 96, {track}));
+    const auto bare = [&](const std::vector<std::string>& args, const std::string& locale) {
+        return ListBare(args, {.locale = locale});
+    };
+    const std::string saved = List({path}).out;  // -e cp932
+    ASSERT_NE(saved.find("\r\n"), std::string::npos);
+    EXPECT_EQ(bare({"-e", "cp932", path}, "C.UTF-8").out, saved);
+    EXPECT_EQ(bare({path}, "").out, saved);
+    const std::string shown = bare({path}, "C.UTF-8").out;
+    EXPECT_EQ(shown, bare({"-e", "utf-8", "--lf", path}, "").out);
+    EXPECT_NE(shown.find("1,0  0  FF03LnTx:ｼｰｹﾝｽ名/ﾄﾗｯｸ名  ピアノ\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\r'), std::string::npos);
+    EXPECT_NE(bare({"-e", "utf-8", path}, "C.UTF-8").out.find("ピアノ\r\n"), std::string::npos);
+    EXPECT_TRUE(bare({"--header", path}, "C.UTF-8").out.starts_with("Format  0\nTrack数  1\n分解能  96\n"));
+    // A pipe into grep finds the text: no "binary file matches".
+    const Ran grep = RunProgram({"/bin/sh", "-c", std::string(TARVOK_LIST) + " '" + path + "' | grep FF2F"});
+    EXPECT_EQ(grep.out, "1,48  0  FF2F00:End of Track  FF2F00\n");
+}
+
+// The new options' names and what each refuses: exit status 2 and a usage
+// line.  An option that would make the output other than asked is refused;
+// one that merely does nothing under the others is told in a warning, and
+// the listing goes on.
+TEST_F(CliTest, RowOptionsRefusedOrWarnedOf) {
+    const std::string song = dir.write("song.mid", test::Smf(0, 96, {Hex("00 90 3C 64  00 FF 2F 00")}));
+    const std::string usage =
+        "Usage: tarvok-list [OPTION]... FILE...\nTry 'tarvok-list --help' for more information.\n";
+    const auto bad = [&](const std::string& why) { return "tarvok-list: " + why + "\n" + usage; };
+    const auto warned = [](const std::string& why) { return "tarvok-list: warning: " + why + "\n"; };
+    const std::string kinds = "' (KINDS[/CHANNELS]: notes, poly, control, program, pressure, bend, sysex, text, tempo, "
+                              "meta, system, broken; channels 1-16)";
+    const std::string columns = "' (meas, dtime, name, value, no, tick, time, bar, offset, meaning, gate, track)";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a kind unknown", {"--filter", "notes,drums", song}, 2, bad("invalid filter 'notes,drums" + kinds)},
+        {"channel 17", {"--filter", "/17", song}, 2, bad("invalid filter '/17" + kinds)},
+        {"a range backwards", {"--filter", "notes/9-2", song}, 2, bad("invalid filter 'notes/9-2" + kinds)},
+        {"an empty kind", {"--filter", "notes,,bend", song}, 2, bad("invalid filter 'notes,,bend" + kinds)},
+        {"a column unknown", {"--columns", "tick,velocity", song}, 2, bad("invalid column list 'tick,velocity" + columns)},
+        {"no column", {"--columns=", song}, 2, bad("invalid column list '" + columns)},
+        {"a format unknown", {"--format", "csv", song}, 2, bad("invalid format 'csv' (text, tsv or jsonl)")},
+        {"JSON in code page 932", {"--format", "jsonl", song}, 2,
+         bad("-e cp932 is for text lines: JSON lines are written in UTF-8")},
+        {"the meaning in code page 932", {"--columns", "tick,meaning", song}, 2,
+         bad("the meaning column is written in UTF-8, not in code page 932 (-e utf-8, or --format tsv or jsonl)")},
+        {"a header as TSV", {"--header", "--format", "tsv", "-e", "utf-8", song}, 2,
+         bad("--header is written as text lines only")},
+        {"--texts on the saved bytes", {"--texts", "latin1", song}, 0,
+         warned("--texts has no effect: code page 932 lines keep the file's texts as their bytes (-e utf-8 reads them)")},
+        {"--lf with TSV", {"-e", "utf-8", "--format=tsv", "--lf", song}, 0,
+         warned("-e utf-8 has no effect: TSV lines are written in UTF-8") +
+             warned("--lf has no effect: TSV lines end with LF")},
+        {"columns of JSON", {"-e", "utf-8", "--format", "jsonl", "--columns", "tick", song}, 0,
+         warned("-e utf-8 has no effect: JSON lines are written in UTF-8") +
+             warned("--columns has no effect: a JSON object holds every field of its row")},
+        {"a filter of the header", {"--header", "--filter", "notes", song}, 0,
+         warned("--filter has no effect: --header counts every event")},
+        {"every kind on channel 1", {"--filter", "/1", song}, 0, ""},
+        {"channels in ranges", {"--filter", "notes,bend/1-9,11,16", song}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Ran ran = List(c.args);
+        EXPECT_EQ(ran.exitCode, c.exitCode);
+        EXPECT_EQ(ran.err, c.err);
+        if (c.exitCode == 2) EXPECT_EQ(ran.out, "");
+        else EXPECT_NE(ran.out, "");
+    }
+}
+
+// A file of three tracks, merged, filtered, with other columns, as text, TSV
+// and JSON lines: a lyric with a tab and a line feed in it, a program
+// change and a note on channel 10, a note never closed, a track the file
+// cuts short (told on standard error, listed as the window lists it).
+TEST_F(CliTest, MergedFilteredRowsAsTextTsvAndJsonLines) {
+    const std::vector<BYTE> lyric = Hex("00 FF 05 07 6C 61 09 6C 61 0A 6C  00 90 3C 64  60 80 3C 00  00 FF 2F 00");
+    const std::vector<BYTE> drums = Hex("00 C9 05  00 99 3C 64  30 B9 07 40");
+    std::vector<BYTE> bytes = test::Smf(1, 96, {lyric, drums});
+    bytes[11] = 3;  // a third track, cut short: 556 bytes declared, 5 there
+    for (const BYTE b : Hex("4D 54 72 6B 00 00 02 2C  00 90 40 64 00")) bytes.push_back(b);
+    const std::string path = dir.write("song.mid", bytes);
+    const std::string cut = "tarvok-list: " + path + ": トラック 3 が途中で切れています (長さ 556 バイトのうち 5 バイトしかありません)\n";
+
+    Ran ran = List({"-e", "utf-8", "--lf", "--merge", path});
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_EQ(ran.err, cut);
+    EXPECT_EQ(ran.out,
+              "1  1,0  0  FF05LnTx:歌詞  la\tla\nl\n"
+              "1  1,0  0  9nntve:ﾉｰﾄon  903C64\n"
+              "2  1,0  0  Cnpn:ﾌﾟﾛｸﾞﾗﾑﾁｪﾝｼﾞ  C905\n"
+              "2  1,0  0  9nntve:ﾉｰﾄon  993C64\n"
+              "3  1,0  0  9nntve:ﾉｰﾄon  904064\n"
+              "3  1,0  0  Unknown Midi-Event  \n"
+              "2  1,0  48  Bncodt:ｺﾝﾄﾛｰﾙﾁｪﾝｼﾞ  B90740\n"
+              "1  1,48  96  8nntve:ﾉｰﾄoff  803C00\n"
+              "1  1,48  0  FF2F00:End of Track  FF2F00\n");
+    // Merged, only channel 10's notes and program, in code page 932 as saved.
+    ran = List({"--merge", "--filter", "notes,program/10", "--columns", "no,track,tick,offset,gate,value", path});
+    EXPECT_EQ(ran.out, "3  2  0  0035    C905\r\n4  2  0  0038  48+  993C64\r\n");
+
+    ran = ListBare({"--format", "tsv", "--merge", "-t", "1,2", "--columns", "track,tick,time,bar,value,gate", path});
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.out,
+              "track\ttick\ttime\tbar\tvalue\tgate\n"
+              "1\t0\t0:00:00.000\t1:1:0\t\"la\tla\nl\"\t\n"
+              "1\t0\t0:00:00.000\t1:1:0\t903C64\t96\n"
+              "2\t0\t0:00:00.000\t1:1:0\tC905\t\n"
+              "2\t0\t0:00:00.000\t1:1:0\t993C64\t48+\n"
+              "2\t48\t0:00:00.250\t1:1:48\tB90740\t\n"
+              "1\t96\t0:00:00.500\t1:2:0\t803C00\t\n"
+              "1\t96\t0:00:00.500\t1:2:0\tFF2F00\t\n");
+
+    ran = ListBare({"--format", "jsonl", "-t", "1", path});
+    EXPECT_EQ(ran.out,
+              "{\"track\":1,\"row\":1,\"tick\":0,\"delta\":0,\"us\":0,\"bar\":1,\"beat\":1,\"beat_tick\":0,\"offset\":22,"
+              "\"kind\":\"text\",\"meta_type\":5,\"text\":\"la\\tla\\nl\",\"bytes\":\"FF05076C61096C610A6C\"}\n"
+              "{\"track\":1,\"row\":2,\"tick\":0,\"delta\":0,\"us\":0,\"bar\":1,\"beat\":1,\"beat_tick\":0,\"offset\":33,"
+              "\"kind\":\"note_on\",\"channel\":1,\"key\":60,\"velocity\":100,\"gate\":96,\"gate_us\":500000,"
+              "\"bytes\":\"903C64\"}\n"
+              "{\"track\":1,\"row\":3,\"tick\":96,\"delta\":96,\"us\":500000,\"bar\":1,\"beat\":2,\"beat_tick\":0,"
+              "\"offset\":37,\"kind\":\"note_off\",\"channel\":1,\"key\":60,\"velocity\":0,\"bytes\":\"803C00\"}\n"
+              "{\"track\":1,\"row\":4,\"tick\":96,\"delta\":0,\"us\":500000,\"bar\":1,\"beat\":2,\"beat_tick\":0,"
+              "\"offset\":41,\"kind\":\"end_of_track\",\"bytes\":\"FF2F00\"}\n");
+}
+
+// A chunk that is not MTrk is listed as any track, and told; so is a
+// track the file declares but does not hold.
+TEST_F(CliTest, OddChunksAreToldAndListed) {
+    std::vector<BYTE> bytes = test::Smf(1, 96, {Hex("00 FF 2F 00")});
+    bytes[11] = 2;
+    for (const BYTE b : test::Chunk("XTrk", Hex("00 FF 2F 00"))) bytes.push_back(b);
+    bytes[11] = 3;
+    const std::string path = dir.write("odd.mid", bytes);
+    const Ran ran = List({"--rows-only", path});
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_EQ(ran.out, "1,0  0  FF2F00:End of Track  FF2F00\r\n1,0  0  FF2F00:End of Track  FF2F00\r\n");
+    EXPECT_EQ(ran.err, "tarvok-list: " + path + ": トラック 2 のチャンクは MTrk ではありません (種類 XTrk)\n"
+                       "tarvok-list: " + path + ": トラック 3 がありません (ファイルがトラックのチャンクより前で終わっています)\n");
 }
 
 // tarvok-list is built on the core without Qt: no Qt and no X library is

@@ -98,6 +98,15 @@ TEST(FuzzRegressions, Findings) {
         // The go-to box read "-0" as a tick (or a time, or a bar's tick) of
         // 0: the count was read by from_chars, which takes a minus sign.
         {"goto", "a minus sign is no digit", Hex("33 31 20 2D 30")},  // "31 -0": a tick, "-0"
+        // tarvok-list -e utf-8 --texts=auto reads a file's texts the way
+        // they weigh together (here Latin-1: "8A 83 41" is "ŠƒA"); the checks
+        // once read the window's rows with each text weighed by itself (code
+        // page 932: "潟A"), and its lines on threads without the file's weight.
+        {"lister", "自動 weighs the file's texts together",
+         Hex("2D 65 20 75 74 66 2D 38 20 2D 2D 74 65 78 74 73 3D 61 75 74 6F 20 73 6F 6E 67 2E 6D 69 64 0A 4D 54 68 64 00"
+             "00 00 06 00 01 00 1E EE 47 00 90 62 00 72 6B 00 00 00 00 00 00 00 00 00 0F 00 3C 64 00 00 83 73 83 41 00 FF"
+             "2F FF FF 08 00 03 05 6C 61 0A 00 FF 2F 00 4D 54 72 6B 00 00 00 0F 00 3C 64 00 FF 01 04 7D 8A 83 41 00 FF 00"
+             "2F 00")},
     };
     for (const Finding& f : findings) EXPECT_EQ(Check(TargetNamed(f.target), f.bytes), "") << f.target << ": " << f.what;
 }

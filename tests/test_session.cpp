@@ -198,16 +198,18 @@ TEST(Session, TheTimingIsMadeOnceAFileOrATrack) {
     }
 }
 
-// The timing is made on a thread of its own, which says so when it is
-// done, and by the listing's start where no thread can be had; a go-to of
-// a bar or a time says it is not there yet; once the session is closed,
-// or gone, nothing is said any more.
+// Where the timings are made beside the listings (the window's session), the
+// timing is made on a thread of its own, which says so when it is done, and
+// by the listing's start where no thread can be had; a go-to of a bar or a
+// time says it is not there yet; once the session is closed, or gone,
+// nothing is said any more.  Elsewhere (tarvok-list's) none is made until
+// it is asked for.
 TEST(Session, TheTimingIsMadeBesideTheListing) {
     const std::vector<std::uint8_t> file = test::Smf(0, 96, {Hex("00 FF 51 03 0F 42 40  60 90 3C 64  00 FF 2F 00")});
     std::atomic<int> told{0};
     {
         session::Session session;
-        session.setTimingReady([&told] { ++told; });
+        session.makeTimingsBeside([&told] { ++told; });
         session.open(Loaded(file));
         {
             session::testing::HoldTimings hold;
@@ -234,7 +236,7 @@ TEST(Session, TheTimingIsMadeBesideTheListing) {
 
     hooks::testing::g_threadStartsBeforeFailure = 0;
     session::Session session;
-    session.setTimingReady([&told] { ++told; });
+    session.makeTimingsBeside([&told] { ++told; });
     session.open(Loaded(file));
     ListWhole(session, 0);
     hooks::testing::g_threadStartsBeforeFailure = -1;
@@ -242,6 +244,13 @@ TEST(Session, TheTimingIsMadeBesideTheListing) {
     ASSERT_NE(session.timing(), nullptr);
     EXPECT_EQ(session.timing()->time.MicrosAt(96), 1'000'000);
     EXPECT_EQ(told, 2);
+
+    session::Session lister;
+    lister.open(Loaded(file));
+    session::testing::HoldTimings hold;  // no thread makes it
+    ListWhole(lister, 0);
+    EXPECT_FALSE(lister.timingPending());
+    ASSERT_NE(lister.timing(), nullptr) << "made when asked for";
 }
 
 }  // namespace

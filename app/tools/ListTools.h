@@ -47,7 +47,7 @@ public:
     // columns of positions and numbers are as wide as their widest cell.
     void ListingEnded();
 
-    // The track's timing has been made (Session::setTimingReady): the
+    // The track's timing has been made (Session::makeTimingsBeside): the
     // time and bar cells are painted, their columns fitted, and a go-to or
     // a find that waited for it goes on.  On the window's thread; the call
     // the session is given for it, which posts it there from any thread.

@@ -47,7 +47,7 @@ Ran RunProgram(const std::vector<std::string>& argv, const RunOptions& options) 
         const std::string_view v = *e;
         if (!v.starts_with("LC_") && !v.starts_with("LANG")) env.emplace_back(v);
     }
-    env.emplace_back("LC_ALL=C.UTF-8");
+    if (!options.locale.empty()) env.emplace_back("LC_ALL=" + options.locale);
     std::vector<char*> envp, args;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -20,10 +20,12 @@ struct RunOptions {
     std::string input;            // standard input
     bool pipeIgnored = false;     // SIGPIPE ignored in the child, as some parents leave it
     size_t closeOutputAfter = 0;  // close the reading end after this many bytes (0: read all)
+    std::string locale = "C.UTF-8";  // LC_ALL; empty: no locale named at all (the C locale)
 };
 
 // Runs argv[0] with the rest, in the C.UTF-8 locale (messages in UTF-8,
-// the system's reasons in English), and gathers what it writes.  The
+// the system's reasons in English) unless options name another, and
+// gathers what it writes.  The
 // calling process is to ignore SIGPIPE (a child may leave before reading
 // its input).
 Ran RunProgram(const std::vector<std::string>& argv, const RunOptions& options = {});
