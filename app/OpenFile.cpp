@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/TarvokDlg.h"
+#include "app/tools/Choices.h"
 #include "session/LoadedFile.h"
 #include "smf/MeaningText.h"
 #include "smf/SmfFile.h"
@@ -26,7 +27,7 @@ void CTarvokDlg::OnBrowse() {
 
 CString CTarvokDlg::DialogFolder() const {
     const std::string& path = m_session.file().path;
-    if (path.empty()) return CString();
+    if (path.empty()) return m_pChoices ? CString(std::string_view(m_pChoices->folder)) : CString();
     // A full path, as the dialogs, the command line and drops give it.
     return CString(std::string_view(std::filesystem::path(path).parent_path().native()));
 }

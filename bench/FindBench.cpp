@@ -7,14 +7,20 @@
 // worst of RUNS, in milliseconds):
 //   find_*      a search of every row for a text no row shows, through the
 //               find command (F3): letters, with case and without, a
-//               Japanese text, digits (which every column may hold), with
+//               Japanese text, digits (which every column may hold), a
+//               text typed in full width, with a yen sign, in half-width
+//               katakana (each matching its other forms too), with
 //               the four columns and with every extra column shown too;
 //               and the letters the plain way (find_none_shown: each
 //               cell's shown text, asked of the model) and cell by cell
 //               through the byte matcher (find_none_cells);
 //   goto_*      going to a place of each kind in the last quarter of the
-//               rows, selection and scroll included (the timing maps made
-//               by the first go-to of a time or bar: goto_first_*);
+//               rows, selection and scroll included;
+//   *_first_*   the first paint of 時間 and 小節:拍 and the first go-to of
+//               a time while the track's timing is still being made (it is
+//               held back for them), the time until it is there once let
+//               go (timing_ready_ms), and what its walk costs on one thread
+//               (timing_walk_ms: what the window's thread would spend);
 //   paint_*     a paint of the list after each step of scrolling it (pages
 //               down from the top, then jumps), at the window's size with
 //               the list scrolled to the extra columns, and in a list of
@@ -26,8 +32,10 @@
 //               window's thread is busy meanwhile), and each change after
 //               it, to the rows shown and painted (notes hidden, one
 //               channel, texts and tempos only, every row again).
-// TARVOK_BENCH_FIND_ONLY=TEXT runs only the search for TEXT (with every
-// extra column shown if TARVOK_BENCH_FIND_EXTRA is set), for a profile.
+// TARVOK_BENCH_FIND_FIRST=1 measures those first figures alone (for the
+// 10,000,000-event track); TARVOK_BENCH_FIND_ONLY=TEXT runs only the search
+// for TEXT (with every extra column shown if TARVOK_BENCH_FIND_EXTRA is
+// set), for a profile.
 // Prints "key value" lines.
 
 #include <QApplication>
@@ -41,6 +49,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -56,6 +65,8 @@
 #include "platform/tuning/ProcessTuning.h"
 #include "classic/Resources.h"
 #include "res/Resource.h"
+#include "session/TimingJob.h"
+#include "smf/TempoMap.h"
 
 namespace {
 
@@ -118,7 +129,7 @@ int main(int argc, char** argv) {
 
         // The filter's first change of the listing: the rows' classes made
         // on their thread, the window answering meanwhile.
-        if (!std::getenv("TARVOK_BENCH_FIND_ONLY")) {
+        if (!std::getenv("TARVOK_BENCH_FIND_ONLY") && !std::getenv("TARVOK_BENCH_FIND_FIRST")) {
             ListFilter& filter = *tools.Filter();
             QElapsedTimer wall;
             wall.start();
@@ -156,12 +167,48 @@ int main(int argc, char** argv) {
             filter.showAll();
         }
 
-        // The first go-to of a time makes the file's timing maps (once a file).
+        // The first paint of 時間 and 小節:拍 and the first go-to of a time
+        // while the track's timing is still being made (held back, as on a
+        // file where its walk ends after the listing), and how long the
+        // walk takes beside the window; what the window's thread would spend
+        // making it itself is the walk made here (timing_walk_ms).
+        {
+            const session::LoadedFile& file = dlg.GetSession().file();
+            put("timing_walk_ms", timeMs([&] { (void)smf::TimingOfTrack(file.layout, file.data(), file.size, 0); }));
+        }
         tools.OpenGoTo();
         {
+            auto hold = std::make_unique<session::testing::HoldTimings>();
+            hooks::testing::AnswerFileDialog(file);
+            dlg.OnBrowse();
+            dlg.OnAnalyze();
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            tools.Columns()->setShown(ExtraColumns::Time, true);
+            tools.Columns()->setShown(ExtraColumns::Bar, true);
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+            put("paint_first_timed_ms", timeMs([&] { view->viewport()->repaint(); }));
             const auto place = session::ReadPlace(session::PlaceKind::Time, "1:00:00.000");
             put("goto_first_time_ms", timeMs([&] { tools.GoTo(place); }));
+            // From here the walk runs: until it is there, and the window has
+            // painted it and gone to the time.
+            QElapsedTimer made;
+            made.start();
+            hold.reset();
+            while (dlg.GetSession().timingPending() || view->currentIndex().row() <= 0) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                if (made.elapsed() > 60'000) {
+                    status = 1;
+                    break;
+                }
+            }
+            put("timing_ready_ms", static_cast<double>(made.nsecsElapsed()) / 1e6);
+            put("paint_timed_ms", timeMs([&] { view->viewport()->repaint(); }));
+            // What the end of a listing does for the columns (the widest
+            // Meas and delta cells found: a pass over the deltas).
+            put("listing_end_ms", timeMs([&] { tools.ListingEnded(); }));
+            showExtras(false);
         }
+        if (std::getenv("TARVOK_BENCH_FIND_FIRST")) return;
 
         // Find: from the first row down, round to it, no row holding the text.
         tools.OpenFind();
@@ -188,6 +235,11 @@ int main(int argc, char** argv) {
         find("find_none_japanese", QString::fromUtf16(u"見つからない歌詞"), false);
         // Digits, which every column may hold: every cell is read.
         find("find_none_digits", QStringLiteral("12345678"), false);
+        // As typed in full width, and with a yen sign: the same cells match
+        // their other widths and the backslash too.
+        find("find_none_wide", QString::fromUtf16(u"ｎｏ　ｓｕｃｈ　ｔｅｘｔ"), false);
+        find("find_none_yen", QString::fromUtf16(u"¥no such text"), false);
+        find("find_none_kana", QString::fromUtf16(u"ﾐﾂｶﾗﾅｲﾃﾞｰﾀ"), false);
         // The same search the plain way, for what the search's pieces buy:
         // every cell's shown text, asked of the model.
         {

@@ -15,6 +15,8 @@
 #include "app/tools/ExtraColumns.h"
 #include "app/tools/GoToBox.h"
 #include "app/tools/RowSearch.h"
+#include "encoding/TextReading.h"
+#include "fuzz/FindReference.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzTargets.h"
 #include "fuzz/TimingReference.h"
@@ -64,7 +66,7 @@ struct Track {
           clock(opened.file().layout.division, marks.tempos), bars(opened.file().layout.division, marks.meters) {
         if (const std::optional<session::ListingStart> start = opened.startListing(index))
             listed = ListTrack(opened, *start, kRowsChecked, pageRows);
-        timing = opened.timing();
+        timing = opened.waitForTiming();
         // The Gate column's lengths, as the window asks for them.
         opened.makeNotes();
         opened.waitForNotes();
@@ -175,8 +177,17 @@ std::string CheckTrack(const session::LoadedFile& file, int index, const Track& 
     if (searched == 0) return {};
     const int own = model.ownColumnCount(), all = model.columnCount();
     std::vector<QString> shown(static_cast<std::size_t>(searched * all));
-    for (int r = 0; r < searched; ++r)
-        for (int c = 0; c < all; ++c) shown[static_cast<std::size_t>(r * all + c)] = model.shownText(r, c);
+    // Whether each cell was read as code page 932 (the made ones are ASCII,
+    // or UTF-8: 内容 and Gate): find folds what it shows as its users read
+    // it (FindReference.h).
+    std::vector<bool> cp932(static_cast<std::size_t>(searched * all));
+    for (int r = 0; r < searched; ++r) {
+        for (int c = 0; c < all; ++c) {
+            shown[static_cast<std::size_t>(r * all + c)] = model.shownText(r, c);
+            cp932[static_cast<std::size_t>(r * all + c)] =
+                c < own && encoding::ReadingOf(model.cellBytes(r, c), model.cellReading(r, c)) == encoding::Reading::Cp932;
+        }
+    }
     std::size_t seed = inputSize * 2654435761u + static_cast<std::size_t>(index);
     const auto pick = [&seed](int n) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -195,7 +206,8 @@ std::string CheckTrack(const session::LoadedFile& file, int index, const Track& 
                 for (int r = 0; r < searched; ++r) {
                     bool hit = false;
                     for (int k = c < 0 ? 0 : c; k < (c < 0 ? all : c + 1); ++k)
-                        hit = hit || shown[static_cast<std::size_t>(r * all + k)].contains(needle, cs);
+                        hit = hit || fuzz::ReferenceShows(shown[static_cast<std::size_t>(r * all + k)],
+                                                          cp932[static_cast<std::size_t>(r * all + k)], needle, cs);
                     if (hit && down < 0) down = r;
                     if (hit) up = r;
                 }

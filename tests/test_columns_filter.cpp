@@ -26,6 +26,7 @@
 #include "app/TarvokDlg.h"
 #include "app/tools/CellMatch.h"
 #include "app/tools/ListTools.h"
+#include "fuzz/FindReference.h"
 #include "hooks/FailurePoints.h"
 #include "hooks/Seams.h"
 #include "listing/TrackPages.h"
@@ -90,6 +91,8 @@ protected:
         dlg.OnBrowse();
         test::TrackList(dlg).SetCurSel(track - 1);
         dlg.OnAnalyze();
+        // The tempo map the gates' times are under, made beside the listing.
+        dlg.GetSession().waitForTiming();
     }
     QString cell(int row, int column) { return model()->shownText(row, column); }
     std::vector<QString> column(int c) {
@@ -241,19 +244,24 @@ TEST_F(ColumnsAndFilter, MeaningOfTextsFollowsTheReadingAndIsFound) {
 }
 
 // A made cell of UTF-8 is matched as its shown text would be, without
-// making the text: with case and without, characters that fold to ASCII
-// (the Kelvin sign, the long s), full-width letters, kana, the marks.
+// making the text, and as find takes what is typed (full-width and
+// half-width forms one, a half-width katakana and its mark one character;
+// ¥ is no backslash in UTF-8): with case and without, characters that fold
+// to ASCII (the Kelvin sign, the long s), full-width letters, kana, the
+// marks; checked against a reference of the folds made another way.
 TEST(Utf8Match, AnswersAsTheShownText) {
     const char* texts[] = {"1ch C4(60) ﾍﾞﾛｼﾃｨ100", "2ch CC7 Channel Volume=100", "\u212Aelvin", "Ma\u017Fs", "Stra\u00DFe",
-                           "\uFF21\uFF22", "la\u21B5x\u2039" "00\u203A", "ピアノ", "", "120.000 BPM (500000μs)"};
+                           "\uFF21\uFF22", "la\u21B5x\u2039" "00\u203A", "ピアノ", "", "120.000 BPM (500000μs)",
+                           "C:\\dir ~x", "ﾃﾝﾎﾟ 120\u3000ＢＰＭ"};
     const char* needles[] = {"k",  "K",  "kelvin", "S",   "mass", "ss", "ß",  "ａｂ", "ﾍﾞﾛ", "ﾍﾟ",
-                             "‹00›", "ピ", "ぴ",    "μS", "μs",   "",   "x‹", "C4(", "c4(60)", "channel v"};
+                             "‹00›", "ピ", "ぴ",    "μS", "μs",   "",   "x‹", "C4(", "c4(60)", "channel v",
+                             "ベロシティ", "１００", "ﾞﾛ", "ﾎ", "テンポ", "ﾃﾝﾎﾟ", "¥dir", "\\dir", "‾x", "~x", "０ bpm", "ＡＢ"};
     for (const char* t : texts) {
         const QString text = U(t);
         for (const char* n : needles) {
             for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
                 const CellMatch match(U(n), cs);
-                EXPECT_EQ(match.matchUtf8(t), text.contains(U(n), cs)) << t << " / " << n << " / " << cs;
+                EXPECT_EQ(match.matchUtf8(t), fuzz::ReferenceShows(text, false, U(n), cs)) << t << " / " << n << " / " << cs;
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -21,6 +22,8 @@
 #include "session/GoToPlace.h"
 #include "session/LoadedFile.h"
 #include "session/Session.h"
+#include "session/TimingJob.h"
+#include "hooks/FailurePoints.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackRows.h"
 #include "tests/TrackFixtures.h"
@@ -184,12 +187,14 @@ TEST(Session, TheTimingIsMadeOnceAFileOrATrack) {
         session::Session session;
         session.open(Loaded(test::Smf(format, 96, {tempo, Hex("00 FF 2F 00")})));
         EXPECT_EQ(session.timing(), nullptr);
+        EXPECT_FALSE(session.timingPending());
         ListWhole(session, 0);
-        const smf::Timing* first = session.timing();
+        const smf::Timing* first = session.waitForTiming();
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(session.timing(), first);
+        EXPECT_FALSE(session.timingPending());
         ListWhole(session, 1);
-        const smf::Timing* second = session.timing();
+        const smf::Timing* second = session.waitForTiming();
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(second == first, format == 1);
         // The first track's tempo in format 1; the second track's own
@@ -270,6 +275,61 @@ TEST(Session, TheNotesAreMadeOnceAListing) {
         EXPECT_EQ(session.notes(), nullptr);
     }
     listing::TheListingShape() = shape;
+}
+
+// Where the timings are made beside the listings (the window's session), the
+// timing is made on a thread of its own, which says so when it is done, and
+// by the listing's start where no thread can be had; a go-to of a bar or a
+// time says it is not there yet; once the session is closed, or gone,
+// nothing is said any more.  Elsewhere (tarvok-list's) none is made until
+// it is asked for.
+TEST(Session, TheTimingIsMadeBesideTheListing) {
+    const std::vector<std::uint8_t> file = test::Smf(0, 96, {Hex("00 FF 51 03 0F 42 40  60 90 3C 64  00 FF 2F 00")});
+    std::atomic<int> told{0};
+    {
+        session::Session session;
+        session.makeTimingsBeside([&told] { ++told; });
+        session.open(Loaded(file));
+        {
+            session::testing::HoldTimings hold;
+            ListWhole(session, 0);
+            EXPECT_TRUE(session.timingPending());
+            EXPECT_EQ(session.timing(), nullptr);
+            EXPECT_EQ(session::FindRow(session, session::TimePlace{1'000'000}, 3).outcome, session::GoToRow::NotYet);
+            EXPECT_EQ(session::FindRow(session, smf::BarPlace{1, 2, 0}, 3).outcome, session::GoToRow::NotYet);
+            EXPECT_NE(session::FindRow(session, session::TickPlace{96}, 3).outcome, session::GoToRow::NotYet)
+                << "a tick needs no timing";
+            EXPECT_EQ(told, 0);
+        }
+        ASSERT_NE(session.waitForTiming(), nullptr);
+        EXPECT_NE(session::FindRow(session, session::TimePlace{1'000'000}, 3).outcome, session::GoToRow::NotYet);
+        // Said once it was made, from its thread: by the time the session
+        // ends, that thread has.
+        session.open(Loaded(file));
+        session::testing::HoldTimings hold;
+        ListWhole(session, 0);
+        session.close();
+        hold.release();
+    }
+    EXPECT_EQ(told, 1) << "the timing of the closed session is made, and said to no one";
+
+    hooks::testing::g_threadStartsBeforeFailure = 0;
+    session::Session session;
+    session.makeTimingsBeside([&told] { ++told; });
+    session.open(Loaded(file));
+    ListWhole(session, 0);
+    hooks::testing::g_threadStartsBeforeFailure = -1;
+    EXPECT_FALSE(session.timingPending()) << "made as the listing started";
+    ASSERT_NE(session.timing(), nullptr);
+    EXPECT_EQ(session.timing()->time.MicrosAt(96), 1'000'000);
+    EXPECT_EQ(told, 2);
+
+    session::Session lister;
+    lister.open(Loaded(file));
+    session::testing::HoldTimings hold;  // no thread makes it
+    ListWhole(lister, 0);
+    EXPECT_FALSE(lister.timingPending());
+    ASSERT_NE(lister.timing(), nullptr) << "made when asked for";
 }
 
 }  // namespace

@@ -14,16 +14,32 @@ using encoding::IsCp932LeadByte;
 
 // Code page 932 as the list reads it (encoding::Cp932Char, from the system's
 // converter), whole: which bytes and pairs are characters, and which codes
-// each character (and each case folding) has.  Made at the first search.
+// each character as find takes it (TypedText.h: FoldChar, Composed) and
+// each case folding of that has.  Made at the first search.
 struct Cp932Codes {
     // A single byte's character; 0 for none: lead bytes, 80, A0, FD..FF,
     // and NUL, which a reading may mark rather than show.
     std::array<char16_t, 256> single{};
     std::bitset<65536> pairs;  // lead * 256 + trail that are characters
-    // (character, code) and (case folding, code), sorted.
+    // The half-width katakana that make one character with the voiced mark
+    // DE after them, and with the semi-voiced DF.
+    std::bitset<256> voiced, semiVoiced;
+    // (character, code) and (case folding, code), sorted: a code is a byte,
+    // a pair, or a half-width katakana and its mark (kana * 256 + mark).
     std::vector<std::pair<char16_t, std::uint16_t>> byChar;
     std::vector<std::pair<char16_t, std::uint16_t>> byFolding;
+
+    // Whether the byte at p[i] (of n) and the one after it are a katakana
+    // and the mark it makes one character with.
+    bool composes(const unsigned char* p, std::size_t i, std::size_t n) const {
+        if (i + 1 >= n) return false;
+        const unsigned char mark = p[i + 1];
+        return (mark == 0xDE && voiced[p[i]]) || (mark == 0xDF && semiVoiced[p[i]]);
+    }
 };
+
+// The half-width katakana of code page 932 are the bytes A1..DF, U+FF61 on.
+constexpr char16_t HalfWidth(unsigned b) { return static_cast<char16_t>(0xFF61 + (b - 0xA1)); }
 
 const Cp932Codes& TheCodes() {
     static const Cp932Codes codes = [] {
@@ -36,7 +52,7 @@ const Cp932Codes& TheCodes() {
             if (IsCp932LeadByte(static_cast<unsigned char>(b))) continue;
             if (const char16_t ch = encoding::Cp932Char(b)) {
                 c.single[b] = ch;
-                add(ch, b);
+                add(FoldChar(ch, Fold::Cp932), b);
             }
         }
         for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
@@ -45,7 +61,17 @@ const Cp932Codes& TheCodes() {
                 const unsigned code = lead * 256 + trail;
                 if (const char16_t ch = encoding::Cp932Char(code)) {
                     c.pairs.set(code);
-                    add(ch, code);
+                    add(FoldChar(ch, Fold::Cp932), code);
+                }
+            }
+        }
+        // A half-width katakana is no lead byte, so its pairs with a mark are
+        // none of the double-byte characters' codes.
+        for (unsigned kana = 0xA1; kana <= 0xDD; ++kana) {
+            for (const unsigned mark : {0xDEu, 0xDFu}) {
+                if (const char16_t both = Composed(HalfWidth(kana), HalfWidth(mark))) {
+                    (mark == 0xDE ? c.voiced : c.semiVoiced).set(kana);
+                    add(both, kana * 256 + mark);
                 }
             }
         }
@@ -77,10 +103,11 @@ const std::vector<std::pair<std::string, char>>& FoldedFromBeyondAscii() {
 
 }  // namespace
 
-CellMatch::CellMatch(const QString& needle, Qt::CaseSensitivity cs) : m_needle(needle), m_cs(cs) {
+CellMatch::CellMatch(const QString& needle, Qt::CaseSensitivity cs)
+    : m_needle(needle), m_folded{FoldText(needle, Fold::Cp932), FoldText(needle, Fold::Other)}, m_cs(cs) {
     const Cp932Codes& codes = TheCodes();
     m_plainOnly = true;
-    for (const QChar ch : needle) {
+    for (const QChar ch : m_folded[0]) {
         const char16_t u = ch.unicode();
         const auto& index = cs == Qt::CaseSensitive ? codes.byChar : codes.byFolding;
         const char16_t key = cs == Qt::CaseSensitive ? u : ch.toCaseFolded().unicode();
@@ -95,9 +122,14 @@ CellMatch::CellMatch(const QString& needle, Qt::CaseSensitivity cs) : m_needle(n
         }
         std::sort(c.pairs.begin(), c.pairs.end());
         if (from == to) m_never = true;
-        bool ascii = false;
-        for (unsigned b = 1; b < 0x80; ++b) ascii = ascii || c.bytes[b];
-        if (!ascii) m_noAscii = true;
+        int ascii = 0;
+        unsigned asciiByte = 0;
+        for (unsigned b = 1; b < 0x80; ++b) {
+            if (!c.bytes[b]) continue;
+            ++ascii;
+            asciiByte = b;
+        }
+        if (ascii == 0) m_noAscii = true;
         if (m_classes.size() == 1) {
             for (unsigned b = 1; b < 0x80; ++b) {
                 if (!c.bytes[b]) continue;
@@ -108,18 +140,21 @@ CellMatch::CellMatch(const QString& needle, Qt::CaseSensitivity cs) : m_needle(n
                     m_startCount = -1;
             }
         }
-        // One code, an ASCII byte: the byte search will do.
-        if (to - from == 1 && from->second < 0x80) {
-            m_plain += static_cast<char>(from->second);
-        } else {
+        // One ASCII byte (and perhaps codes that no ASCII cell has): in an
+        // ASCII cell the byte search will do.
+        if (ascii == 1)
+            m_plain += static_cast<char>(asciiByte);
+        else
             m_plainOnly = false;
-        }
     }
-    m_charsValid = needle.isValidUtf16();
+    // A UTF-8 text is compared as a text read otherwise than as code page
+    // 932 is.
+    const QString& folded = m_folded[1];
+    m_charsValid = folded.isValidUtf16();
     if (m_charsValid) {
-        for (const char32_t c : needle.toUcs4()) m_chars.push_back(cs == Qt::CaseSensitive ? c : QChar::toCaseFolded(c));
+        for (const char32_t c : folded.toUcs4()) m_chars.push_back(cs == Qt::CaseSensitive ? c : QChar::toCaseFolded(c));
         if (cs == Qt::CaseSensitive) {
-            m_utf8 = needle.toStdString();
+            m_utf8 = folded.toStdString();
             m_utf8Bytes = true;
         } else {
             m_utf8Bytes = !m_chars.empty();
@@ -142,13 +177,21 @@ bool CellMatch::matchUtf8(std::string_view text) const {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = 0;
-    // ASCII but NUL reads as code page 932 does.
+    // ASCII but NUL reads as code page 932 does, unless the needle has a
+    // character that a text of code page 932 takes for another (¥ for \).
     while (i < n && p[i] - 1u < 0x7Fu) ++i;
-    if (i == n) {
+    if (i == n && !foldsDiffer()) {
         const Answer answer = match(text);
         if (answer != Answer::AskShown) return answer == Answer::Yes;
     }
-    if (!m_charsValid) return matchShown(QString::fromUtf8(text.data(), static_cast<qsizetype>(n)));
+    const auto shown = [&] { return matchShown(QString::fromUtf8(text.data(), static_cast<qsizetype>(n)), Fold::Other); };
+    if (!m_charsValid) return shown();
+    // A text with a character that find takes for another (the ideographic
+    // blank E3 80 80, the full-width and half-width forms EF BC 81 to
+    // EF BF A6) is folded as a whole; any other UTF-8 text is compared as
+    // it stands.
+    if (text.find('\xEF') != std::string_view::npos || text.find("\xE3\x80\x80") != std::string_view::npos)
+        return shown();
     if (m_chars.empty()) return true;
     // The bytes will do: a character of more than one byte holds no ASCII
     // byte, and the text holds none that folds to the needle's.
@@ -186,7 +229,7 @@ bool CellMatch::matchUtf8(std::string_view text) const {
     for (i = 0; i < n;) {
         char32_t c;
         const int length = encoding::detail::Utf8CharAt(p + i, n - i, c);
-        if (length == 0) return matchShown(QString::fromUtf8(text.data(), static_cast<qsizetype>(n)));
+        if (length == 0) return shown();
         i += static_cast<std::size_t>(length);
         if (fold) c = c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 0x20 : c) : QChar::toCaseFolded(c);
         chars[count++] = c;
@@ -195,11 +238,12 @@ bool CellMatch::matchUtf8(std::string_view text) const {
 }
 
 bool CellMatch::matchesAt(const unsigned char* p, std::size_t n) const {
+    const Cp932Codes& codes = TheCodes();
     std::size_t at = 0;
     for (const Class& c : m_classes) {
         if (at >= n) return false;
         const unsigned char b = p[at];
-        if (IsCp932LeadByte(b)) {
+        if (IsCp932LeadByte(b) || codes.composes(p, at, n)) {
             // A pair of the class is a character, so the bytes read as it.
             if (at + 1 >= n || !std::binary_search(c.pairs.begin(), c.pairs.end(),
                                                    static_cast<std::uint16_t>(b * 256u + p[at + 1])))
@@ -247,6 +291,8 @@ CellMatch::Answer CellMatch::matchCp932(std::string_view bytes) const {
             length = 2;
         } else if (codes.single[b] == 0) {
             return Answer::AskShown;
+        } else if (codes.composes(p, i, n)) {
+            length = 2;
         }
         if (!m_never && (m_classes.empty() || matchesAt(p + i, n - i))) return Answer::Yes;
         i += length;

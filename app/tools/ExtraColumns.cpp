@@ -102,9 +102,52 @@ int ExtraColumns::columnOf(Kind kind) const {
 int ExtraColumns::widthOf(Kind kind) const {
     const QFontMetrics metrics = m_view->fontMetrics();
     const int margin = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
-    const int cell = metrics.horizontalAdvance(QString::fromLatin1(infoOf(kind).sample));
+    const int cell = std::max(metrics.horizontalAdvance(QString::fromLatin1(infoOf(kind).sample)),
+                              metrics.horizontalAdvance(widestOf(kind)));
     const int header = m_view->horizontalHeader()->fontMetrics().horizontalAdvance(title(kind));
     return std::max(cell, header) + 4 * margin + 4;
+}
+
+QString ExtraColumns::widestOf(Kind kind) const {
+    // Every row listed, whatever a filter hides.
+    const int rows = m_model ? m_model->listedRows() : 0;
+    if (rows == 0) return {};
+    // Row numbers, ticks and times only grow down the rows: the last row's
+    // is the widest.  A bar's beat and tick take the sample's room.
+    const auto zeros = [](std::string_view text) {
+        QString wide = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+        for (QChar& c : wide)
+            if (c.isDigit()) c = QLatin1Char('0');
+        return wide;
+    };
+    switch (kind) {
+    case Number:
+    case Ticks:
+    case Time:
+        return zeros(cellOf(rows - 1, kind));
+    case Bar: {
+        const std::string_view last = cellOf(rows - 1, kind);
+        const std::size_t digits = std::min(last.find(':'), last.size());
+        return digits ? QString(static_cast<qsizetype>(digits), QLatin1Char('0')) + QStringLiteral(":00:0000") : QString();
+    }
+    case Offset:
+    case Meaning:
+    case Gate:
+        // As wide as their samples: an offset's digits are as many as the
+        // file's size has, and the meanings and lengths vary too much to
+        // follow the widest.
+        break;
+    }
+    return {};
+}
+
+void ExtraColumns::fitToRows() {
+    if (!m_model || !m_view) return;
+    QHeaderView* header = m_view->horizontalHeader();
+    for (const Kind kind : m_shown) {
+        const int column = columnOf(kind);
+        if (const int width = widthOf(kind); width > header->sectionSize(column)) header->resizeSection(column, width);
+    }
 }
 
 void ExtraColumns::setShown(Kind kind, bool shown) {
@@ -116,6 +159,9 @@ void ExtraColumns::setShown(Kind kind, bool shown) {
         m_shown.insert(m_shown.begin() + at, kind);
         m_model->insertMadeColumn(at, {title(kind), infoOf(kind).alignment, widthOf(kind)});
         m_view->horizontalHeader()->resizeSection(m_model->ownColumnCount() + at, widthOf(kind));
+        // Shown where the user looks: a column past the list's right edge
+        // comes into view.
+        m_view->scrollToColumn(m_model->ownColumnCount() + at);
     } else {
         m_shown.erase(m_shown.begin() + at);
         m_model->removeMadeColumn(at);

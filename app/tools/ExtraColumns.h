@@ -86,6 +86,10 @@ public:
     // The listing's notes are made: the Gate column shows them.
     void notesMade();
 
+    // The columns shown as wide as their widest cell, as the rows are now
+    // (a listing ended, the timing came): widened, never narrowed.
+    void fitToRows();
+
     // The text of a kind's cell for a row of the listing (whatever rows a
     // filter hides): what the column shows; ASCII but for 内容 and Gate,
     // which are UTF-8 (madeReading).
@@ -118,9 +122,12 @@ private:
     smf::MeaningTextOptions meaningOptions() const;
     int findMeaningDown(int first, int last, const CellMatch& match, const RowsShown* shown) const;
     void reselectRowsWhole();
+    // What a column needs: its title, a wide cell, and its widest cell of
+    // the rows there are (widestOf: a text as wide, its digits zeros).
     int widthOf(Kind kind) const;
     // The made cells of a kind change: painted again.
     void repaint(Kind kind);
+    QString widestOf(Kind kind) const;
 
     QPointer<ReportView> m_view;
     QPointer<ListModel> m_model;

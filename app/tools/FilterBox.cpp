@@ -104,13 +104,7 @@ void FilterBox::say(const QString& text) { m_said->setText(text); }
 
 QString FilterBox::said() const { return m_said->text(); }
 
-void FilterBox::showBeside(QWidget* window) {
-    if (!isVisible()) {
-        adjustSize();
-        move(PlaceBeside(window, size()));
-    }
-    show();
-    raise();
-    activateWindow();
-    m_classes.front()->setFocus(Qt::ShortcutFocusReason);
+void FilterBox::showBeside(QWidget* window, const QWidget* list, const std::optional<QPoint>& kept,
+                           const std::vector<const QWidget*>& others) {
+    ShowBox(this, window, list, m_classes.front(), kept, others);
 }

@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "smf/EventClass.h"
 
@@ -22,7 +24,8 @@ public:
     FilterBox(QWidget* parent, ListFilter& filter);
 
     // Shows the box beside window, the first kind's box focused.
-    void showBeside(QWidget* window);
+    void showBeside(QWidget* window, const QWidget* list, const std::optional<QPoint>& kept,
+                    const std::vector<const QWidget*>& others);
     // What the line under the boxes says.
     void say(const QString& text);
     QString said() const;

@@ -9,15 +9,20 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QShortcut>
+#include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 #include "app/tools/SearchPace.h"
 #include "app/tools/TextReadingMenu.h"
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/tuning/MessagePump.h"
+#include "rows/ListStore.h"
 #include "session/Session.h"
 #include "smf/RowCells.h"
 
@@ -26,6 +31,9 @@ namespace {
 QString Text(const char16_t* utf16) { return QString::fromUtf16(utf16); }
 
 QString RowName(const ListModel& list, int row);
+// The listing's own columns of positions and delta times.
+constexpr int kPositionColumn = 0;
+constexpr int kDeltaColumn = 1;
 
 // What the find box says after a search for needle.
 QString SaidAfterSearch(const SearchOutcome& outcome, bool rowsChanged, const QString& needle, bool down,
@@ -47,6 +55,8 @@ QString WhyNoRow(session::GoToRow::Outcome outcome) {
         return Text(u"このファイルの分解能では小節:拍が決まりません");
     case session::GoToRow::NoTimes:
         return Text(u"このファイルの分解能では時間が決まりません");
+    case session::GoToRow::NotYet:
+        return Text(u"テンポと拍子を調べています…");
     case session::GoToRow::Found:
     case session::GoToRow::NoneAfter:
         break;
@@ -115,6 +125,7 @@ ListTools::ListTools(session::Session& session, ReportView* view, std::function<
     m_status->setButton(button);
     QObject::connect(m_columns, &ExtraColumns::shownChanged, m_view, [this] {
         showColumnTitles();
+        applyUserWidths();
         if (m_columns->isShown(ExtraColumns::Gate) && !m_session.listing().running) askNotes();
     });
     QObject::connect(m_filter, &ListFilter::filterChanged, m_view, [this] {
@@ -128,6 +139,85 @@ ListTools::ListTools(session::Session& session, ReportView* view, std::function<
         });
     }
     addKeysAndMenus();
+    watchUserSizing();
+}
+
+namespace {
+
+// Tells whether a mouse button is down on the list's header (or it was
+// double-clicked there): while it is, a column that changes its width is
+// given it by the user.
+class SizingWatch : public QObject {
+public:
+    SizingWatch(QObject* parent, bool& sizing) : QObject(parent), m_sizing(sizing) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: m_sizing = true; break;
+        case QEvent::MouseButtonRelease: m_sizing = false; break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    bool& m_sizing;
+};
+
+}  // namespace
+
+void ListTools::watchUserSizing() {
+    QHeaderView* header = m_view->horizontalHeader();
+    header->viewport()->installEventFilter(new SizingWatch(header, m_userSizing));
+    QObject::connect(header, &QHeaderView::sectionResized, header, [this, header](int column, int, int width) {
+        // The last column takes the spare width: that is none the user gave.
+        if (!m_userSizing || !model() || (header->stretchLastSection() && header->visualIndex(column) == header->count() - 1))
+            return;
+        const std::string key = ColumnKey(model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        if (!key.empty()) m_userWidths[key] = width;
+    });
+}
+
+void ListTools::applyUserWidths() {
+    ListModel* list = model();
+    if (!list || !m_view) return;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const auto width = m_userWidths.find(ColumnKey(list->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
+        if (width != m_userWidths.end() && m_view->horizontalHeader()->sectionSize(c) != width->second)
+            m_view->horizontalHeader()->resizeSection(c, width->second);
+    }
+}
+
+void ListTools::Restore(const Choices& choices) {
+    ListModel* list = model();
+    if (!list || !m_columns) return;
+    if (choices.textReading) list->setTextReading(*choices.textReading);
+    m_userWidths = choices.columnWidths;
+    if (choices.columnsShown)
+        for (const ExtraColumns::Kind kind : *choices.columnsShown) m_columns->setShown(kind, true);
+    applyUserWidths();
+    m_findPlace = choices.findBoxPlace;
+    m_goToPlace = choices.goToBoxPlace;
+    m_filterPlace = choices.filterBoxPlace;
+    if (choices.middleCOctave) m_columns->setMiddleCOctave(*choices.middleCOctave);
+}
+
+void ListTools::Keep(Choices& choices) const {
+    if (ListModel* list = model()) {
+        const encoding::Reading reading = list->textReading();
+        choices.textReading = encoding::IsAuto(reading) ? encoding::Reading::Auto : reading;
+    }
+    if (m_columns) choices.columnsShown = m_columns->shown();
+    choices.columnWidths = m_userWidths;
+    // A box shown this time is where it was left; one not shown is where it
+    // was kept.
+    choices.findBoxPlace = m_find && m_find->testAttribute(Qt::WA_Moved) ? std::optional(m_find->pos()) : m_findPlace;
+    choices.goToBoxPlace = m_goTo && m_goTo->testAttribute(Qt::WA_Moved) ? std::optional(m_goTo->pos()) : m_goToPlace;
+    choices.filterBoxPlace =
+        m_filterBox && m_filterBox->testAttribute(Qt::WA_Moved) ? std::optional(m_filterBox->pos()) : m_filterPlace;
+    if (m_columns) choices.middleCOctave = m_columns->middleCOctave();
 }
 
 ListTools::~ListTools() { m_notesMailbox->close(); }
@@ -164,7 +254,7 @@ void ListTools::OpenFilter() {
     if (!m_view || !m_filter) return;
     if (!m_filterBox) m_filterBox = new FilterBox(m_view->window(), *m_filter);
     sayRowsShown();
-    m_filterBox->showBeside(m_view->window());
+    m_filterBox->showBeside(m_view->window(), m_view, m_filterPlace, {m_find.data(), m_goTo.data()});
 }
 
 void ListTools::addNoteNamingItems(QMenu& menu) {
@@ -278,7 +368,7 @@ void ListTools::OpenFind() {
         QObject::connect(m_find, &FindBox::findRequested, m_find, [this](bool down) { FindNext(down); });
         showColumnTitles();
     }
-    m_find->showBeside(m_view->window());
+    m_find->showBeside(m_view->window(), m_view, m_findPlace, {m_goTo.data(), m_filterBox.data()});
 }
 
 void ListTools::FindNext(bool down) {
@@ -293,6 +383,19 @@ void ListTools::FindNext(bool down) {
     if (const QString busy = busyReason(); !busy.isEmpty()) {
         box->say(busy);
         return;
+    }
+    // The columns of times and bars have no cells before the timing is
+    // made: the search is made once it is.
+    if (m_session.timingPending() && m_columns) {
+        const int column = box->column();
+        const bool timed = std::any_of(m_columns->shown().begin(), m_columns->shown().end(), [&](ExtraColumns::Kind k) {
+            return (k == ExtraColumns::Time || k == ExtraColumns::Bar) && (column < 0 || column == m_columns->columnOf(k));
+        });
+        if (timed) {
+            m_pendingFind = down;
+            box->say(Text(u"テンポと拍子を調べています…"));
+            return;
+        }
     }
     const QString needle = box->text();
     // The Gate cells say how long the notes last once the notes are made
@@ -353,7 +456,7 @@ void ListTools::OpenGoTo() {
         m_goTo = new GoToBox(m_view->window());
         QObject::connect(m_goTo, &GoToBox::goRequested, m_goTo, [this] { GoTo(m_goTo->place()); });
     }
-    m_goTo->showBeside(m_view->window());
+    m_goTo->showBeside(m_view->window(), m_view, m_goToPlace, {m_find.data(), m_filterBox.data()});
 }
 
 void ListTools::GoTo(const std::optional<session::Place>& place) {
@@ -367,6 +470,7 @@ QString ListTools::goTo(const std::optional<session::Place>& place) {
     ListModel& list = *model();
     // Among the rows listed; the first of them the list shows.
     const session::GoToRow to = session::FindRow(m_session, *place, list.listedRows());
+    if (to.outcome == session::GoToRow::NotYet) m_pendingGoTo = place;
     if (to.outcome != session::GoToRow::Found) return WhyNoRow(to.outcome);
     const int row = list.rowAtOrAfter(to.row);
     if (row >= list.rowCount()) return WhyNoRow(session::GoToRow::NoneAfter);
@@ -383,9 +487,64 @@ void ListTools::ListingStarted() {
     if (m_filter) m_filter->listingStarted();
 }
 
+void ListTools::TimingReady() {
+    if (!m_view || !m_session.timing()) return;
+    // The cells of times and bars, empty until now.
+    if (m_columns && (m_columns->isShown(ExtraColumns::Time) || m_columns->isShown(ExtraColumns::Bar))) {
+        m_view->viewport()->update();
+        if (!m_session.listing().running) {
+            m_columns->fitToRows();
+            applyUserWidths();
+        }
+    }
+    if (const std::optional<session::Place> place = std::exchange(m_pendingGoTo, std::nullopt)) GoTo(place);
+    if (const std::optional<bool> down = std::exchange(m_pendingFind, std::nullopt)) FindNext(*down);
+}
+
+std::function<void()> ListTools::TimingReadyCall() {
+    if (!m_view) return {};
+    // The view lives until the session is told to call no more (the
+    // window's end); a call posted to it and not yet made goes with it.
+    return [this, view = m_view.data()] { QMetaObject::invokeMethod(view, [this] { TimingReady(); }, Qt::QueuedConnection); };
+}
+
 void ListTools::ListingEnded() {
     if (m_columns && m_columns->isShown(ExtraColumns::Gate)) askNotes();
     if (ListModel* list = model()) list->compact();
     if (m_status) m_status->refresh();
     sayRowsShown();
+    fitPositionColumns();
+    if (m_columns) m_columns->fitToRows();
+    applyUserWidths();
+}
+
+void ListTools::fitPositionColumns() {
+    ListModel* list = model();
+    // Every row listed, whatever a filter hides.
+    const int rows = list ? list->listedRows() : 0;
+    if (rows == 0) return;
+    const ListStore& store = list->store();
+    // A measure's quarter is at most three digits ("2,144"), and measures
+    // only grow down the rows: the widest Meas cell is that many digits
+    // more than the last measure's.  The widest delta is looked for, in one
+    // pass over the column's references (1.2 ms for 1,000,000 rows, 11 ms
+    // for 10,000,000: bench/NOTES.md).
+    const std::string_view last = store.cell(rows - 1, kPositionColumn);
+    const std::size_t measureDigits = std::min(last.find(','), last.size());
+    std::size_t deltaDigits = 0;
+    store.findInColumn(kDeltaColumn, 0, rows - 1, [&deltaDigits](int, std::string_view text, const std::uint64_t*) {
+        deltaDigits = std::max(deltaDigits, text.size());
+        return false;
+    });
+    const QFontMetrics metrics = m_view->fontMetrics();
+    const int margin = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+    const std::pair<int, QString> widest[] = {
+        {kPositionColumn, QString(static_cast<qsizetype>(measureDigits), QLatin1Char('0')) + QStringLiteral(",000")},
+        {kDeltaColumn, QString(static_cast<qsizetype>(deltaDigits), QLatin1Char('0'))},
+    };
+    QHeaderView* header = m_view->horizontalHeader();
+    for (const auto& [column, text] : widest) {
+        const int width = metrics.horizontalAdvance(text) + 4 * margin + 4;
+        if (width > header->sectionSize(column)) header->resizeSection(column, width);
+    }
 }

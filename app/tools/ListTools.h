@@ -17,9 +17,12 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <optional>
 
+#include "app/tools/Choices.h"
 #include "app/tools/ExtraColumns.h"
 #include "app/tools/FilterBox.h"
 #include "app/tools/FindBox.h"
@@ -54,8 +57,23 @@ public:
     // A listing starts (the session's startListing has been called): the
     // notes it needs are asked for.
     void ListingStarted();
-    // A listing is over: the row count shows what it listed.
+    // A listing is over: the row count shows what it listed, and the
+    // columns of positions and numbers are as wide as their widest cell.
     void ListingEnded();
+
+    // The track's timing has been made (Session::makeTimingsBeside): the
+    // time and bar cells are painted, their columns fitted, and a go-to or
+    // a find that waited for it goes on.  On the window's thread; the call
+    // the session is given for it, which posts it there from any thread.
+    void TimingReady();
+    std::function<void()> TimingReadyCall();
+
+    // The choices of the tools that last from one start to the next
+    // (Choices.h: the columns shown and the widths the user gave them, the
+    // reading of the file's texts, the boxes' places): taken when the
+    // window opens, and as they are now, when it closes.
+    void Restore(const Choices& choices);
+    void Keep(Choices& choices) const;
 
     ExtraColumns* Columns() const { return m_columns; }
     ListFilter* Filter() const { return m_filter; }
@@ -80,6 +98,12 @@ private:
     void showColumnTitles();
     // Why no command can search or go now, or empty.
     QString busyReason() const;
+    // The width the user gave a column, where the user gave one.
+    void applyUserWidths();
+    void watchUserSizing();
+    // Meas and dTime as wide as their widest cell, where the user gave
+    // them no width.
+    void fitPositionColumns();
     // The search from the current row, a frame at a time, as the box says.
     // rowsChanged: it stopped because the rows changed.
     SearchOutcome searchPaced(const RowSearch& search, bool down, bool& rowsChanged);
@@ -97,4 +121,15 @@ private:
     QPointer<GoToBox> m_goTo;
     QPointer<RowStatus> m_status;
     bool m_searching = false;
+    // A go-to of a bar or a time, or a search of their columns, asked for
+    // while the track's timing was being made: done once it is.
+    std::optional<session::Place> m_pendingGoTo;
+    std::optional<bool> m_pendingFind;  // down
+    // The widths the user gave columns, by key (ColumnKey), and the places
+    // of the boxes kept from the last start until they are shown.
+    std::map<std::string, int> m_userWidths;
+    std::optional<QPoint> m_findPlace, m_goToPlace, m_filterPlace;
+    // Whether the user sizes a column now: a mouse button is down on the
+    // header, or it was double-clicked.
+    bool m_userSizing = false;
 };

@@ -12,6 +12,10 @@
 RowSearch::RowSearch(const ListModel& model, const ExtraColumns* made, const QString& needle, Qt::CaseSensitivity cs,
                      int column, const std::vector<std::string_view>& byteSets)
     : m_model(model), m_made(made), m_filter(model.rowsShown()), m_ownColumns(model.ownColumnCount()), m_match(needle, cs),
+      // A text of the file read otherwise than as code page 932 may then
+      // answer otherwise than the same bytes of the program's: ¥ is the
+      // backslash only in code page 932.
+      m_remember(!m_match.foldsDiffer() || model.textReading() == encoding::Reading::Cp932),
       m_tables(static_cast<size_t>(std::max(0, model.ownColumnCount()))) {
     const int own = m_ownColumns;
     for (int c = column >= 0 ? column : 0; c < (column >= 0 ? column + 1 : model.columnCount()); ++c) {
@@ -22,8 +26,7 @@ RowSearch::RowSearch(const ListModel& model, const ExtraColumns* made, const QSt
         // cell holds no more characters than bytes.
         if (c >= own) {
             const std::optional<std::bitset<128>> alphabet = made->alphabet(c - own);
-            if ((alphabet && !m_match.possibleIn(*alphabet)) || static_cast<size_t>(needle.size()) > made->longest(c - own))
-                continue;
+            if ((alphabet && !m_match.possibleIn(*alphabet)) || m_match.length() > made->longest(c - own)) continue;
         }
         if (c < own && static_cast<size_t>(c) < byteSets.size() && !byteSets[static_cast<size_t>(c)].empty()) {
             std::bitset<128> bytes;
@@ -49,7 +52,7 @@ std::uint64_t Load64(const char* p) {
 // the rest out of line.
 inline bool RowSearch::cellSays(int row, int column, std::string_view bytes) const {
     const std::size_t n = bytes.size();
-    if (n >= kRememberedFrom && n <= kRememberedUpTo && column < m_ownColumns) {
+    if (n >= kRememberedFrom && n <= kRememberedUpTo && column < m_ownColumns && m_remember) {
         // Rows one after another often have the same text (the name of a
         // run of notes, the position of a chord), in the same place.
         Table& table = m_tables[static_cast<size_t>(column)];
@@ -91,11 +94,18 @@ bool RowSearch::bytesMatch(int row, int column, std::string_view bytes) const {
     bool ascii;
     const CellMatch::Answer answer = m_match.match(bytes, ascii);
     // A cell the list reads otherwise than as code page 932 (a text of the
-    // file under the reading chosen for them), other than ASCII: only the
-    // shown text can tell.
-    if (answer == CellMatch::Answer::AskShown ||
-        (!ascii && column < m_ownColumns && m_model.storeCellReading(row, column) != encoding::Reading::Cp932))
-        return m_match.matchShown(m_model.storeShownText(row, column));
+    // file under the reading chosen for them): other than ASCII, which
+    // every reading reads alike, only the shown text can tell, compared as
+    // the reading it was read by has it (¥ is \ only in code page 932).
+    if (column < m_ownColumns && (!ascii || m_match.foldsDiffer())) {
+        const encoding::Reading reading = m_model.storeCellReading(row, column);
+        if (reading != encoding::Reading::Cp932) {
+            const bool cp932 = encoding::ReadingOf(bytes, reading) == encoding::Reading::Cp932;
+            if (!(ascii && cp932))
+                return m_match.matchShown(m_model.storeShownText(row, column), cp932 ? Fold::Cp932 : Fold::Other);
+        }
+    }
+    if (answer == CellMatch::Answer::AskShown) return m_match.matchShown(m_model.storeShownText(row, column));
     return answer == CellMatch::Answer::Yes;
 }
 

@@ -54,6 +54,7 @@ private:
     const RowsShown* m_filter;  // the model's, or null
     int m_ownColumns;
     CellMatch m_match;
+    bool m_remember;  // whether one text has one answer in a column (below)
     std::vector<int> m_columns;
 
     // The texts of 8 to 32 bytes of a column (the event names, most of all)

@@ -10,6 +10,7 @@
 #include "rows/ShownLine.h"
 
 #include "platform/text/TextToUnicode.h"
+#include "platform/text/TipText.h"
 
 namespace {
 
@@ -30,21 +31,9 @@ QString displayText(std::string_view text, encoding::Reading reading) {
 }
 
 // A tooltip shows a cell's text as the cell would if it were wide enough,
-// broken into lines of this many characters, so that a long text stays on
-// the screen; the rich-text form keeps blanks and takes the text literally.
-constexpr qsizetype kTipLineLength = 64;
-
-QString tipText(const QString& text) {
-    QStringList pieces;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        qsizetype at = 0;
-        do {
-            pieces << line.mid(at, kTipLineLength).toHtmlEscaped();
-            at += kTipLineLength;
-        } while (at < line.size());
-    }
-    return QStringLiteral("<p style=\"white-space:pre\">") + pieces.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
-}
+// in lines of at most this many characters broken between words, so that a
+// long text stays on the screen (TipText.h).
+constexpr int kTipLineLength = 64;
 
 // The characters of many cells, written straight into one string: room
 // for each cell's bytes one to one, and for a marker per byte where a cell
@@ -167,11 +156,12 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
         ++m_dataRequests;
         return displayText(cellBytes(index.row(), index.column()), cellReading(index.row(), index.column()));
     case Qt::ToolTipRole:
-        return tipText(displayText(cellBytes(index.row(), index.column()), cellReading(index.row(), index.column())));
+        return TipText(displayText(cellBytes(index.row(), index.column()), cellReading(index.row(), index.column())),
+                       kTipLineLength);
     case kCellTipRole:
         if (index.column() >= m_ownColumns && m_made) {
             const QString tip = m_made->madeTip(storeRow(index.row()), index.column() - m_ownColumns);
-            if (!tip.isEmpty()) return tipText(tip);
+            if (!tip.isEmpty()) return TipText(tip, kTipLineLength);
         }
         return {};
     case Qt::TextAlignmentRole:

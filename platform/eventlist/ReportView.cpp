@@ -41,7 +41,7 @@ public:
 
 ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(new ColumnHeader(this)) {
     m_header->setHighlightSections(false);
-    m_header->setStretchLastSection(false);
+    m_header->setStretchLastSection(true);
     m_header->setSectionsMovable(false);
     m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_header, &QHeaderView::sectionResized, this, &ReportView::relayout);
@@ -512,6 +512,18 @@ void ReportView::fitColumnToContents(int column) {
         width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
     }
     m_header->resizeSection(column, width);
+}
+
+void ReportView::scrollToColumn(int column) {
+    if (column < 0 || column >= m_header->count()) return;
+    // The header and the scroll range as the columns are now.
+    updateGeometries();
+    const int left = m_header->sectionPosition(column);
+    const int right = left + m_header->sectionSize(column);
+    QScrollBar* bar = horizontalScrollBar();
+    const int shown = viewport()->width();
+    if (right > bar->value() + shown) bar->setValue(right - shown);
+    if (left < bar->value()) bar->setValue(left);
 }
 
 bool ReportView::event(QEvent* event) {

@@ -1,8 +1,9 @@
 #pragma once
-// The view of a report list: rows of one height under a header of columns.
-// Rows are selected whole, several at a time (click, Shift, Ctrl, Ctrl+A);
-// Ctrl+C and the context menu's "コピー" put the selected rows on the
-// clipboard.
+// The view of a report list: rows of one height under a header of columns,
+// the last of which takes the width the others leave (and gives it back as
+// the list narrows).  Rows are selected whole, several at a time (click,
+// Shift, Ctrl, Ctrl+A); Ctrl+C and the context menu's "コピー" put the
+// selected rows on the clipboard.
 //
 // Qt's table view keeps a section of its row header for every row and
 // redoes them whenever rows are added, which makes a list of a million rows
@@ -56,6 +57,9 @@ public:
     void addMenuPart(std::function<void(QMenu&)> fill);
     // Fits a column to the widest of its cells in view and its title.
     void fitColumnToContents(int column);
+    // Scrolls the columns sideways, as little as it takes, so that column
+    // is in view (its left part, when it is wider than the list).
+    void scrollToColumn(int column);
     // Unselected cells are drawn as glyph runs where they can be (see
     // CellGlyphs.h), unless this is turned off; every other cell, and every
     // cell when it is off, is drawn by the item delegate.

@@ -12,11 +12,14 @@ window, not modal, transient for nothing, never smaller than its template),
 makes it larger and maximizes it, and checks that the event list then shows
 rows the window at the template's size has no room for, and that 参照 moved
 with the right edge.  Then starts the program again as `tarvok FILE`, lists
-track 2 of the file opened that way and copies it, finds and goes to rows,
-shows the 内容 column and finds a program's name in it, hides the notes
-with the filter's box and shows every row again from the list's menu.  The
-program is driven with the mouse and the keyboard through xdotool; nothing
-inside it is reached any other way.
+track 2 of the file opened that way and copies it, goes to and finds rows
+(F3 in the find box too), shows the 内容 column and finds a program's name
+in it, hides the notes with the filter's box and shows every row again
+from the list's menu, grows the window and shows the Tick column, and
+starts it once more: the window comes back at that size, and a find of a
+tick finds its row in the Tick column.  The program is driven with the
+mouse and the keyboard through xdotool; nothing inside it is reached any
+other way.
 
     list_and_save.py PATH-TO-TARVOK
 
@@ -113,6 +116,11 @@ EXPECTED = b"".join("  ".join(row).encode("cp932") + b"\r\n" for row in EXPECTED
 EXPECTED_COPY = "".join("  ".join(row) + "\n" for row in EXPECTED_ROWS)
 
 
+def line(row):
+    """A row of track 2 as the copy has it."""
+    return "  ".join(EXPECTED_ROWS[row]) + "\n"
+
+
 class Failure(Exception):
     pass
 
@@ -153,6 +161,7 @@ class Session:
             "DISPLAY": ":" + number.decode().strip(),
             "QT_QPA_PLATFORM": "xcb",
             "HOME": self.work,
+            "XDG_CONFIG_HOME": os.path.join(self.work, ".config"),
             "XDG_RUNTIME_DIR": self.work,
             "LC_ALL": "C.UTF-8",
         })
@@ -293,10 +302,12 @@ class Session:
         self.wait_until(lambda: not self.visible(wid, name), "the window %r to close" % name)
 
     def main_window(self):
-        """The main window, as it opens: at the template's size."""
+        """The main window, as it opens: at the template's size the first
+        time (the controls' places are in its dialog units from then on)."""
         main = self.window("Tarvok")
-        width, height = self.size(main)
-        self.scale = (width / TEMPLATE_SIZE[0], height / TEMPLATE_SIZE[1])
+        if self.scale is None:
+            width, height = self.size(main)
+            self.scale = (width / TEMPLATE_SIZE[0], height / TEMPLATE_SIZE[1])
         return main
 
     def size(self, wid):
@@ -581,6 +592,30 @@ class Session:
                           % (copied, EXPECTED_COPY))
         self.find_and_go_to(main)
         self.meaning_and_filter(main)
+
+        # A restart keeps the window's size and a column shown (Ctrl+2:
+        # Tick), kept in $XDG_CONFIG_HOME/tarvok/Tarvok.conf: the tick 2880
+        # is in no other column.
+        width, height = self.size(main)
+        grown = (width + 200, height + 100)
+        self.xdo("windowsize", main, str(grown[0]), str(grown[1]))
+        self.wait_for_size(main, lambda size: size == grown)
+        self.focus(main)
+        self.xdo("key", "ctrl+2")
+        self.end_app(main)
+        settings = os.path.join(self.work, ".config", "tarvok", "Tarvok.conf")
+        if not os.path.exists(settings):
+            raise Failure("no settings were written to %s (there: %s)" % (settings, [os.path.join(d, f) for d, _, fs in os.walk(self.work) for f in fs]))
+        self.start_app(midi)
+        main = self.main_window()
+        self.wait_for_size(main, lambda size: size == grown)
+        self.focus(main)
+        self.path_shown(main, midi)
+        self.click(main, TRACK_LIST, dy=6)
+        self.xdo("key", "Down")
+        self.click(main, ANALYZE)
+        self.copy_all_rows(main)
+        self.in_box("ctrl+f", FIND_TITLE, "2880", "find \"2880\" in the Tick column kept", main, 5)
         self.end_app(main)
 
     def copy_current(self, main, box):
@@ -590,25 +625,31 @@ class Session:
         self.focus(main)
         return self.copy("ctrl+c", what="the row made current")
 
+    def in_box(self, key, title, text, what, main, row, *more):
+        """Opens a box with its key, types text over what it holds, presses
+        Return and the keys more, and copies the row reached."""
+        self.xdo("key", key)
+        self.focus(self.window(title))
+        self.xdo("key", "ctrl+a")
+        self.xdo("type", "--delay", "15", text)
+        self.xdo("key", "Return")
+        for k in more:
+            self.xdo("key", k)
+        self.shot(what.split()[0])
+        copied = self.copy_current(main, title)
+        if copied != line(row):
+            raise Failure("%s copied %r, not %r" % (what, copied, line(row)))
+
     def find_and_go_to(self, main):
-        """Ctrl+G to a row, Ctrl+F a text, F3 on from there: each time the
-        row reached is the one copied."""
-        line = lambda row: "  ".join(EXPECTED_ROWS[row]) + "\n"
-
-        def in_box(key, title, text, what, row):
-            """Opens a box with its key, types text, Return, and copies the row reached."""
-            self.xdo("key", key)
-            self.focus(self.window(title))
-            self.xdo("type", "--delay", "15", text)
-            self.xdo("key", "Return")
-            self.shot(what.split()[0])
-            copied = self.copy_current(main, title)
-            if copied != line(row):
-                raise Failure("%s copied %r, not %r" % (what, copied, line(row)))
-
-        in_box("ctrl+g", GO_TO_TITLE, "3", "go to row 3", 2)
-        in_box("ctrl+f", FIND_TITLE, "end of", "find \"end of\"", 5)
-        # F3 from the last row goes on from the first: the next ﾉｰﾄon.
+        """Ctrl+G to a row, Ctrl+F a text, F3 on from there (in the find box
+        and in the window): each time the row reached is the one copied."""
+        self.in_box("ctrl+g", GO_TO_TITLE, "3", "go to row 3", main, 2)
+        self.in_box("ctrl+f", FIND_TITLE, "end of", "find \"end of\"", main, 5)
+        # F3 in the find box goes on from the hit, as in the window: "on"
+        # from the last row is the first ﾉｰﾄon, F3 the next.
+        self.in_box("ctrl+f", FIND_TITLE, "on", "find \"on\" and F3 in the box", main, 3, "F3")
+        # F3 in the window from the second ﾉｰﾄon goes on round the end to
+        # the first.
         self.xdo("key", "ctrl+f")
         self.focus(self.window(FIND_TITLE))
         self.xdo("key", "ctrl+a")
@@ -679,7 +720,8 @@ def main():
         session.run()
         print("ok: track 2 listed twice from the keyboard, copied and saved (%d bytes as expected); "
               "a normal main window under openbox that grows and maximizes; "
-              "and listed from a file given on the command line, gone to and found in, 内容 found and the notes filtered out and back" % len(EXPECTED))
+              "and listed from a file given on the command line, gone to and found in, 内容 found and the notes filtered out and back; "
+              "restarted at its size with its column" % len(EXPECTED))
         return 0
     except Failure as failure:
         print("FAILED:", failure)
