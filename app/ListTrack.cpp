@@ -56,6 +56,8 @@ void CTarvokDlg::OnAnalyze() {
     // more tracks than it holds) has nothing to list.
     const std::optional<session::ListingStart> start = m_session.startListing(selected);
     if (!start) return;
+    // What the tools shown need of the listing's notes is made beside it.
+    if (m_pListTools) m_pListTools->ListingStarted();
 
     CWnd* browse = GetDlgItem(IDC_BROWSE);
     CWnd* analyze = GetDlgItem(IDC_ANALYZE);

@@ -2,12 +2,17 @@
 // header and its tracks, as the core reads them (smf::ReadFileLayout,
 // smf::ReadTrackNames), and what 自動 reads its texts as.
 
+#include <QString>
+#include <QWidget>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "app/TarvokDlg.h"
+#include "app/tools/Choices.h"
 #include "session/LoadedFile.h"
+#include "smf/MeaningText.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackNames.h"
 
@@ -22,7 +27,7 @@ void CTarvokDlg::OnBrowse() {
 
 CString CTarvokDlg::DialogFolder() const {
     const std::string& path = m_session.file().path;
-    if (path.empty()) return CString();
+    if (path.empty()) return m_pChoices ? CString(std::string_view(m_pChoices->folder)) : CString();
     // A full path, as the dialogs, the command line and drops give it.
     return CString(std::string_view(std::filesystem::path(path).parent_path().native()));
 }
@@ -56,6 +61,9 @@ void CTarvokDlg::ShowLayout() {
     m_editTracks.SetWindowText(text);
     text.Format("%d", layout.division);
     m_editDivision.SetWindowText(text);
+    // The number in words: a time-code division's frames a second and ticks
+    // a frame, which its number (59176 for E7 28) does not tell.
+    if (QWidget* box = m_editDivision.GetSafeWidget()) box->setToolTip(QString::fromStdString(smf::DivisionText(layout.division)));
     // The list reads "1", "2", ... in file order: item k (from 0) is the
     // (k + 1)-th chunk after the header.
     for (int i = 1; i <= layout.tracks; ++i) {

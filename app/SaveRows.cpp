@@ -1,12 +1,15 @@
 // Saving the listing: the rows of the event list as a text file, one line per
 // row, the four cells joined by two blanks; in code page 932 as the cells
-// hold them, or in UTF-8 as the list shows them.
+// hold them, or in UTF-8 as the list shows them.  The rows are those the
+// list shows: every row, or those a filter leaves.
 
 #include "app/TarvokDlg.h"
 #include "files/LineBatches.h"
 #include "files/Texts.h"
 #include "rows/ListStore.h"
 #include "rows/RowLine.h"
+
+#include <vector>
 
 namespace {
 
@@ -24,7 +27,9 @@ void CTarvokDlg::OnSaveResult() {
     if (dlg.DoModal() != IDOK) return;
     const CString path = dlg.GetPathName();
     const bool utf8 = dlg.GetFilterIndex() == kUtf8FileType;
-    const int rows = m_listEvent.GetItemCount();
+    // The rows the list shows: those a filter leaves, or every one.
+    const std::vector<int>* shown = m_listEvent.ShownRows();
+    const int rows = shown ? static_cast<int>(shown->size()) : m_listEvent.GetItemCount();
 
     // The text goes to a new file beside the target, which replaces the
     // target only once it is complete and on the disk: a full disk or a
@@ -47,9 +52,12 @@ void CTarvokDlg::OnSaveResult() {
     const ListStore& cells = m_listEvent.Store();
     const ::rows::LineForm form{utf8, m_listEvent.TextReading(), true};
     const files::FileError failure = files::WriteLineBatches(
-        file, !utf8, static_cast<size_t>(rows), kRowsPerBatch, [&cells, form](size_t first, size_t end, files::LineBatch& batch) {
-            for (int row = static_cast<int>(first); row < static_cast<int>(end); ++row)
+        file, !utf8, static_cast<size_t>(rows), kRowsPerBatch,
+        [&cells, form, shown](size_t first, size_t end, files::LineBatch& batch) {
+            for (size_t line = first; line < end; ++line) {
+                const int row = shown ? (*shown)[line] : static_cast<int>(line);
                 batch.AppendLine([&cells, row](int column) { return cells.cell(row, column); }, form);
+            }
         });
     if (failure.Failed()) {
         file.Abort();

@@ -1,8 +1,12 @@
 #include "app/TarvokDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/tools/Choices.h"
 #include "app/tools/ListTools.h"
 #include "platform/eventlist/ReportView.h"
+
+#include <QEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <iterator>
@@ -130,6 +134,10 @@ BOOL CTarvokDlg::OnInitDialog() {
     m_session.close();
     m_pListTools = std::make_unique<ListTools>(m_session, qobject_cast<ReportView*>(m_listEvent.GetSafeWidget()),
                                                [this] { return ContinueModal() != FALSE; });
+    // The track's timing is made on a thread of its own: the tools paint
+    // and go on with it once it is there.
+    m_session.makeTimingsBeside(m_pListTools->TimingReadyCall());
+    RestoreChoices();
 
     // The file from the command line opens once the window shows, so that
     // a message about it has the window behind it.
@@ -157,8 +165,56 @@ void CTarvokDlg::OnDropFiles(HDROP hDropInfo) {
 
 void CTarvokDlg::OnDestroy() {
     Default();
+    KeepChoices();
     m_session.close();
     if (CWinApp* app = AfxGetApp()) app->WinHelp(0, HELP_QUIT);
+}
+
+namespace {
+
+// Keeps the window's size, place and maximized state (saveGeometry's bytes)
+// as they change while it is shown: when it closes it is hidden first, and
+// the window manager's frame of a hidden window is no longer known.
+class PlaceWatch : public QObject {
+public:
+    PlaceWatch(QWidget* window, QByteArray& geometry) : QObject(window), m_window(window), m_geometry(geometry) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == m_window && m_window->isVisible() && !m_window->isMinimized() &&
+            (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange))
+            m_geometry = m_window->saveGeometry();
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QByteArray& m_geometry;
+};
+
+}  // namespace
+
+void CTarvokDlg::RestoreChoices() {
+    // A file that is missing, broken or of a newer version gives none: the
+    // window opens as its template says.
+    m_pChoices = std::make_unique<Choices>(ReadChoices(ChoicesFile()));
+    QWidget* window = GetSafeWidget();
+    if (!window) return;
+    if (!m_pChoices->windowGeometry.isEmpty() && !window->restoreGeometry(m_pChoices->windowGeometry))
+        m_pChoices->windowGeometry.clear();
+    new PlaceWatch(window, m_pChoices->windowGeometry);
+    if (m_pListTools) m_pListTools->Restore(*m_pChoices);
+}
+
+void CTarvokDlg::KeepChoices() {
+    if (!m_pChoices) return;
+    if (m_pListTools) m_pListTools->Keep(*m_pChoices);
+    if (const CString folder = DialogFolder(); !folder.IsEmpty()) m_pChoices->folder = std::string(folder.View());
+    // One that can't be written keeps what it had; nothing to tell.
+    WriteChoices(ChoicesFile(), *m_pChoices);
 }
 
 void CTarvokDlg::OnSysCommand(UINT nID, LPARAM) {

@@ -18,6 +18,7 @@
 #include "session/Session.h"
 
 class ListTools;
+struct Choices;
 namespace listing {
 struct ListedPage;
 }
@@ -79,8 +80,13 @@ private:
     // How the file's texts in the tooltips are read as characters.
     encoding::Reading FileTextReading() const;
     // Where the open and save dialogs start: the folder of the file last
-    // opened (empty before any).
+    // opened (before any, the one of the last start; empty before any
+    // ever).
     CString DialogFolder() const;
+    // The choices of the last start taken (Choices.h), and kept for the
+    // next, as they are when the window closes.
+    void RestoreChoices();
+    void KeepChoices();
     // Lists a track from start, until its end or until messages let
     // through stop it; left: the state after the last row it put in.
     void ListTrack(const session::ListingStart& start, smf::RowState& left);
@@ -103,6 +109,9 @@ private:
     HICON m_hIcon = nullptr;
     // The list's tools: extra columns, find, go to (app/tools/).
     std::unique_ptr<ListTools> m_pListTools;
+    // The choices that last, read when the window opens (its size and place
+    // kept as they change, to be written when it closes).
+    std::unique_ptr<Choices> m_pChoices;
 
     // The client area at the template's size, and the places the template
     // gives the controls that grow with the window (kGrowing's, in order).

@@ -31,5 +31,9 @@ int main(int argc, char** argv) {
     AfxSetResourceTable(&TarvokResources());
     // The desktop finds the program's menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvok.Tarvok"));
+    // The choices that last are kept in this organization's folder, in a
+    // file of the application's name (the program's title, which the window
+    // layer gives Qt): $XDG_CONFIG_HOME/tarvok/Tarvok.conf (app/tools/Choices.h).
+    QCoreApplication::setOrganizationName(QStringLiteral("tarvok"));
     return AfxWinMain(argc, argv);
 }

@@ -7,21 +7,35 @@
 // worst of RUNS, in milliseconds):
 //   find_*      a search of every row for a text no row shows, through the
 //               find command (F3): letters, with case and without, a
-//               Japanese text, digits (which every column may hold), with
+//               Japanese text, digits (which every column may hold), a
+//               text typed in full width, with a yen sign, in half-width
+//               katakana (each matching its other forms too), with
 //               the four columns and with every extra column shown too;
 //               and the letters the plain way (find_none_shown: each
 //               cell's shown text, asked of the model) and cell by cell
 //               through the byte matcher (find_none_cells);
 //   goto_*      going to a place of each kind in the last quarter of the
-//               rows, selection and scroll included (the timing maps made
-//               by the first go-to of a time or bar: goto_first_*);
+//               rows, selection and scroll included;
+//   *_first_*   the first paint of 時間 and 小節:拍 and the first go-to of
+//               a time while the track's timing is still being made (it is
+//               held back for them), the time until it is there once let
+//               go (timing_ready_ms), and what its walk costs on one thread
+//               (timing_walk_ms: what the window's thread would spend);
 //   paint_*     a paint of the list after each step of scrolling it (pages
 //               down from the top, then jumps), at the window's size with
 //               the list scrolled to the extra columns, and in a list of
 //               1600 x 1000 pixels that shows every column; without the
-//               extra columns too.
-// TARVOK_BENCH_FIND_ONLY=TEXT runs only the search for TEXT (with every
-// extra column shown if TARVOK_BENCH_FIND_EXTRA is set), for a profile.
+//               extra columns too;
+//   filter_*    the filter: the first change of a listing, which has the
+//               rows' classes made on their thread (filter_first_ms, until
+//               the rows are shown; filter_first_handler_ms, the longest the
+//               window's thread is busy meanwhile), and each change after
+//               it, to the rows shown and painted (notes hidden, one
+//               channel, texts and tempos only, every row again).
+// TARVOK_BENCH_FIND_FIRST=1 measures those first figures alone (for the
+// 10,000,000-event track); TARVOK_BENCH_FIND_ONLY=TEXT runs only the search
+// for TEXT (with every extra column shown if TARVOK_BENCH_FIND_EXTRA is
+// set), for a profile.
 // Prints "key value" lines.
 
 #include <QApplication>
@@ -35,18 +49,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/TarvokDlg.h"
 #include "app/tools/ListTools.h"
 #include "app/tools/RowSearch.h"
 #include "platform/eventlist/ListModel.h"
+#include "session/Session.h"
+#include "smf/EventClass.h"
 #include "hooks/Seams.h"
 #include "platform/tuning/ProcessTuning.h"
 #include "classic/Resources.h"
 #include "res/Resource.h"
+#include "session/TimingJob.h"
+#include "smf/TempoMap.h"
 
 namespace {
 
@@ -99,17 +119,96 @@ int main(int argc, char** argv) {
             status = 1;
             return;
         }
-        const auto showExtras = [&](bool on) {
-            for (int k = 0; k < ExtraColumns::kKinds; ++k)
-                tools.Columns()->setShown(static_cast<ExtraColumns::Kind>(k), on);
+        const auto showExtras = [&](bool on, int kinds = ExtraColumns::kKinds) {
+            for (int k = 0; k < kinds; ++k) tools.Columns()->setShown(static_cast<ExtraColumns::Kind>(k), on);
+            // The Gate column's notes, made on their thread.
+            while (on && kinds > ExtraColumns::Gate && !dlg.GetSession().notes())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents();
         };
 
-        // The first go-to of a time makes the file's timing maps (once a file).
+        // The filter's first change of the listing: the rows' classes made
+        // on their thread, the window answering meanwhile.
+        if (!std::getenv("TARVOK_BENCH_FIND_ONLY") && !std::getenv("TARVOK_BENCH_FIND_FIRST")) {
+            ListFilter& filter = *tools.Filter();
+            QElapsedTimer wall;
+            wall.start();
+            double longest = timeMs([&] { filter.setClassShown(smf::EventClass::Notes, false); });
+            // Each pass of the loop's work timed, none of its waiting: the
+            // loop is asked again and again, without waiting for events.
+            while (model->listedRows() < rows) {
+                longest = std::max(longest, timeMs([] { QCoreApplication::processEvents(); }));
+                std::this_thread::yield();
+            }
+            longest = std::max(longest, timeMs([&] { view->viewport()->repaint(); }));
+            put("filter_first_ms", static_cast<double>(wall.nsecsElapsed()) / 1e6);
+            put("filter_first_handler_ms", longest);
+            put("filter_shown_rows", model->rowCount());
+            // Each change after it, to the rows shown and painted.
+            const smf::RowFilter filters[] = {
+                {static_cast<std::uint16_t>(smf::RowFilter::kAllClasses & ~smf::RowFilter::ClassBit(smf::EventClass::Notes)),
+                 smf::RowFilter::kAllChannels},
+                {smf::RowFilter::kAllClasses, smf::RowFilter::ChannelBit(1)},
+                {static_cast<std::uint16_t>(smf::RowFilter::ClassBit(smf::EventClass::Texts) |
+                                            smf::RowFilter::ClassBit(smf::EventClass::TempoMeterKey)),
+                 smf::RowFilter::kAllChannels},
+                {},
+            };
+            std::vector<double> times;
+            for (int i = 0; i < runs; ++i) {
+                for (const smf::RowFilter& f : filters) {
+                    times.push_back(timeMs([&] {
+                        filter.setFilter(f);
+                        view->viewport()->repaint();
+                    }));
+                }
+            }
+            putTimes("filter_change", times);
+            filter.showAll();
+        }
+
+        // The first paint of 時間 and 小節:拍 and the first go-to of a time
+        // while the track's timing is still being made (held back, as on a
+        // file where its walk ends after the listing), and how long the
+        // walk takes beside the window; what the window's thread would spend
+        // making it itself is the walk made here (timing_walk_ms).
+        {
+            const session::LoadedFile& file = dlg.GetSession().file();
+            put("timing_walk_ms", timeMs([&] { (void)smf::TimingOfTrack(file.layout, file.data(), file.size, 0); }));
+        }
         tools.OpenGoTo();
         {
+            auto hold = std::make_unique<session::testing::HoldTimings>();
+            hooks::testing::AnswerFileDialog(file);
+            dlg.OnBrowse();
+            dlg.OnAnalyze();
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            tools.Columns()->setShown(ExtraColumns::Time, true);
+            tools.Columns()->setShown(ExtraColumns::Bar, true);
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+            put("paint_first_timed_ms", timeMs([&] { view->viewport()->repaint(); }));
             const auto place = session::ReadPlace(session::PlaceKind::Time, "1:00:00.000");
             put("goto_first_time_ms", timeMs([&] { tools.GoTo(place); }));
+            // From here the walk runs: until it is there, and the window has
+            // painted it and gone to the time.
+            QElapsedTimer made;
+            made.start();
+            hold.reset();
+            while (dlg.GetSession().timingPending() || view->currentIndex().row() <= 0) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                if (made.elapsed() > 60'000) {
+                    status = 1;
+                    break;
+                }
+            }
+            put("timing_ready_ms", static_cast<double>(made.nsecsElapsed()) / 1e6);
+            put("paint_timed_ms", timeMs([&] { view->viewport()->repaint(); }));
+            // What the end of a listing does for the columns (the widest
+            // Meas and delta cells found: a pass over the deltas).
+            put("listing_end_ms", timeMs([&] { tools.ListingEnded(); }));
+            showExtras(false);
         }
+        if (std::getenv("TARVOK_BENCH_FIND_FIRST")) return;
 
         // Find: from the first row down, round to it, no row holding the text.
         tools.OpenFind();
@@ -136,6 +235,11 @@ int main(int argc, char** argv) {
         find("find_none_japanese", QString::fromUtf16(u"見つからない歌詞"), false);
         // Digits, which every column may hold: every cell is read.
         find("find_none_digits", QStringLiteral("12345678"), false);
+        // As typed in full width, and with a yen sign: the same cells match
+        // their other widths and the backslash too.
+        find("find_none_wide", QString::fromUtf16(u"ｎｏ　ｓｕｃｈ　ｔｅｘｔ"), false);
+        find("find_none_yen", QString::fromUtf16(u"¥no such text"), false);
+        find("find_none_kana", QString::fromUtf16(u"ﾐﾂｶﾗﾅｲﾃﾞｰﾀ"), false);
         // The same search the plain way, for what the search's pieces buy:
         // every cell's shown text, asked of the model.
         {
@@ -162,9 +266,13 @@ int main(int argc, char** argv) {
             if (hits) status = 1;
             putTimes("find_none_cells", times);
         }
+        showExtras(true, ExtraColumns::kPlaceKinds);
+        find("find_none_places", QStringLiteral("no such text"), false);
+        find("find_none_digits_places", QStringLiteral("12345678"), false);
         showExtras(true);
         find("find_none_extra", QStringLiteral("no such text"), false);
         find("find_none_digits_extra", QStringLiteral("12345678"), false);
+        find("find_none_japanese_extra", QString::fromUtf16(u"見つからない歌詞"), false);
         showExtras(false);
 
         // Go to, in the last quarter of the rows.

@@ -14,7 +14,13 @@
 // With TARVOK_BENCH_DETACH_VIEW=1 the list is filled with its view unbound,
 // which shows what the view itself costs; with TARVOK_BENCH_ROW_BY_ROW=1
 // long tracks are listed row by row too; with TARVOK_BENCH_DELEGATE_CELLS=1
-// the item delegate draws every cell of the list.
+// the item delegate draws every cell of the list.  With
+// TARVOK_BENCH_EVERY_COLUMN=1 every extra column is shown before the
+// listing (内容 and Gate among them: the listing's notes and its rows'
+// classes are made beside it), and a listing's figures of memory and time
+// are taken once the notes are made (notes_s: from the listing's end to
+// them); with TARVOK_BENCH_FILTER=1 the notes are hidden before the
+// listing (the rows shown are kept as 4 bytes each).
 //
 // Prints "key value" lines.  Memory is the resident set size from
 // /proc/self/status; the peak of each phase is taken after resetting the
@@ -43,6 +49,7 @@
 #include <vector>
 
 #include "app/TarvokDlg.h"
+#include "app/tools/ListTools.h"
 #include "listing/TrackPages.h"
 #include "hooks/SyncToDisk.h"
 #include "hooks/FailurePoints.h"
@@ -288,6 +295,13 @@ int main(int argc, char** argv) {
             if (auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS))) view->setGlyphRuns(false);
         if (std::getenv("TARVOK_BENCH_DETACH_VIEW"))
             if (auto* view = qobject_cast<QAbstractItemView*>(dlg.ControlWidget(IDC_EVENTS))) view->setModel(nullptr);
+        const bool everyColumn = std::getenv("TARVOK_BENCH_EVERY_COLUMN") != nullptr;
+        const bool filtered = std::getenv("TARVOK_BENCH_FILTER") != nullptr;
+        if (everyColumn)
+            for (int k = 0; k < ExtraColumns::kKinds; ++k)
+                dlg.GetListTools()->Columns()->setShown(static_cast<ExtraColumns::Kind>(k), true);
+        if (filtered) dlg.GetListTools()->Filter()->setClassShown(smf::EventClass::Notes, false);
+        double notesSeconds = 0;
         for (int track : tracks) {
             dlg.GetBoundControl<CListBox>(IDC_TRACKLIST)->SetCurSel(track);
             // The track list shows the new choice before the listing starts,
@@ -312,6 +326,13 @@ int main(int argc, char** argv) {
             // changed are updated in the first pass and painted in the next).
             for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
             const double settled = monoNow();
+            // The notes, made beside the listing, and what the window does
+            // with them once they are.
+            if (everyColumn || filtered) {
+                while (!dlg.GetSession().notes()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+                notesSeconds += monoNow() - settled;
+            }
             watcher.counting = false;
             long paintsAfter = 0;
             for (const auto& [name, count] : watcher.paintsOf) paintsAfter += count;
@@ -342,6 +363,13 @@ int main(int argc, char** argv) {
             if (saveEach) save(output + "." + std::to_string(track + 1));
         }
         put("list_s", listSeconds);
+        if (everyColumn || filtered) {
+            put("notes_s", notesSeconds);
+            if (const session::ListingNotes* notes = dlg.GetSession().notes())
+                put("notes_bytes", static_cast<double>(notes->MemoryUse()));
+            if (auto* list = qobject_cast<ListModel*>(qobject_cast<QAbstractItemView*>(dlg.ControlWidget(IDC_EVENTS))->model()))
+                put("shown_rows", list->rowCount());
+        }
         {
             // The listings' own processor time: the saves made in between and
             // the benchmark's readings are left out.

@@ -2,16 +2,22 @@
 // the input, searched under each reading of the file's texts and with and
 // without case.  What the byte matcher answers (cell by cell, a column at a
 // time, every column, down and up, and round from a current row) must be
-// what the shown texts say.
+// what the shown texts say, compared as a reference of its own folds them
+// (FindReference.h: full-width and half-width forms one, ¥ the backslash in
+// code page 932, ...).
 //
 // The input: a needle (how it is made, then its bytes), how many times the
 // rows are repeated, then rows: a byte of shape, then the cells it does not
-// take from the row before, each a length and its bytes.
+// take from the row before, each a length and its bytes.  A needle may be
+// typed otherwise than it is shown: its characters in their other widths
+// (all of them, or every other one), as find must take them alike.
 
+#include <QHash>
 #include <QString>
 #include <string>
 #include <vector>
 
+#include "fuzz/FindReference.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzTargets.h"
 #include "app/tools/RowSearch.h"
@@ -49,6 +55,44 @@ std::string Quoted(const QString& text) {
     return out + "\"";
 }
 
+// The needle as a user might type it otherwise: ASCII in full width, the
+// backslash and the tilde as ¥ and ‾, katakana in half width (voiced ones
+// as the katakana and its mark); every character, or every other one.
+QString OtherWidths(const QString& text, bool everyOther) {
+    // The half-width katakana of each full-width one, from Unicode's own
+    // decompositions.
+    static const QHash<char16_t, QString> kHalf = [] {
+        QHash<char16_t, QString> half;
+        for (char16_t c = 0xFF61; c <= 0xFF9F; ++c) half.insert(QChar(c).decomposition()[0].unicode(), QString(QChar(c)));
+        half.insert(0x3099, QString(QChar(0xFF9E)));
+        half.insert(0x309A, QString(QChar(0xFF9F)));
+        return half;
+    }();
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (everyOther && i % 2) {
+            out += text[i];
+        } else if (c == u'\\') {
+            out += QChar(0x00A5);
+        } else if (c == u'~') {
+            out += QChar(0x203E);
+        } else if (c > 0x20 && c < 0x7F) {
+            out += QChar(static_cast<char16_t>(c + 0xFEE0));
+        } else if (kHalf.contains(c)) {
+            out += kHalf.value(c);
+        } else {
+            // A voiced katakana: the katakana and its mark.
+            const QString parts = QString(text[i]).normalized(QString::NormalizationForm_D);
+            if (parts.size() == 2 && kHalf.contains(parts[0].unicode()) && kHalf.contains(parts[1].unicode()))
+                out += kHalf.value(parts[0].unicode()) + kHalf.value(parts[1].unicode());
+            else
+                out += text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string CheckFind(const std::uint8_t* data, std::size_t size) {
@@ -76,6 +120,7 @@ std::string CheckFind(const std::uint8_t* data, std::size_t size) {
         needle = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     }
     }
+    if (how & 0x40 && !fromCell) needle = OtherWidths(needle, how & 0x80);
     const int copies = 1 + in.U8() % kMaxCopies;
 
     // The rows.
@@ -116,9 +161,16 @@ std::string CheckFind(const std::uint8_t* data, std::size_t size) {
         std::vector<QString> shown(static_cast<std::size_t>(rows) * 4);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < 4; ++c) shown[static_cast<std::size_t>(r * 4 + c)] = model.shownText(r, c);
+        // Whether each cell was read as code page 932 (¥ is the backslash there).
+        std::vector<bool> cp932(static_cast<std::size_t>(rows) * 4);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 4; ++c)
+                cp932[static_cast<std::size_t>(r * 4 + c)] =
+                    encoding::ReadingOf(store.cell(r, c), model.cellReading(r, c)) == Reading::Cp932;
         if (fromCell && reading == piece.reading) {
             const QString& cell = shown[static_cast<std::size_t>((piece.row % rows) * 4 + piece.column)];
             needle = cell.mid(cell.isEmpty() ? 0 : piece.from % cell.size(), static_cast<qsizetype>(length) + 1);
+            if (how & 0x40) needle = OtherWidths(needle, how & 0x80);
         }
         for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
             const std::string what = "needle " + Quoted(needle) + (cs == Qt::CaseSensitive ? " with" : " without") +
@@ -129,7 +181,8 @@ std::string CheckFind(const std::uint8_t* data, std::size_t size) {
                 for (int r = 0; r < rows; ++r) {
                     bool hit = false;
                     for (int c = column < 0 ? 0 : column; c < (column < 0 ? 4 : column + 1); ++c) {
-                        const bool says = shown[static_cast<std::size_t>(r * 4 + c)].contains(needle, cs);
+                        const std::size_t at = static_cast<std::size_t>(r * 4 + c);
+                        const bool says = ReferenceShows(shown[at], cp932[at], needle, cs);
                         if (column >= 0 && search.cellMatches(r, c) != says)
                             return what + "row " + std::to_string(r + 1) + " column " + std::to_string(c) + " " +
                                    Quoted(shown[static_cast<std::size_t>(r * 4 + c)]) + ": the bytes say " +

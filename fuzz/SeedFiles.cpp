@@ -195,8 +195,8 @@ namespace {
 // A find input: how the needle is made and its bytes, the copies, then the
 // rows (each a shape byte and its cells).
 Bytes FindInput(int how, const Bytes& needle, int copies, const std::vector<std::vector<Bytes>>& rows) {
-    Bytes out = {static_cast<std::uint8_t>(how), static_cast<std::uint8_t>(how == 1 ? needle.size() / 2 : needle.size())};
-    if (how == 2) out.back() = 2;  // a piece of 3 characters
+    Bytes out = {static_cast<std::uint8_t>(how), static_cast<std::uint8_t>((how & 3) == 1 ? needle.size() / 2 : needle.size())};
+    if ((how & 3) == 2) out.back() = 2;  // a piece of 3 characters
     Append(out, needle);
     out.push_back(static_cast<std::uint8_t>(copies - 1));
     for (const std::vector<Bytes>& row : rows) {
@@ -227,6 +227,8 @@ std::vector<SeedFile> FindSeeds() {
         {Text("3,0"), Text("0"), Hex("83 73 83 41 83 6D F1")},
         {Text("3,48"), Text("1"), Hex("53 65 F1 6F 72 00 87 90")},
         {Text("4,0"), Text("0"), Name(smf::kExclusiveName), Text("7e7f0901f7")},
+        {Text("5,0"), Text("0"), Text("\\Twin ~Peaks~")},
+        {Text("5,48"), Text("12"), Hex("83 65 83 93 83 7C 82 60 82 61")},  // テンポＡＢ
     };
     return {
         {"note-name.find", FindInput(0, Hex("B9 B0 C4"), 1, rows)},                 // ﾉｰﾄ
@@ -235,6 +237,11 @@ std::vector<SeedFile> FindSeeds() {
         {"full-width-a.find", FindInput(1, Hex("41 FF"), 1, rows)},                 // Ａ
         {"marker.find", FindInput(0, Hex("F1"), 4, rows)},                          // ‹F1› under Shift-JIS
         {"long-repeated.find", FindInput(3, Text("End"), 4, {rows[0], rows[1], rows[2], rows[0], rows[1], rows[2]})},
+        {"yen-twin.find", FindInput(3, Hex("C2 A5 54 77 69 6E"), 1, rows)},          // ¥Twin
+        {"tempo-full-width.find", FindInput(3, Hex("E3 83 86 E3 83 B3 E3 83 9D"), 1, rows)},  // テンポ
+        {"tempo-half-width.find", FindInput(0, Hex("C3 DD CE DF"), 1, rows)},       // ﾃﾝﾎﾟ
+        {"other-widths-of-a-piece.find", FindInput(2 | 0x40, Hex("06 03 00"), 1, rows)},
+        {"every-other-width.find", FindInput(3 | 0x40 | 0x80, Text("Twin ~P"), 1, rows)},
     };
 }
 

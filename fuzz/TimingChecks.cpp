@@ -15,6 +15,8 @@
 #include "app/tools/ExtraColumns.h"
 #include "app/tools/GoToBox.h"
 #include "app/tools/RowSearch.h"
+#include "encoding/TextReading.h"
+#include "fuzz/FindReference.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzTargets.h"
 #include "fuzz/TimingReference.h"
@@ -64,7 +66,10 @@ struct Track {
           clock(opened.file().layout.division, marks.tempos), bars(opened.file().layout.division, marks.meters) {
         if (const std::optional<session::ListingStart> start = opened.startListing(index))
             listed = ListTrack(opened, *start, kRowsChecked, pageRows);
-        timing = opened.timing();
+        timing = opened.waitForTiming();
+        // The Gate column's lengths, as the window asks for them.
+        opened.makeNotes();
+        opened.waitForNotes();
     }
     int rows() const { return static_cast<int>(listed.rows.size()); }
     const listing::RowPlaces& places() const { return session.listing().places; }
@@ -120,7 +125,7 @@ std::string CheckTrack(const session::LoadedFile& file, int index, const Track& 
                    ", the listing's row is byte " + std::to_string(row.pos) + " at tick " + std::to_string(row.tick);
         if (static_cast<std::uint32_t>(row.exact) != row.tick) return at + "the ticks are not the deltas' sum";
 
-        const std::string expected[ExtraColumns::kKinds] = {
+        const std::string expected[ExtraColumns::kPlaceKinds] = {
             std::to_string(r + 1),
             std::to_string(row.tick),
             t.clock.Known() ? reference::TimeText(t.clock.MicrosAt(row.tick)) : std::string(),
@@ -128,8 +133,8 @@ std::string CheckTrack(const session::LoadedFile& file, int index, const Track& 
             reference::OffsetText(file.dataOffset + static_cast<std::uint64_t>(row.pos),
                                   file.dataOffset + static_cast<std::uint64_t>(file.size)),
         };
-        std::string cells[ExtraColumns::kKinds];
-        for (int k = 0; k < ExtraColumns::kKinds; ++k) {
+        std::string cells[ExtraColumns::kPlaceKinds];
+        for (int k = 0; k < ExtraColumns::kPlaceKinds; ++k) {
             cells[k] = std::string(columns.cellOf(r, static_cast<ExtraColumns::Kind>(k)));
             if (cells[k] != expected[k])
                 return at + "the " + ExtraColumns::title(static_cast<ExtraColumns::Kind>(k)).toStdString() + " cell is \"" +
@@ -172,8 +177,17 @@ std::string CheckTrack(const session::LoadedFile& file, int index, const Track& 
     if (searched == 0) return {};
     const int own = model.ownColumnCount(), all = model.columnCount();
     std::vector<QString> shown(static_cast<std::size_t>(searched * all));
-    for (int r = 0; r < searched; ++r)
-        for (int c = 0; c < all; ++c) shown[static_cast<std::size_t>(r * all + c)] = model.shownText(r, c);
+    // Whether each cell was read as code page 932 (the made ones are ASCII,
+    // or UTF-8: 内容 and Gate): find folds what it shows as its users read
+    // it (FindReference.h).
+    std::vector<bool> cp932(static_cast<std::size_t>(searched * all));
+    for (int r = 0; r < searched; ++r) {
+        for (int c = 0; c < all; ++c) {
+            shown[static_cast<std::size_t>(r * all + c)] = model.shownText(r, c);
+            cp932[static_cast<std::size_t>(r * all + c)] =
+                c < own && encoding::ReadingOf(model.cellBytes(r, c), model.cellReading(r, c)) == encoding::Reading::Cp932;
+        }
+    }
     std::size_t seed = inputSize * 2654435761u + static_cast<std::size_t>(index);
     const auto pick = [&seed](int n) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -192,7 +206,8 @@ std::string CheckTrack(const session::LoadedFile& file, int index, const Track& 
                 for (int r = 0; r < searched; ++r) {
                     bool hit = false;
                     for (int k = c < 0 ? 0 : c; k < (c < 0 ? all : c + 1); ++k)
-                        hit = hit || shown[static_cast<std::size_t>(r * all + k)].contains(needle, cs);
+                        hit = hit || fuzz::ReferenceShows(shown[static_cast<std::size_t>(r * all + k)],
+                                                          cp932[static_cast<std::size_t>(r * all + k)], needle, cs);
                     if (hit && down < 0) down = r;
                     if (hit) up = r;
                 }
@@ -216,9 +231,9 @@ std::string CheckTiming(const std::uint8_t* data, std::size_t size) {
     // carried from track to track as the window carries it.
     session::Session session;
     session.open(*file);
-    // The list as the window has it: the rows' four cells, the five extra
-    // columns shown after them, made from the places and the timing of the
-    // track listed now.
+    // The list as the window has it: the rows' four cells, the extra columns
+    // shown after them, made from the places, the timing and the notes of
+    // the track listed now.
     ListStore store;
     store.setColumnCount(4);
     ListModel model(store);

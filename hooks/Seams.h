@@ -44,6 +44,10 @@ struct Seams {
     // Recording a box first cuts this to the boxes recorded, so clearing
     // messageBoxes alone keeps the two in step.
     std::vector<std::string> messageDetails;
+    // The file of the choices that last from one start to the next (the
+    // window reads it when it opens and writes it when it closes), in place
+    // of the user's; empty: none are read or written.
+    std::string choicesFile;
 
     // Faults.  Each, when set, stands in for the system call of a file
     // loaded or saved (files/).  (Threads and large allocations that fail:

@@ -67,15 +67,17 @@ const std::vector<RowPlace>& RowPlaces::placesOf(std::size_t page) const {
     places.clear();
     places.reserve(static_cast<std::size_t>(count));
     int before = rows.Pos();
+    smf::DecoderState decoder = rows.Decoder();
     rows.Make(
         count,
         [&](const smf::Row&) {
-            places.push_back({before, static_cast<std::uint32_t>(rows.AbsTime())});
+            places.push_back({before, static_cast<std::uint32_t>(rows.AbsTime()), decoder});
             before = rows.Pos();
+            decoder = rows.Decoder();
         },
         [](int, int) {});
     // The listing made these rows from the same state, so there are as many.
-    places.resize(static_cast<std::size_t>(count), places.empty() ? RowPlace{p.pos, 0} : places.back());
+    places.resize(static_cast<std::size_t>(count), places.empty() ? RowPlace{p.pos, 0, p.decoder} : places.back());
     return places;
 }
 

@@ -18,11 +18,14 @@
 namespace listing {
 
 // Where a row's event stands: the first byte of its delta time in the
-// Standard MIDI File's data, and its ticks from the track's start as an
-// unsigned 32-bit count.
+// Standard MIDI File's data, its ticks from the track's start as an
+// unsigned 32-bit count, and the decoder state the listing read it under
+// (the running status it may continue), so that what it means can be read
+// again from its bytes (smf::MeaningAt).
 struct RowPlace {
     int pos;
     std::uint32_t tick;
+    smf::DecoderState before;
 };
 
 class RowPlaces {

@@ -56,6 +56,7 @@ PlaceTick TickOf(const Session& session, const Place& place) {
         return {GoToRow::Found, Clamped(quarters * division)};
     }
     const smf::Timing* timing = session.timing();
+    if (!timing && session.timingPending()) return {GoToRow::NotYet};
     if (const auto* bar = std::get_if<smf::BarPlace>(&place)) {
         if (!timing || !timing->meter.Known()) return {GoToRow::NoBars};
         return {GoToRow::Found, timing->meter.TickOf(bar->bar, bar->beat, bar->tick)};

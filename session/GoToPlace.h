@@ -56,6 +56,7 @@ struct GoToRow {
         NoBars,      // a time-code division, or none listed
         NoTimes,     // a division of no time
         NoneAfter,   // past the last row
+        NotYet,      // a bar or a time, while the track's timing is being made
     };
     Outcome outcome = NoneAfter;
     int row = -1;  // when Found, from 0

@@ -1,24 +1,75 @@
 #include "session/Session.h"
 
+#include <mutex>
 #include <utility>
 
+#include "session/TimingJob.h"
+
 #include "encoding/FileReading.h"
+#include "listing/TrackPages.h"
 #include "smf/FileTexts.h"
 
 namespace session {
 
+// What is called when a timing is made, shared with the jobs' threads: set
+// and cleared under its lock, so that once cleared it is called no more.
+struct Session::ReadyCall {
+    std::mutex mutex;
+    std::function<void()> call;
+
+    void operator()() {
+        std::lock_guard lock(mutex);
+        if (call) call();
+    }
+};
+
+Session::Session() : m_ready(std::make_shared<ReadyCall>()) {}
+
+Session::~Session() {
+    {
+        std::lock_guard lock(m_ready->mutex);
+        m_ready->call = nullptr;
+    }
+    // The jobs end with the walks they run.
+    m_timings.clear();
+    m_retired.clear();
+}
+
+void Session::makeTimingsBeside(std::function<void()> ready) {
+    std::lock_guard lock(m_ready->mutex);
+    m_ready->call = std::move(ready);
+    m_beside = true;
+}
+
+void Session::pruneRetired() {
+    std::erase_if(m_retired, [](const std::unique_ptr<TimingJob>& job) { return job->Result() != nullptr; });
+}
+
 void Session::open(LoadedFile file) {
+    forgetNotes();
     m_file = std::move(file);
     m_listing.track = -1;
     m_listing.places.clear();
+    // A walk of the file before that still runs ends by itself, its bytes
+    // its own; nothing waits for it here.
+    pruneRetired();
+    for (auto& [key, job] : m_timings) m_retired.push_back(std::move(job));
     m_timings.clear();
     m_listedTiming = nullptr;
     m_fileReading.reset();
 }
 
-void Session::close() { open(LoadedFile{}); }
+void Session::close() {
+    {
+        std::lock_guard lock(m_ready->mutex);
+        m_ready->call = nullptr;
+    }
+    m_beside = false;
+    open(LoadedFile{});
+}
 
 std::optional<ListingStart> Session::startListing(int track) {
+    forgetNotes();
     m_listing.track = -1;
     m_listing.places.clear();
     m_listedTiming = nullptr;
@@ -36,7 +87,17 @@ std::optional<ListingStart> Session::startListing(int track) {
     m_listing.carried = start.from;
     m_listing.left = start.from;
     m_listing.places.start(m_file.bytes, start.bytes, static_cast<long long>(m_file.dataOffset));
+    if (m_beside) startTiming();
     return start;
+}
+
+void Session::startTiming() {
+    const int track = m_listing.track;
+    std::unique_ptr<TimingJob>& job = m_timings[smf::TimingIsShared(m_file.layout) ? -1 : track];
+    if (job) return;
+    pruneRetired();
+    job = std::make_unique<TimingJob>(m_file.bytes, m_file.size, m_file.layout, track,
+                                      [ready = m_ready] { (*ready)(); });
 }
 
 void Session::addPage(int firstRow, int rows, const smf::RowState& from) {
@@ -51,17 +112,58 @@ void Session::endListing(smf::RowState left) {
 const smf::Timing* Session::timing() const {
     const int track = m_listing.track;
     if (m_listedTiming || track < 0 || !m_file.loaded()) return m_listedTiming;
-    m_listedTiming = timingOf(track);
+    const auto job = m_timings.find(smf::TimingIsShared(m_file.layout) ? -1 : track);
+    m_listedTiming = job != m_timings.end() ? job->second->Result() : timingOf(track);
     return m_listedTiming;
 }
 
 const smf::Timing* Session::timingOf(int track) const {
     if (track < 0 || !m_file.loaded() || static_cast<std::size_t>(track) >= m_file.layout.trackChunks.size())
         return nullptr;
-    std::unique_ptr<smf::Timing>& timing = m_timings[smf::TimingIsShared(m_file.layout) ? -1 : track];
-    if (!timing)
-        timing = std::make_unique<smf::Timing>(smf::TimingOfTrack(m_file.layout, m_file.data(), m_file.size, track));
-    return timing.get();
+    std::unique_ptr<TimingJob>& job = m_timings[smf::TimingIsShared(m_file.layout) ? -1 : track];
+    if (!job)
+        job = std::make_unique<TimingJob>(m_file.bytes, m_file.size, m_file.layout, track, nullptr,
+                                          TimingJob::OnThisThread);
+    return &job->Wait();
+}
+
+bool Session::timingPending() const {
+    if (m_listedTiming || m_listing.track < 0 || !m_file.loaded()) return false;
+    const auto job = m_timings.find(smf::TimingIsShared(m_file.layout) ? -1 : m_listing.track);
+    return job != m_timings.end() && !job->second->Result();
+}
+
+const smf::Timing* Session::waitForTiming() const {
+    if (timingPending()) m_timings.find(smf::TimingIsShared(m_file.layout) ? -1 : m_listing.track)->second->Wait();
+    return timing();
+}
+
+void Session::forgetNotes() {
+    // Stopped and waited for: it reads the bytes of a listing that is over.
+    m_notesJob.reset();
+    m_notes.reset();
+}
+
+void Session::makeNotes(std::function<void()> done) {
+    const listing::RowPlaces& places = m_listing.places;
+    if (m_notesJob || m_listing.track < 0 || !places.buffer()) return;
+    const bool threaded = places.bytes().end - places.bytes().start >= listing::TheListingShape().threadedFrom;
+    // A listing that is over has its rows counted (those of the track, but
+    // where it was stopped).
+    const int rows = m_listing.running ? 0 : places.rowCount();
+    m_notesJob =
+        std::make_unique<NotesJob>(places.buffer(), places.bytes(), m_listing.carried, rows, threaded, std::move(done));
+}
+
+const ListingNotes* Session::notes() const { return sharedNotes().get(); }
+
+std::shared_ptr<const ListingNotes> Session::sharedNotes() const {
+    if (!m_notes && m_notesJob) m_notes = m_notesJob->Result();
+    return m_notes;
+}
+
+void Session::waitForNotes() {
+    if (m_notesJob) m_notesJob->Wait();
 }
 
 encoding::Reading Session::fileReading() const {

@@ -7,17 +7,25 @@
 //
 // A listing starts here (startListing), in one way for both: at the
 // chunk's first byte at tick 0, with the running status, the last kind and
-// the last event's name that the listing before left, also across files.
+// the last event's name that the listing before left, also across files;
+// and with it, off the caller's thread, the making of the track's timing
+// (TimingJob.h).  How long its notes last and the class of each of its rows
+// are made once a listing, when first asked for (makeNotes: ListingNotes.h).
 //
 // Plain C++, on one thread (a listing's threads get their own copy of the
-// state it starts from, and share the file's bytes).
+// state it starts from, and share the file's bytes, as does the thread that
+// makes a long listing's notes; a timing's thread has its own copy of the
+// file's layout).
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "encoding/TextReading.h"
 #include "listing/RowPlaces.h"
+#include "session/ListingNotes.h"
 #include "session/LoadedFile.h"
 #include "smf/TempoMap.h"
 #include "smf/TrackRows.h"
@@ -44,9 +52,12 @@ struct ListingStart {
     smf::RowState from;
 };
 
+class TimingJob;
+
 class Session {
 public:
-    Session() = default;
+    Session();
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -71,25 +82,70 @@ public:
     // The listing is over, and left this state after its last row.
     void endListing(smf::RowState left);
 
-    // The timing of the track listed now (its tempo and meter maps), made
-    // the first time it is asked for, once a file where every track has the
-    // same; null when no track is listed.
+    // The timing of the track listed now (its tempo and meter maps), once a
+    // file where every track has the same; null when no track is listed.
+    // Made the first time it is asked for; or, where the timings are made
+    // beside the listings (makeTimingsBeside), from the listing's start on a
+    // thread of its own, and null while it is being made: it never waits.
     const smf::Timing* timing() const;
-    // The timing of any track of the file (from 0), made the first time it
-    // is asked for as timing() makes it; null without a file or such a track.
+    // Whether the timing of the track listed now is being made.
+    bool timingPending() const;
+    // The timing, waited for while it is being made (for what has nothing
+    // else to do meanwhile: tests, the fuzz targets).
+    const smf::Timing* waitForTiming() const;
+    // From now until close() (the window: tarvok-list has no use for them),
+    // each listing's start also starts making the track's timing on a thread
+    // of its own (TimingJob.h); ready() is called each time one has been
+    // made, on the thread that made it (the caller's, when no thread could
+    // be had).
+    void makeTimingsBeside(std::function<void()> ready);
+    // The timing of any track of the file (from 0), as timing() has it for
+    // the track listed, waited for or made on the caller's thread (for
+    // tarvok-list's merged rows); null without a file or such a track.
     const smf::Timing* timingOf(int track) const;
     // What the file's texts together read as, for 自動
     // (encoding::FindFileReading of smf::ReadFileTexts): weighed the first
     // time it is asked for, once a file; Reading::Auto without a file.
     encoding::Reading fileReading() const;
 
+    // The notes' lengths and the rows' classes of the listing (its whole
+    // track, from the state it carried in, whether its rows are all in the
+    // list yet or not), made once a listing: the first call starts them,
+    // the others do nothing.  A track of the listing's threadedFrom bytes
+    // or more has them made on a thread of its own, and done is called on
+    // that thread once they are; a shorter one has them made before this
+    // returns (and done called first).  Nothing without a listing.
+    void makeNotes(std::function<void()> done = {});
+    // Whether makeNotes was called for the listing.
+    bool notesAsked() const { return m_notesJob != nullptr; }
+    // The notes once made; null before, and without a listing.
+    const ListingNotes* notes() const;
+    // The same, to be held by whoever reads them beside the session (the
+    // piano roll, on a thread of its own).
+    std::shared_ptr<const ListingNotes> sharedNotes() const;
+    // Waits until the notes asked for are made (a search of the Gate column).
+    void waitForNotes();
+
 private:
+    void forgetNotes();
+    struct ReadyCall;
+    // Starts making the timing of the track listed now, unless it is made.
+    void startTiming();
+    // The jobs of files before that are done, gone.
+    void pruneRetired();
+
     LoadedFile m_file;
     Listing m_listing;
     // Timings by track (-1: the file's, for every track), of m_file.
-    mutable std::map<int, std::unique_ptr<smf::Timing>> m_timings;
-    mutable const smf::Timing* m_listedTiming = nullptr;  // of the track listed now, once asked for
+    mutable std::map<int, std::unique_ptr<TimingJob>> m_timings;
+    // Those of the files before, until they end.
+    std::vector<std::unique_ptr<TimingJob>> m_retired;
+    mutable const smf::Timing* m_listedTiming = nullptr;  // of the track listed now, once made
+    std::shared_ptr<ReadyCall> m_ready;
+    bool m_beside = false;  // makeTimingsBeside
     mutable std::optional<encoding::Reading> m_fileReading;
+    std::unique_ptr<NotesJob> m_notesJob;
+    mutable std::shared_ptr<const ListingNotes> m_notes;  // taken from the job once it is done
 };
 
 }  // namespace session

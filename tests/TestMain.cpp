@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <chrono>
 #include <condition_variable>
@@ -122,6 +124,12 @@ private:
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The desktop's settings of this process (Qt's own file dialog keeps
+    // its state in QtProject.conf there) go to a folder of its own, never
+    // the user's; the program's own choices are read and written only where
+    // a test names a file for them (hooks::testing::Seams::choicesFile).
+    QTemporaryDir config;
+    if (config.isValid()) qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
     TuneProcess();
     AfxSetResourceTable(&TarvokResources());

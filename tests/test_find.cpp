@@ -31,15 +31,19 @@
 
 #include "app/TarvokApp.h"
 #include "app/TarvokDlg.h"
+#include "app/tools/BoxPlace.h"
 #include "app/tools/ListTools.h"
 #include "app/tools/RowSearch.h"
 #include "app/tools/SearchPace.h"
+#include "fuzz/FindReference.h"
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
+#include "hooks/FailurePoints.h"
 #include "hooks/Seams.h"
 #include "platform/text/Cp932.h"
 #include "rows/ListStore.h"
 #include "session/GoToPlace.h"
+#include "session/TimingJob.h"
 #include "smf/EventTables.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackRows.h"
@@ -112,8 +116,15 @@ protected:
     void activate() {
         ASSERT_TRUE(test::Activate(host()));
     }
-    // Opens bytes as a file and lists track (from 1).
+    // Opens bytes as a file and lists track (from 1); then waits until the
+    // track's timing, made on a thread of its own, is there, and the
+    // window has taken it (ListTools::TimingReady).
     void list(const std::vector<BYTE>& bytes, int track = 1) {
+        listNow(bytes, track);
+        dlg.GetSession().waitForTiming();
+        test::LetPostedThrough(view());
+    }
+    void listNow(const std::vector<BYTE>& bytes, int track = 1) {
         hooks::testing::AnswerFileDialog(dir.write("song.mid", bytes));
         dlg.OnBrowse();
         test::TrackList(dlg).SetCurSel(track - 1);
@@ -157,7 +168,7 @@ TEST_F(Tools, ExtraColumnsShowWhereAndWhenEachEventIs) {
         hooks::testing::AnswerFileDialog(savedBefore);
         dlg.OnSaveResult();
 
-        for (int k = 0; k < ExtraColumns::kKinds; ++k)
+        for (int k = 0; k < ExtraColumns::kPlaceKinds; ++k)
             tools().Columns()->setShown(static_cast<ExtraColumns::Kind>(k), true);
         ASSERT_EQ(model()->columnCount(), 9);
         const QStringList titles = {"No.", "Tick", U("時間"), U("小節:拍"), "Offset"};
@@ -184,7 +195,7 @@ TEST_F(Tools, ExtraColumnsShowWhereAndWhenEachEventIs) {
         }
 
         view()->selectAll();
-        view()->copySelection();
+        view()->copySelection(ReportView::CopyAs::SavedLines);
         QString lines;
         for (int r = 0; r < 5; ++r) lines += four[0][r] + "  " + four[1][r] + "  " + four[2][r] + "  " + four[3][r] + "\n";
         EXPECT_EQ(QApplication::clipboard()->text(), lines);
@@ -303,6 +314,33 @@ std::vector<BYTE> ManyRows() {
     return t + Hex("00 FF 2F 00");
 }
 
+// Where the boxes open the first time: beside the window, right then left
+// (below another box there), else over the list in one of its corners,
+// never over another box.
+TEST(BoxPlace, BesideTheWindowElseOverTheListNeverOverEachOther) {
+    const QSize box(400, 150);
+    const QRect wide(0, 0, 1600, 900), small(0, 0, 1024, 768);
+    const QRect maximized(0, 0, 1024, 700), list(10, 200, 1000, 480);  // the list's inside: 18..1001, 208..671
+    struct Case {
+        const char* what;
+        QRect window, screen;
+        std::vector<QRect> others;
+        QPoint at;
+    } const cases[] = {
+        {"right", {0, 0, 560, 380}, wide, {}, {568, 0}},
+        {"right, below the other box", {0, 0, 560, 380}, wide, {{568, 0, 400, 150}}, {568, 158}},
+        {"left, where the right has no room", {1000, 100, 560, 380}, wide, {}, {592, 100}},
+        {"over the list's lower right", maximized, small, {}, {602, 522}},
+        {"over its upper right, the lower taken", maximized, small, {{602, 522, 400, 150}}, {602, 208}},
+        {"over its lower left, both right taken", maximized, small, {{602, 522, 400, 150}, {602, 208, 400, 150}},
+         {18, 522}},
+    };
+    for (const Case& c : cases) {
+        const QRect listOf = c.window == maximized ? list : QRect(c.window.left() + 10, c.window.top() + 200, 500, 160);
+        EXPECT_EQ(PlaceBox(box, c.window, listOf, c.screen, c.others), c.at) << c.what;
+    }
+}
+
 // F3 finds the next row down from the current one, Shift+F3 the one above;
 // the row becomes the one selection, the current row, and comes to the
 // middle of the list; passing the end wraps round and the box says so, and
@@ -331,8 +369,16 @@ TEST_F(Tools, FindGoesDownAndUpAndWrapsRound) {
         activate();
         QTest::keyClick(host(), Qt::Key_F3, Qt::ShiftModifier);
         EXPECT_EQ(current(), 149) << tools().Find()->said().toStdString();
-        ASSERT_TRUE(test::Activate(tools().Find()));
-        QTest::keyClick(tools().Find(), Qt::Key_F3, Qt::ShiftModifier);  // from the box too
+        // From the box too, the active window itself as a window manager
+        // makes it, the focus in its text: the window's keys, not the box's.
+        tools().Find()->activateWindow();
+        ASSERT_TRUE(test::WaitFor([&] { return QApplication::activeWindow() == tools().Find(); },
+                                  "the find box to be the active window"));
+        QTest::keyClick(tools().Find()->textBox(), Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_EQ(current(), 148);
+        QTest::keyClick(tools().Find()->textBox(), Qt::Key_F3);
+        EXPECT_EQ(current(), 149);
+        QTest::keyClick(tools().Find()->textBox(), Qt::Key_F3, Qt::ShiftModifier);
         EXPECT_EQ(current(), 148);
         view()->setCurrentIndex(model()->index(0, 0));
         tools().FindNext(false);
@@ -350,6 +396,38 @@ TEST_F(Tools, FindGoesDownAndUpAndWrapsRound) {
         EXPECT_EQ(tools().Find()->said(), U("「no such text」は見つかりません"));
         EXPECT_EQ(selected(), before);
         EXPECT_EQ(current(), 120);
+    });
+}
+
+// What is typed finds what is shown: ¥ the byte 5C (drawn so by a Japanese
+// font) where the text is read as Shift-JIS, and only there; full-width and
+// half-width forms each other, the program's half-width names too.
+TEST_F(Tools, FindTakesWhatIsTypedForWhatIsShown) {
+    test::WithWindow(dlg, [&] {
+        list(test::Smf(0, 96, {Hex(R"(00 FF 05 0B 5C 54 77 69 6E 20 50 65 61 6B 73   # lyric "\Twin Peaks"
+                                      00 FF 51 03 07 A1 20                          # FF5103tttttt:ﾃﾝﾎﾟ
+                                      00 FF 01 06 82 60 82 61 82 62                 # text ＡＢＣ
+                                      00 FF 2F 00)")}));
+        ASSERT_EQ(model()->rowCount(), 4);
+        const struct {
+            const char* typed;
+            int row;
+        } cases[] = {
+            {"¥Twin", 0}, {"\\Twin", 0}, {"＼Ｔｗｉｎ", 0}, {"テンポ", 1}, {"ﾃﾝﾎﾟ", 1}, {"てんぽ", -1},
+            {"ＦＦ５１", 1}, {"abc", 2}, {"ａｂｃ", 2}, {"ﾃﾝﾎ", -1},  // ﾎﾟ is ポ, not ホ
+        };
+        for (const auto& c : cases) {
+            view()->setCurrentIndex(model()->index(3, 0));
+            find(c.typed);
+            EXPECT_EQ(current(), c.row < 0 ? 3 : c.row) << c.typed << ": " << tools().Find()->said().toStdString();
+        }
+        // Read as Latin-1, the lyric's 5C is a backslash and no yen sign.
+        model()->setTextReading(encoding::Reading::Latin1);
+        view()->setCurrentIndex(model()->index(3, 0));
+        find("¥Twin");
+        EXPECT_EQ(current(), 3) << tools().Find()->said().toStdString();
+        find("\\Twin");
+        EXPECT_EQ(current(), 0);
     });
 }
 
@@ -520,7 +598,7 @@ TEST_F(Tools, GoToTheFirstRowAtOrAfterAPlace) {
         QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
         QStringList cells;
         for (int c = 0; c < 4; ++c) cells << cell(3, c);
-        EXPECT_EQ(QApplication::clipboard()->text(), cells.join("  ") + "\n");
+        EXPECT_EQ(QApplication::clipboard()->text(), cells.join("\t") + "\n");
 
         // Ctrl+G opens the box, from anywhere in the window.
         box->close();
@@ -528,6 +606,54 @@ TEST_F(Tools, GoToTheFirstRowAtOrAfterAPlace) {
         EXPECT_TRUE(box->isVisible());
         QTest::keyClick(view(), Qt::Key_Down);
         EXPECT_EQ(tools().Status()->text(), U("行 5 / 5"));
+    });
+}
+
+// The track's timing is made on a thread of its own: until it is there the
+// window goes on (its time and bar cells empty), a go-to of a time and a
+// search of the times wait for it, and once it comes the cells are painted
+// and both go on.  Where no thread can be had, it is there as the listing
+// ends.
+TEST_F(Tools, TheTimingComesFromAThreadAndWhatWaitsForItGoesOn) {
+    test::WithWindow(dlg, [&] {
+        {
+            session::testing::HoldTimings hold;
+            listNow(test::Smf(1, 96, {kConductor, kNotes}), 2);
+            EXPECT_TRUE(dlg.GetSession().timingPending());
+            tools().Columns()->setShown(ExtraColumns::Time, true);
+            tools().Columns()->setShown(ExtraColumns::Bar, true);
+            EXPECT_EQ(column(4), std::vector<QString>(5)) << "no times yet";
+            EXPECT_EQ(column(5), std::vector<QString>(5)) << "no bars yet";
+            view()->viewport()->repaint();  // and a paint of them does not wait
+
+            tools().OpenGoTo();
+            GoToBox* goTo = tools().GoToPlaceBox();
+            goTo->setKind(session::PlaceKind::Time);
+            goTo->textBox()->setText("5");
+            QTest::keyClick(goTo->textBox(), Qt::Key_Return);
+            EXPECT_EQ(goTo->said(), U("テンポと拍子を調べています…"));
+            EXPECT_EQ(current(), -1);
+            find("3:1:32");  // a bar, in the bar column only
+            EXPECT_EQ(tools().Find()->said(), U("テンポと拍子を調べています…"));
+            test::LetPostedThrough(view());
+            EXPECT_EQ(current(), -1) << "nothing went on before the timing";
+        }
+        dlg.GetSession().waitForTiming();
+        // The go-to first (row 4), then the search down from there (rows 4
+        // and 5 are at one tick).
+        ASSERT_TRUE(test::WaitFor([&] { return tools().Find()->said() == U("行 5 で見つかりました"); },
+                                  "the search to go on once the timing came"));
+        EXPECT_EQ(current(), 4);
+        EXPECT_EQ(tools().GoToPlaceBox()->said(), U("行 4 に移動しました"));
+        EXPECT_EQ(column(4)[3], "0:00:05.666");
+        EXPECT_EQ(column(5)[3], "3:1:32");
+
+        // No thread: made before the listing ends.
+        hooks::testing::g_threadStartsBeforeFailure = 0;
+        listNow(test::Smf(0, 96, {kConductor}));
+        EXPECT_FALSE(dlg.GetSession().timingPending());
+        EXPECT_EQ(column(4)[2], "0:00:05.000");
+        hooks::testing::g_threadStartsBeforeFailure = -1;
     });
 }
 
@@ -553,6 +679,7 @@ TEST_F(Tools, EveryShownPlaceOfTheCorpusGoesToTheFirstRowThatShowsIt) {
         const session::Session& session = dlg.GetSession();
         test::TrackList(dlg).SetCurSel(track);
         dlg.OnAnalyze();
+        session.waitForTiming();
         const int rows = test::EventList(dlg).GetItemCount();
         tracks += rows > 0;
         for (const Column& c : columns) {
@@ -612,7 +739,9 @@ TEST_F(Tools, TheRowCountAddsNothingToTheWindowBeforeAListing) {
 // (code page 932 characters, lone lead and trail bytes, bytes that are no
 // character, NUL), in every column and as the value of a text event, asked
 // for needles of every kind: what the search says is what the shown text
-// says, with and without case.
+// says, with and without case, as a reference of its own compares them
+// (fuzz/FindReference.h: full-width and half-width forms one, ﾎﾟ ポ, ¥ the
+// backslash where code page 932 was read).
 TEST(CellSearch, AnswersAsTheShownText) {
     ListStore store;
     store.setColumnCount(4);
@@ -641,8 +770,9 @@ TEST(CellSearch, AnswersAsTheShownText) {
     // Random cells, shaped like code page 932 text with faults in it.
     std::mt19937 random(2024);
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const std::string kinds[] = {Sjis("ｱｲｳ"), Sjis("ΑαΒβ"), Sjis("ＡａＢｂ"), Sjis("ⅠⅱⅢ≒∵"), Sjis("表ソ十"), "AaBbKk",
-                              "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", "Se\xf1or \x93q\x94"};  // UTF-8, Windows-1252
+    const std::string kinds[] = {Sjis("ｱｲｳﾎﾟﾃﾞｯﾞ"), Sjis("ΑαΒβ"), Sjis("ＡａＢｂ"), Sjis("ⅠⅱⅢ≒∵"), Sjis("表ソ十ポ"),
+                                 "AaBbKk\\~", "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xc2\xa5",  // UTF-8
+                                 "Se\xf1or \x93q\x94\xa5"};                                         // Windows-1252
     const auto randomText = [&] {
         std::string s;
         for (int i = 0, n = pick(12); i < n; ++i) {
@@ -652,7 +782,7 @@ TEST(CellSearch, AnswersAsTheShownText) {
             case 2: s += '\0'; break;
             case 3: s += "\x87\x90"; break;  // ≒ of the NEC row (also 81E0)
             default: {
-                const std::string& k = kinds[pick(8)];
+                const std::string& k = kinds[pick(static_cast<int>(std::size(kinds)))];
                 const size_t at = static_cast<size_t>(pick(static_cast<int>(k.size())));
                 s += k.substr(at, 1 + static_cast<size_t>(pick(4)));
             }
@@ -670,7 +800,10 @@ TEST(CellSearch, AnswersAsTheShownText) {
 
     QStringList needles = {"", "F", "ff", "90", "3C", U("ﾉｰﾄ"), U("歌詞"), U("α"), U("Α"), U("ａ"), U("Ａ"), U("ⅰ"),
                            U("Ⅰ"), U("≒"), U("∵"), U("表"), U("ソ"), "k", "K", U("\u212A"), U("\uFFFD"), U("‹"),
-                           "81", U("😀"), "Piano", "End of Track", U("é"), U("ñ"), U("“"), U("日本")};
+                           "81", U("😀"), "Piano", "End of Track", U("é"), U("ñ"), U("“"), U("日本"),
+                           // Typed otherwise than shown (TypedText.h).
+                           U("¥"), "\\", U("‾"), "~", U("〜"), U("ﾎﾟ"), U("ポ"), U("ﾎ"), U("ﾟ"), U("゜"), U("ﾃﾝﾎﾟ"),
+                           U("テンポ"), U("デ"), U("ﾃ"), U("１"), U("ｂ"), U("Ｋ"), U("＼"), U("￥")};
     // Pieces of what cells show, so that many searches hit.
     for (int i = 0; i < 120; ++i) {
         const QString shown = model.shownText(pick(model.rowCount()), pick(4));
@@ -686,8 +819,14 @@ TEST(CellSearch, AnswersAsTheShownText) {
         SCOPED_TRACE(static_cast<int>(reading));
         model.setTextReading(reading);
         std::vector<QString> shownTexts;
-        for (int row = 0; row < rows; ++row)
-            for (int column = 0; column < 4; ++column) shownTexts.push_back(model.shownText(row, column));
+        std::vector<bool> cp932;  // whether the cell was read as code page 932
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                shownTexts.push_back(model.shownText(row, column));
+                cp932.push_back(encoding::ReadingOf(store.cell(row, column), model.cellReading(row, column)) ==
+                                encoding::Reading::Cp932);
+            }
+        }
         for (const QString& needle : needles) {
             for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
                 // Cell by cell, and as a search reads a column (RowSearch::firstMatch).
@@ -695,7 +834,8 @@ TEST(CellSearch, AnswersAsTheShownText) {
                     const RowSearch search(model, nullptr, needle, cs, column);
                     int first = -1;
                     for (int row = 0; row < rows; ++row) {
-                        const bool shown = shownTexts[static_cast<size_t>(row * 4 + column)].contains(needle, cs);
+                        const bool shown = fuzz::ReferenceShows(shownTexts[static_cast<size_t>(row * 4 + column)],
+                                                                cp932[static_cast<size_t>(row * 4 + column)], needle, cs);
                         if (shown && first < 0) first = row;
                         const auto where = [&] {
                             return "needle \"" + needle.toStdString() + "\" " + (cs == Qt::CaseSensitive ? "with" : "without") +

@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include "platform/text/Cp932.h"
+#include "platform/text/TipText.h"
 #include "platform/win/DialogBuilder.h"
 #include "platform/eventlist/ListModel.h"
 #include "platform/win/Platform.h"
@@ -34,6 +35,8 @@
 #include "platform/win/MessageBoxDetail.h"
 #include "hooks/Seams.h"
 #include "tests/TestSupport.h"
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -62,6 +65,41 @@ TEST(Cp932, DecodesAndNeverFails) {
     for (int b = 0; b < 256; ++b)
         for (int c = 1; c < 256; ++c) all += {static_cast<char>(b), static_cast<char>(c)};
     EXPECT_FALSE(Cp932ToUnicode(all).isEmpty());
+}
+
+// A tooltip's lines wrap between words at their length, never inside a
+// label, and are cut only where a word is longer than a line.
+TEST(TipText, WrapsBetweenWordsNeverInsideALabel) {
+    const auto lines = [](const QString& text, int length, TipLabels labels = TipLabels::None) {
+        QString tip = TipText(text, length, labels);
+        const QString head = QStringLiteral("<p style=\"white-space:pre\">");
+        EXPECT_TRUE(tip.startsWith(head) && tip.endsWith(QStringLiteral("</p>"))) << tip.toStdString();
+        return tip.mid(head.size(), tip.size() - head.size() - 4).split(QStringLiteral("<br>"));
+    };
+    const QString kana = QString::fromUtf8("ピアノとストリングスのための小品");  // 16 characters, a break between any two
+    struct Case {
+        const char* what;
+        QString text;
+        int length;
+        TipLabels labels;
+        QStringList lines;
+    } const cases[] = {
+        {"short lines stay", "a\nbc", 8, TipLabels::None, {"a", "bc"}},
+        {"between words", "one two three four", 9, TipLabels::None, {"one two", "three", "four"}},
+        {"a word longer than a line is cut", "0123456789ABCDEF", 6, TipLabels::None, {"012345", "6789AB", "CDEF"}},
+        {"markup is text", "<b>x</b>", 20, TipLabels::None, {"&lt;b&gt;x&lt;/b&gt;"}},
+        {"a label stays whole", QString::fromUtf8("名前: ") + kana, 10, TipLabels::Leading,
+         {QString::fromUtf8("名前: ピアノとスト"), QString::fromUtf8("リングスのための小品")}},
+        {"unlabelled Japanese breaks anywhere", QString::fromUtf8("名前前前前"), 1, TipLabels::None,
+         {QString::fromUtf8("名"), QString::fromUtf8("前"), QString::fromUtf8("前"), QString::fromUtf8("前"),
+          QString::fromUtf8("前")}},
+        {"a label and a long word: the word is cut", "Name: ABCDEFGHIJKL", 10, TipLabels::Leading,
+         {"Name: ABCD", "EFGHIJKL"}},
+        {"a label and words", "Name: Bob van der Berg", 12, TipLabels::Leading, {"Name: Bob", "van der Berg"}},
+        {"no surrogate pair is split", QString::fromUtf8("ab😀😀"), 3, TipLabels::None,
+         {"ab", QString::fromUtf8("😀"), QString::fromUtf8("😀")}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lines(c.text, c.length, c.labels), c.lines) << c.what;
 }
 
 TEST(FileDialogFilter, ParsesPairsAndPatterns) {
@@ -223,7 +261,9 @@ TEST(ReportView, ShowsScrollsAndSelectsAMillionRows) {
     const int shown = view.viewport()->height() / view.rowHeight();
     ASSERT_GT(shown, 3);
     EXPECT_EQ(view.verticalScrollBar()->maximum(), kRows - shown);
-    EXPECT_EQ(view.horizontalHeader()->sectionSize(1), 70);
+    // The last column takes the width the others leave.
+    EXPECT_EQ(view.horizontalHeader()->sectionSize(0), 70);
+    EXPECT_EQ(view.horizontalHeader()->sectionSize(1), view.viewport()->width() - 70);
     EXPECT_EQ(view.horizontalHeader()->geometry().bottom() + 1, view.viewport()->geometry().top());
 
     const auto rowAt = [&](int visibleRow) {
@@ -256,8 +296,8 @@ TEST(ReportView, ShowsScrollsAndSelectsAMillionRows) {
     QTest::keyClick(&view, Qt::Key_Home);
     EXPECT_EQ(selected(), 0);
     EXPECT_EQ(view.firstVisibleRow(), 0);
-    // Below the last row and beside the last column there is no cell.
-    EXPECT_FALSE(view.indexAt(QPoint(150, 5)).isValid());
+    // The last column reaches the list's right edge.
+    EXPECT_EQ(view.indexAt(QPoint(view.viewport()->width() - 1, 5)).column(), 1);
 
     // Emptied, the list has nothing to scroll or paint.
     list.DeleteAllItems();

@@ -1,19 +1,29 @@
 // What the program knows of the open file, without a window: the one load,
 // the places go to reads, and the listing's start, the state it carries on
-// and the timing it makes, across tracks and files.
+// and the timing it makes, across tracks and files; the notes and the rows'
+// classes made once a listing, on a thread or without one.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "hooks/FailurePoints.h"
+#include "listing/TrackPages.h"
 #include "session/GoToPlace.h"
 #include "session/LoadedFile.h"
 #include "session/Session.h"
+#include "session/TimingJob.h"
+#include "hooks/FailurePoints.h"
 #include "smf/SmfFile.h"
 #include "smf/TrackRows.h"
 #include "tests/TrackFixtures.h"
@@ -177,12 +187,14 @@ TEST(Session, TheTimingIsMadeOnceAFileOrATrack) {
         session::Session session;
         session.open(Loaded(test::Smf(format, 96, {tempo, Hex("00 FF 2F 00")})));
         EXPECT_EQ(session.timing(), nullptr);
+        EXPECT_FALSE(session.timingPending());
         ListWhole(session, 0);
-        const smf::Timing* first = session.timing();
+        const smf::Timing* first = session.waitForTiming();
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(session.timing(), first);
+        EXPECT_FALSE(session.timingPending());
         ListWhole(session, 1);
-        const smf::Timing* second = session.timing();
+        const smf::Timing* second = session.waitForTiming();
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(second == first, format == 1);
         // The first track's tempo in format 1; the second track's own
@@ -191,6 +203,133 @@ TEST(Session, TheTimingIsMadeOnceAFileOrATrack) {
         session.open(Loaded(test::Smf(format, 96, {tempo})));
         EXPECT_EQ(session.timing(), nullptr);
     }
+}
+
+// The notes' lengths and the rows' classes are made once a listing, when
+// first asked for: on a thread of their own for a long track (done said on
+// it), before makeNotes returns for a short one or where no thread can be
+// had; a second ask starts nothing, and a new listing forgets them.
+TEST(Session, TheNotesAreMadeOnceAListing) {
+    const std::vector<std::uint8_t> file =
+        test::Smf(0, 96, {Hex("00 90 3C 64  00 B1 07 64  60 80 3C 40  00 FF 2F 00")});
+    const listing::ListingShape shape = listing::TheListingShape();
+    struct Case {
+        const char* what;
+        long long threadedFrom;
+        long threadStarts;
+        bool threaded;
+    };
+    const Case cases[] = {
+        {"a short track", shape.threadedFrom, -1, false},
+        {"a long track", 0, -1, true},
+        {"a long track, no thread to be had", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        listing::TheListingShape().threadedFrom = c.threadedFrom;
+        session::Session session;
+        session.open(Loaded(file));
+        session.makeNotes();
+        EXPECT_FALSE(session.notesAsked()) << "no listing, no notes";
+        ASSERT_EQ(ListWhole(session, 0), 4);
+        hooks::testing::g_threadStartsBeforeFailure = c.threadStarts;
+        std::mutex mutex;
+        std::condition_variable told;
+        int said = 0;
+        std::thread::id on;
+        session.makeNotes([&] {
+            std::lock_guard lock(mutex);
+            ++said;
+            on = std::this_thread::get_id();
+            told.notify_all();
+        });
+        hooks::testing::g_threadStartsBeforeFailure = -1;
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(told.wait_for(lock, std::chrono::seconds(30), [&] { return said == 1; })) << "the notes made";
+            EXPECT_EQ(on != std::this_thread::get_id(), c.threaded);
+        }
+        const session::ListingNotes* notes = session.notes();
+        ASSERT_NE(notes, nullptr);
+        EXPECT_EQ(session.sharedNotes().get(), notes);
+        ASSERT_EQ(notes->Rows(), 4);
+        using smf::EventClass;
+        using smf::RowClass;
+        const std::vector<RowClass>& classes = *notes->classes;
+        EXPECT_EQ(classes[0].bits, RowClass::Of(EventClass::Notes, 1).bits);
+        EXPECT_EQ(classes[1].bits, RowClass::Of(EventClass::Controllers, 2).bits);
+        EXPECT_EQ(classes[2].bits, RowClass::Of(EventClass::Notes, 1).bits);
+        EXPECT_EQ(classes[3].bits, RowClass::Of(EventClass::OtherMeta).bits);
+        ASSERT_EQ(notes->gates->Notes(), 1u);
+        const std::optional<smf::Gate> gate = notes->gates->GateOfRow(0);
+        ASSERT_TRUE(gate);
+        EXPECT_EQ(gate->length, 96u);
+        EXPECT_TRUE(gate->closed);
+        EXPECT_LE(notes->MemoryUse(), notes->gates->MemoryUse() + 4u) << "a byte a row for the classes";
+
+        session.makeNotes([&] { ++said; });
+        session.waitForNotes();
+        EXPECT_EQ(said, 1) << "made once a listing";
+        ListWhole(session, 0);
+        EXPECT_FALSE(session.notesAsked());
+        EXPECT_EQ(session.notes(), nullptr);
+    }
+    listing::TheListingShape() = shape;
+}
+
+// Where the timings are made beside the listings (the window's session), the
+// timing is made on a thread of its own, which says so when it is done, and
+// by the listing's start where no thread can be had; a go-to of a bar or a
+// time says it is not there yet; once the session is closed, or gone,
+// nothing is said any more.  Elsewhere (tarvok-list's) none is made until
+// it is asked for.
+TEST(Session, TheTimingIsMadeBesideTheListing) {
+    const std::vector<std::uint8_t> file = test::Smf(0, 96, {Hex("00 FF 51 03 0F 42 40  60 90 3C 64  00 FF 2F 00")});
+    std::atomic<int> told{0};
+    {
+        session::Session session;
+        session.makeTimingsBeside([&told] { ++told; });
+        session.open(Loaded(file));
+        {
+            session::testing::HoldTimings hold;
+            ListWhole(session, 0);
+            EXPECT_TRUE(session.timingPending());
+            EXPECT_EQ(session.timing(), nullptr);
+            EXPECT_EQ(session::FindRow(session, session::TimePlace{1'000'000}, 3).outcome, session::GoToRow::NotYet);
+            EXPECT_EQ(session::FindRow(session, smf::BarPlace{1, 2, 0}, 3).outcome, session::GoToRow::NotYet);
+            EXPECT_NE(session::FindRow(session, session::TickPlace{96}, 3).outcome, session::GoToRow::NotYet)
+                << "a tick needs no timing";
+            EXPECT_EQ(told, 0);
+        }
+        ASSERT_NE(session.waitForTiming(), nullptr);
+        EXPECT_NE(session::FindRow(session, session::TimePlace{1'000'000}, 3).outcome, session::GoToRow::NotYet);
+        // Said once it was made, from its thread: by the time the session
+        // ends, that thread has.
+        session.open(Loaded(file));
+        session::testing::HoldTimings hold;
+        ListWhole(session, 0);
+        session.close();
+        hold.release();
+    }
+    EXPECT_EQ(told, 1) << "the timing of the closed session is made, and said to no one";
+
+    hooks::testing::g_threadStartsBeforeFailure = 0;
+    session::Session session;
+    session.makeTimingsBeside([&told] { ++told; });
+    session.open(Loaded(file));
+    ListWhole(session, 0);
+    hooks::testing::g_threadStartsBeforeFailure = -1;
+    EXPECT_FALSE(session.timingPending()) << "made as the listing started";
+    ASSERT_NE(session.timing(), nullptr);
+    EXPECT_EQ(session.timing()->time.MicrosAt(96), 1'000'000);
+    EXPECT_EQ(told, 2);
+
+    session::Session lister;
+    lister.open(Loaded(file));
+    session::testing::HoldTimings hold;  // no thread makes it
+    ListWhole(lister, 0);
+    EXPECT_FALSE(lister.timingPending());
+    ASSERT_NE(lister.timing(), nullptr) << "made when asked for";
 }
 
 }  // namespace

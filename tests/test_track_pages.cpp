@@ -186,7 +186,8 @@ TEST(RowPlaces, FromEachPagesStateAsOneWalkFindsThem) {
     // Few enough events that their ticks stay below 2^32.
     const std::vector<std::uint8_t> track = Hex("40 7F") + test::WellFormedTrack(21, 400);
     const smf::RowState from{0, 0, {0x92, 0x90}, "the name"};
-    // One walk: the cursor before each row, the ticks after its delta.
+    // One walk: the cursor before each row, the ticks after its delta, the
+    // decoder's state before it.
     std::vector<listing::RowPlace> expected;
     {
         smf::DecoderState decoder = from.decoder;
@@ -195,9 +196,10 @@ TEST(RowPlaces, FromEachPagesStateAsOneWalkFindsThem) {
         for (int pos = 0;;) {
             smf::ByteReader reader(track.data(), static_cast<int>(track.size()), pos);
             ticks += reader.VarLen();
+            const smf::DecoderState decoderBefore = decoder;
             smf::DecodeEventAt(reader, decoder, texts);
             ASSERT_TRUE(expected.empty() || ticks >= expected.back().tick);
-            expected.push_back({pos, ticks});
+            expected.push_back({pos, ticks, decoderBefore});
             const int before = pos;
             pos = reader.Pos();
             if (pos >= static_cast<int>(track.size()) || pos <= before) break;
@@ -231,6 +233,9 @@ TEST(RowPlaces, FromEachPagesStateAsOneWalkFindsThem) {
             const listing::RowPlace& place = page[static_cast<size_t>(row - first)];
             ASSERT_EQ(place.pos, expected[static_cast<size_t>(row)].pos) << "row " << row;
             ASSERT_EQ(place.tick, expected[static_cast<size_t>(row)].tick) << "row " << row;
+            // The running status it was read under, for its meaning.
+            ASSERT_EQ(place.before.status, expected[static_cast<size_t>(row)].before.status) << "row " << row;
+            ASSERT_EQ(place.before.lastKind, expected[static_cast<size_t>(row)].before.lastKind) << "row " << row;
         }
         int none = -1;
         EXPECT_TRUE(places.pageOf(places.rowCount(), none).empty());

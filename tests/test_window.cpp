@@ -15,7 +15,10 @@
 #include <QImage>
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
+#include <QToolButton>
 #include <QTextDocument>
 #include <QToolTip>
 #include <chrono>
@@ -28,6 +31,7 @@
 #include "app/AboutDlg.h"
 #include "app/TarvokApp.h"
 #include "app/TarvokDlg.h"
+#include "app/tools/ListTools.h"
 #include "app/tools/RowStatus.h"
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
@@ -218,7 +222,7 @@ TEST_F(Window, GrowsWithTheEventListThePathBoxAndBrowseAndNeverShrinksBelowTheTe
         dlg.OnAnalyze();
         auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS));
         ASSERT_NE(view, nullptr);
-        view->horizontalHeader()->resizeSection(3, 150);  // the user widened a column
+        view->horizontalHeader()->resizeSection(2, 240);  // the user widened a column
         const QSize least = host()->size();
         EXPECT_EQ(host()->minimumSize(), least);
         std::map<QWidget*, QRect> before;
@@ -251,9 +255,16 @@ TEST_F(Window, GrowsWithTheEventListThePathBoxAndBrowseAndNeverShrinksBelowTheTe
                 // The row count stays right under the list, as wide as it.
                 if (qobject_cast<RowStatus*>(w)) now = QRect(was.topLeft() + QPoint(0, extra.height()),
                                                               was.size() + QSize(extra.width(), 0));
+                // The filter's button at its left end goes down with it.
+                if (qobject_cast<QToolButton*>(w)) now = was.translated(0, extra.height());
                 EXPECT_EQ(w->geometry(), now) << w->metaObject()->className() << " " << w->objectName().toStdString();
             }
-            for (int col = 0; col < 4; ++col) EXPECT_EQ(view->horizontalHeader()->sectionSize(col), widths[col]) << col;
+            // The columns keep their widths, but the last, which takes the
+            // spare width of the list.
+            for (int col = 0; col < 3; ++col) EXPECT_EQ(view->horizontalHeader()->sectionSize(col), widths[col]) << col;
+            EXPECT_EQ(view->horizontalHeader()->sectionSize(3),
+                      std::max(widths[3], view->viewport()->width() - widths[0] - widths[1] - widths[2]));
+            EXPECT_EQ(view->horizontalHeader()->length(), std::max(view->viewport()->width(), widths[0] + widths[1] + widths[2] + widths[3]));
             // The extra height is rows of the list.
             EXPECT_GE(view->viewport()->height() / view->rowHeight(), rowsBefore + extra.height() / view->rowHeight());
             host()->showNormal();
@@ -264,6 +275,64 @@ TEST_F(Window, GrowsWithTheEventListThePathBoxAndBrowseAndNeverShrinksBelowTheTe
         QApplication::processEvents();
         EXPECT_EQ(host()->frameGeometry().size(), host()->screen()->availableGeometry().size());
         host()->showNormal();
+    });
+}
+
+// A larger window is used: the last column takes the spare width, and
+// gives it back; a column shown past the right edge scrolls into view; Meas
+// and the number columns are as wide as their widest cell once a listing
+// ends (four-digit measures, nine-digit deltas, ticks past a billion).
+TEST_F(Window, ALargerWindowIsUsed) {
+    // A note at measure 3577 (ticks of 480 a quarter, four a measure), and
+    // one 268,435,455 ticks (the longest delta there is) after it, in
+    // measure 143,387.
+    const std::vector<BYTE> track = Hex(R"(00 90 3C 64
+                                           83 A3 90 00 80 3C 40    # 6,866,944 ticks on: 3577,96
+                                           FF FF FF 7F 90 3C 64    # 268,435,455 ticks on
+                                           00 FF 2F 00)");
+    test::WithWindow(dlg, [&] {
+        auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS));
+        QHeaderView* header = view->horizontalHeader();
+        std::vector<int> template_;
+        for (int c = 0; c < 4; ++c) template_.push_back(header->sectionSize(c));
+        open(test::Smf(0, 480, {track}));
+        dlg.OnAnalyze();
+        auto* model = qobject_cast<ListModel*>(view->model());
+        ASSERT_EQ(model->rowCount(), 4);
+        const QFontMetrics metrics = view->fontMetrics();
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const auto fits = [&](int column) {
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (metrics.horizontalAdvance(model->shownText(r, column)) + 2 * margin > header->sectionSize(column))
+                    return false;
+            return true;
+        };
+        EXPECT_EQ(model->shownText(1, 0), "3577,96") << "four-digit measures, and more below";
+        EXPECT_TRUE(fits(0)) << "Meas " << header->sectionSize(0);
+        EXPECT_TRUE(fits(1)) << "dTime " << header->sectionSize(1);
+        EXPECT_GT(header->sectionSize(0), template_[0]);
+
+        // Maximized, the last column takes the width; back, it gives it back.
+        host()->showMaximized();
+        QApplication::processEvents();
+        const int wide = view->viewport()->width();
+        EXPECT_GT(wide, template_[0] + template_[1] + template_[2] + template_[3]);
+        EXPECT_EQ(header->sectionViewportPosition(3) + header->sectionSize(3), wide);
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+        host()->showNormal();
+        host()->resize(host()->minimumSize());
+        QApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(3), template_[3]);
+
+        // At the template's size a column shown comes into view, its ticks
+        // (past 2^28) whole.
+        dlg.GetListTools()->Columns()->setShown(ExtraColumns::Ticks, true);
+        const int column = dlg.GetListTools()->Columns()->columnOf(ExtraColumns::Ticks);
+        EXPECT_GT(view->horizontalScrollBar()->value(), 0);
+        EXPECT_GE(header->sectionViewportPosition(column), 0);
+        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), view->viewport()->width());
+        EXPECT_TRUE(fits(column));
+        dlg.GetListTools()->Columns()->setShown(ExtraColumns::Ticks, false);
     });
 }
 
@@ -462,6 +531,41 @@ TEST_F(Window, ATrackNameInATooltipIsOneLineOfAtMostAHundredCharacters) {
         std::string name = "abc ";
         for (int i = 4; i < 100; ++i) name += static_cast<char>('a' + i % 26);
         EXPECT_EQ(tip.substr(0, tip.find("\n長さ")), "トラック 1\n名前: " + name + "…\n楽器名: A‹81›");
+    });
+}
+
+// A long name wraps between its words, never inside its label (Japanese
+// may break between any two characters, "名" / "前: ..." among them).
+TEST_F(Window, ATrackTooltipWrapsItsNameNeverItsLabel) {
+    const char* const kName = "ピアノとストリングスのための小品、第二楽章の主題と変奏、そして終曲。"
+                              "ピアノとストリングスのための小品、第二楽章の主題と変奏、そして終曲。";  // 68 characters
+    const std::string name = test::Sjis(kName);
+    std::vector<BYTE> track = Hex("00 FF 03");
+    track.push_back(static_cast<BYTE>(0x80 | name.size() >> 7));  // its length, in two bytes
+    track.push_back(static_cast<BYTE>(name.size() & 0x7F));
+    track.insert(track.end(), name.begin(), name.end());
+    for (const BYTE b : Hex("00 FF 2F 00")) track.push_back(b);
+    test::WithWindow(dlg, [&] {
+        open(test::Smf(0, 480, {track}));
+        auto* list = qobject_cast<QListWidget*>(dlg.ControlWidget(IDC_TRACKLIST));
+        ASSERT_NE(list, nullptr);
+        activate();
+        const QRect item = list->visualItemRect(list->item(0));
+        QHelpEvent help(QEvent::ToolTip, item.center(), list->viewport()->mapToGlobal(item.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        ASSERT_TRUE(QToolTip::isVisible());
+        QTextDocument shown;
+        shown.setHtml(QToolTip::text());
+        QToolTip::hideText();
+        const QStringList lines = shown.toPlainText().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines[0], QString::fromUtf8("トラック 1"));
+        EXPECT_TRUE(lines[1].startsWith(QString::fromUtf8("名前: ピアノ"))) << lines[1].toStdString();
+        ASSERT_GE(lines.size(), 4) << "the name takes two lines";
+        EXPECT_EQ(lines.mid(1, lines.size() - 2).join(QString()).remove(QString::fromUtf8("名前: ")),
+                  QString::fromUtf8(kName));
+        EXPECT_TRUE(lines.back().startsWith(QString::fromUtf8("長さ: ")));
+        // Shown as the lines are: no line is wider than the tooltip.
+        for (const QString& line : lines) EXPECT_LE(line.size(), 64);
     });
 }
 

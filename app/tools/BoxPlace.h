@@ -1,43 +1,34 @@
 #pragma once
-// Where a small box that works with a window (find, go to) opens: beside
-// the window, to its right where the screen has room, else to its left,
-// else over its right edge, and always on the window's screen; and how it
-// is shown.
+// Where a small box that works with a window (find, go to) opens, and how
+// it is shown.
+//
+// The first time, beside the window: to its right where the screen has
+// room, else to its left; where neither has, over the window's event list,
+// in a corner of it (never over the window's other controls); and never
+// over another of the boxes (below it, or in the list's other corner).
+// After that it keeps its place, where the user left it, also when it is
+// closed and opened again; a place kept from the last start (Choices.h) is
+// taken while the box fits on a screen there.
 
-#include <QGuiApplication>
-#include <QLineEdit>
 #include <QPoint>
 #include <QRect>
-#include <QScreen>
 #include <QSize>
-#include <QWidget>
-#include <algorithm>
+#include <optional>
+#include <vector>
 
-inline QPoint PlaceBeside(const QWidget* window, const QSize& size) {
-    constexpr int kGap = 8;
-    const QRect frame = window->frameGeometry();
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QRect room = screen ? screen->availableGeometry() : QRect(frame.topLeft(), frame.size() + size);
-    int x = frame.right() + 1 + kGap;
-    if (x + size.width() > room.right() + 1) {
-        x = frame.left() - kGap - size.width();
-        if (x < room.left()) x = frame.right() + 1 - size.width();
-    }
-    x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - size.width()));
-    const int y = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
-    return {x, y};
-}
+class QDialog;
+class QLineEdit;
+class QWidget;
 
-// Shows box (beside window the first time, where the user left it after)
-// as the active window, with field's text selected for typing over.
-inline void ShowBoxBeside(QWidget* box, const QWidget* window, QLineEdit* field) {
-    if (!box->isVisible()) {
-        box->adjustSize();
-        box->move(PlaceBeside(window, box->size()));
-    }
-    box->show();
-    box->raise();
-    box->activateWindow();
-    field->setFocus(Qt::ShortcutFocusReason);
-    field->selectAll();
-}
+// Where a box of frame size box opens beside the window's frame, its list
+// (both in screen coordinates), on the screen's available area, the frames
+// of the other boxes shown being others.
+QPoint PlaceBox(const QSize& box, const QRect& window, const QRect& list, const QRect& screen,
+                const std::vector<QRect>& others);
+
+// Shows box as the active window, focus (of its controls) with the focus,
+// a line edit's text selected for typing over: placed (PlaceBox, or at
+// kept) the first time, where it was after.  window is the main window,
+// list its event list, others the other boxes.
+void ShowBox(QDialog* box, QWidget* window, const QWidget* list, QWidget* focus, const std::optional<QPoint>& kept,
+             const std::vector<const QWidget*>& others);

@@ -1,6 +1,7 @@
 #include "app/tools/CellMatch.h"
 
 #include <QChar>
+#include <QList>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -13,16 +14,32 @@ using encoding::IsCp932LeadByte;
 
 // Code page 932 as the list reads it (encoding::Cp932Char, from the system's
 // converter), whole: which bytes and pairs are characters, and which codes
-// each character (and each case folding) has.  Made at the first search.
+// each character as find takes it (TypedText.h: FoldChar, Composed) and
+// each case folding of that has.  Made at the first search.
 struct Cp932Codes {
     // A single byte's character; 0 for none: lead bytes, 80, A0, FD..FF,
     // and NUL, which a reading may mark rather than show.
     std::array<char16_t, 256> single{};
     std::bitset<65536> pairs;  // lead * 256 + trail that are characters
-    // (character, code) and (case folding, code), sorted.
+    // The half-width katakana that make one character with the voiced mark
+    // DE after them, and with the semi-voiced DF.
+    std::bitset<256> voiced, semiVoiced;
+    // (character, code) and (case folding, code), sorted: a code is a byte,
+    // a pair, or a half-width katakana and its mark (kana * 256 + mark).
     std::vector<std::pair<char16_t, std::uint16_t>> byChar;
     std::vector<std::pair<char16_t, std::uint16_t>> byFolding;
+
+    // Whether the byte at p[i] (of n) and the one after it are a katakana
+    // and the mark it makes one character with.
+    bool composes(const unsigned char* p, std::size_t i, std::size_t n) const {
+        if (i + 1 >= n) return false;
+        const unsigned char mark = p[i + 1];
+        return (mark == 0xDE && voiced[p[i]]) || (mark == 0xDF && semiVoiced[p[i]]);
+    }
 };
+
+// The half-width katakana of code page 932 are the bytes A1..DF, U+FF61 on.
+constexpr char16_t HalfWidth(unsigned b) { return static_cast<char16_t>(0xFF61 + (b - 0xA1)); }
 
 const Cp932Codes& TheCodes() {
     static const Cp932Codes codes = [] {
@@ -35,7 +52,7 @@ const Cp932Codes& TheCodes() {
             if (IsCp932LeadByte(static_cast<unsigned char>(b))) continue;
             if (const char16_t ch = encoding::Cp932Char(b)) {
                 c.single[b] = ch;
-                add(ch, b);
+                add(FoldChar(ch, Fold::Cp932), b);
             }
         }
         for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
@@ -44,7 +61,17 @@ const Cp932Codes& TheCodes() {
                 const unsigned code = lead * 256 + trail;
                 if (const char16_t ch = encoding::Cp932Char(code)) {
                     c.pairs.set(code);
-                    add(ch, code);
+                    add(FoldChar(ch, Fold::Cp932), code);
+                }
+            }
+        }
+        // A half-width katakana is no lead byte, so its pairs with a mark are
+        // none of the double-byte characters' codes.
+        for (unsigned kana = 0xA1; kana <= 0xDD; ++kana) {
+            for (const unsigned mark : {0xDEu, 0xDFu}) {
+                if (const char16_t both = Composed(HalfWidth(kana), HalfWidth(mark))) {
+                    (mark == 0xDE ? c.voiced : c.semiVoiced).set(kana);
+                    add(both, kana * 256 + mark);
                 }
             }
         }
@@ -56,12 +83,31 @@ const Cp932Codes& TheCodes() {
 }
 
 
+// The characters beyond ASCII that fold to ASCII ones as Qt folds case
+// (the Kelvin sign to k, the long s to s), in UTF-8, with the character
+// they fold to: a needle of ASCII, without case, is found by its bytes in a
+// UTF-8 text that holds none of those of its letters.  Made at the first
+// search.
+const std::vector<std::pair<std::string, char>>& FoldedFromBeyondAscii() {
+    static const std::vector<std::pair<std::string, char>> folded = [] {
+        std::vector<std::pair<std::string, char>> found;
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            if (const char32_t f = QChar::toCaseFolded(c); f < 0x80)
+                found.emplace_back(QString::fromUcs4(&c, 1).toStdString(), static_cast<char>(f));
+        }
+        return found;
+    }();
+    return folded;
+}
+
 }  // namespace
 
-CellMatch::CellMatch(const QString& needle, Qt::CaseSensitivity cs) : m_needle(needle), m_cs(cs) {
+CellMatch::CellMatch(const QString& needle, Qt::CaseSensitivity cs)
+    : m_needle(needle), m_folded{FoldText(needle, Fold::Cp932), FoldText(needle, Fold::Other)}, m_cs(cs) {
     const Cp932Codes& codes = TheCodes();
     m_plainOnly = true;
-    for (const QChar ch : needle) {
+    for (const QChar ch : m_folded[0]) {
         const char16_t u = ch.unicode();
         const auto& index = cs == Qt::CaseSensitive ? codes.byChar : codes.byFolding;
         const char16_t key = cs == Qt::CaseSensitive ? u : ch.toCaseFolded().unicode();
@@ -76,9 +122,14 @@ CellMatch::CellMatch(const QString& needle, Qt::CaseSensitivity cs) : m_needle(n
         }
         std::sort(c.pairs.begin(), c.pairs.end());
         if (from == to) m_never = true;
-        bool ascii = false;
-        for (unsigned b = 1; b < 0x80; ++b) ascii = ascii || c.bytes[b];
-        if (!ascii) m_noAscii = true;
+        int ascii = 0;
+        unsigned asciiByte = 0;
+        for (unsigned b = 1; b < 0x80; ++b) {
+            if (!c.bytes[b]) continue;
+            ++ascii;
+            asciiByte = b;
+        }
+        if (ascii == 0) m_noAscii = true;
         if (m_classes.size() == 1) {
             for (unsigned b = 1; b < 0x80; ++b) {
                 if (!c.bytes[b]) continue;
@@ -89,21 +140,110 @@ CellMatch::CellMatch(const QString& needle, Qt::CaseSensitivity cs) : m_needle(n
                     m_startCount = -1;
             }
         }
-        // One code, an ASCII byte: the byte search will do.
-        if (to - from == 1 && from->second < 0x80) {
-            m_plain += static_cast<char>(from->second);
-        } else {
+        // One ASCII byte (and perhaps codes that no ASCII cell has): in an
+        // ASCII cell the byte search will do.
+        if (ascii == 1)
+            m_plain += static_cast<char>(asciiByte);
+        else
             m_plainOnly = false;
+    }
+    // A UTF-8 text is compared as a text read otherwise than as code page
+    // 932 is.
+    const QString& folded = m_folded[1];
+    m_charsValid = folded.isValidUtf16();
+    if (m_charsValid) {
+        for (const char32_t c : folded.toUcs4()) m_chars.push_back(cs == Qt::CaseSensitive ? c : QChar::toCaseFolded(c));
+        if (cs == Qt::CaseSensitive) {
+            m_utf8 = folded.toStdString();
+            m_utf8Bytes = true;
+        } else {
+            m_utf8Bytes = !m_chars.empty();
+            for (const char32_t c : m_chars) {
+                if (c >= 0x80) m_utf8Bytes = false;
+                m_utf8 += static_cast<char>(c);
+            }
+            for (const auto& [beyond, ascii] : FoldedFromBeyondAscii())
+                if (m_utf8.find(ascii) != std::string::npos) m_foldedToNeedle.push_back(beyond);
+            if (m_utf8Bytes) {
+                const auto first = static_cast<unsigned char>(m_utf8.front());
+                m_utf8Start[first] = true;
+                if (first >= 'a' && first <= 'z') m_utf8Start[first - 0x20] = true;
+            }
         }
     }
 }
 
+bool CellMatch::matchUtf8(std::string_view text) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    // ASCII but NUL reads as code page 932 does, unless the needle has a
+    // character that a text of code page 932 takes for another (¥ for \).
+    while (i < n && p[i] - 1u < 0x7Fu) ++i;
+    if (i == n && !foldsDiffer()) {
+        const Answer answer = match(text);
+        if (answer != Answer::AskShown) return answer == Answer::Yes;
+    }
+    const auto shown = [&] { return matchShown(QString::fromUtf8(text.data(), static_cast<qsizetype>(n)), Fold::Other); };
+    if (!m_charsValid) return shown();
+    // A text with a character that find takes for another (the ideographic
+    // blank E3 80 80, the full-width and half-width forms EF BC 81 to
+    // EF BF A6) is folded as a whole; any other UTF-8 text is compared as
+    // it stands.
+    if (text.find('\xEF') != std::string_view::npos || text.find("\xE3\x80\x80") != std::string_view::npos)
+        return shown();
+    if (m_chars.empty()) return true;
+    // The bytes will do: a character of more than one byte holds no ASCII
+    // byte, and the text holds none that folds to the needle's.
+    bool bytesWillDo = m_utf8Bytes;
+    for (std::size_t f = 0; bytesWillDo && f < m_foldedToNeedle.size(); ++f)
+        bytesWillDo = text.find(m_foldedToNeedle[f]) == std::string_view::npos;
+    if (bytesWillDo) {
+        if (m_cs == Qt::CaseSensitive) return text.find(m_utf8) != std::string_view::npos;
+        const std::size_t m = m_utf8.size();
+        for (std::size_t at = 0; at + m <= n; ++at) {
+            if (!m_utf8Start[p[at]]) continue;
+            std::size_t k = 1;
+            while (k < m) {
+                unsigned char b = p[at + k];
+                if (b >= 'A' && b <= 'Z') b += 0x20;
+                if (b != static_cast<unsigned char>(m_utf8[k])) break;
+                ++k;
+            }
+            if (k == m) return true;
+        }
+        return false;
+    }
+    // The characters, folded as QString folds them (by code point, surrogate
+    // pairs whole), a cell's worth on the stack.
+    constexpr std::size_t kOnStack = 256;
+    char32_t onStack[kOnStack];
+    std::u32string onHeap;
+    char32_t* chars = onStack;
+    if (n > kOnStack) {
+        onHeap.resize(n);
+        chars = onHeap.data();
+    }
+    std::size_t count = 0;
+    const bool fold = m_cs == Qt::CaseInsensitive;
+    for (i = 0; i < n;) {
+        char32_t c;
+        const int length = encoding::detail::Utf8CharAt(p + i, n - i, c);
+        if (length == 0) return shown();
+        i += static_cast<std::size_t>(length);
+        if (fold) c = c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 0x20 : c) : QChar::toCaseFolded(c);
+        chars[count++] = c;
+    }
+    return std::search(chars, chars + count, m_chars.begin(), m_chars.end()) != chars + count;
+}
+
 bool CellMatch::matchesAt(const unsigned char* p, std::size_t n) const {
+    const Cp932Codes& codes = TheCodes();
     std::size_t at = 0;
     for (const Class& c : m_classes) {
         if (at >= n) return false;
         const unsigned char b = p[at];
-        if (IsCp932LeadByte(b)) {
+        if (IsCp932LeadByte(b) || codes.composes(p, at, n)) {
             // A pair of the class is a character, so the bytes read as it.
             if (at + 1 >= n || !std::binary_search(c.pairs.begin(), c.pairs.end(),
                                                    static_cast<std::uint16_t>(b * 256u + p[at + 1])))
@@ -151,6 +291,8 @@ CellMatch::Answer CellMatch::matchCp932(std::string_view bytes) const {
             length = 2;
         } else if (codes.single[b] == 0) {
             return Answer::AskShown;
+        } else if (codes.composes(p, i, n)) {
+            length = 2;
         }
         if (!m_never && (m_classes.empty() || matchesAt(p + i, n - i))) return Answer::Yes;
         i += length;

@@ -5,24 +5,34 @@
 // bytes can't settle it: a million rows are searched in the time that a
 // tenth of them would take to convert.
 //
+// A text and the shown text are compared as their users see them
+// (TypedText.h): full-width and half-width forms are one, ﾎﾟ is ポ, and in
+// a text read as code page 932 ¥ is \ and ‾ is ~.
+//
 // The bytes settle it where the list shows them as code page 932 and every
 // byte of them is part of a character (a clean cell): then the shown text is
-// those characters, one for each character of bytes.  The text is matched
-// character by character against the bytes, each of its characters standing
-// for every code page 932 character that it matches (itself, its other
-// codes (the NEC and IBM duplicates), and without case, those of the same
-// case folding as Qt folds them), at the bytes' character boundaries only:
-// a trail byte is never the start of a match.  A cell with a byte that is no
-// character (which one reading shows as U+FFFD, another as "‹F1›"), and a
-// cell of a file's text that isn't printable ASCII (which the chosen reading
-// of the file's texts shows), are asked for their shown text.
+// those characters, one for each character of bytes (a half-width katakana
+// and the voiced mark after it that make one character, one).  The text is
+// matched character by character against the bytes, each of its characters
+// standing for every code page 932 character (or such pair of half-width
+// ones) that it matches (itself, its other codes (the NEC and IBM
+// duplicates), its other widths, and without case, those of the same case
+// folding as Qt folds them), at the bytes' character boundaries only: a
+// trail byte, or a mark taken with the katakana before it, is never the
+// start of a match.  A cell with a byte that is no character (which one
+// reading shows as U+FFFD, another as "‹F1›"), and a cell of a file's text
+// that isn't printable ASCII (which the chosen reading of the file's texts
+// shows), are asked for their shown text.
 
 #include <QString>
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/tools/TypedText.h"
 
 class CellMatch {
 public:
@@ -102,8 +112,22 @@ public:
         return !m_classes.empty();
     }
 
-    // For a shown text.
-    bool matchShown(const QString& shown) const { return shown.contains(m_needle, m_cs); }
+    // For a shown text, of a text read as code page 932 or otherwise.
+    bool matchShown(const QString& shown, Fold fold = Fold::Cp932) const {
+        return FoldText(shown, fold).contains(m_folded[fold == Fold::Cp932 ? 0 : 1], m_cs);
+    }
+    // Whether a text read otherwise than as code page 932 may answer
+    // otherwise than one read so, ASCII too: the needle has a character
+    // that code page 932's texts take for another (¥, ‾, 〜).
+    bool foldsDiffer() const { return m_folded[0] != m_folded[1]; }
+    // The characters of the needle as compared: the fewest a text that
+    // shows it has.
+    std::size_t length() const { return m_classes.size(); }
+    // For a text of valid UTF-8 (a made cell read as UTF-8), as its shown
+    // text would answer (matchShown with Fold::Other): its characters,
+    // folded as Qt folds them when case does not count, against the
+    // needle's, without making the text.
+    bool matchUtf8(std::string_view text) const;
 
     const QString& needle() const { return m_needle; }
     Qt::CaseSensitivity caseSensitivity() const { return m_cs; }
@@ -114,7 +138,8 @@ public:
 
 private:
     // The code page 932 characters one character of the needle matches: by
-    // single byte, and as pairs (lead * 256 + trail), sorted.
+    // single byte, and as pairs (lead * 256 + trail, or a half-width
+    // katakana * 256 + the mark it makes one character with), sorted.
     struct Class {
         std::bitset<256> bytes;
         std::vector<std::uint16_t> pairs;
@@ -125,6 +150,8 @@ private:
     Answer matchCp932(std::string_view bytes) const;
 
     QString m_needle;
+    // The needle as compared with texts read as code page 932, and otherwise.
+    std::array<QString, 2> m_folded;
     Qt::CaseSensitivity m_cs;
     std::vector<Class> m_classes;
     // The bytes that can start the needle in an ASCII cell, and whether no
@@ -137,8 +164,22 @@ private:
     // Some character of the needle is none of code page 932's: no clean
     // cell shows it.
     bool m_never = false;
-    // The needle as ASCII bytes, when its characters match ASCII bytes only
-    // and exactly (with case): a plain byte search.
+    // The needle as ASCII bytes, when each of its characters matches one
+    // ASCII byte (with case): in an ASCII cell, a plain byte search.
     std::string m_plain;
     bool m_plainOnly = false;
+    // The needle's characters (folded when case does not count), for UTF-8
+    // texts; none for a needle that is no valid UTF-16, which only its
+    // shown text can answer.
+    std::u32string m_chars;
+    bool m_charsValid = false;
+    // The needle in UTF-8, where a byte search of a UTF-8 text answers as
+    // its shown text does: with case, any needle of valid UTF-16; without,
+    // a needle of ASCII (folded to lower case, the bytes that may start it
+    // marked), in a text that holds none of the characters beyond ASCII
+    // that fold to its own (m_foldedToNeedle, in UTF-8).
+    std::string m_utf8;
+    bool m_utf8Bytes = false;
+    std::array<bool, 256> m_utf8Start{};
+    std::vector<std::string> m_foldedToNeedle;
 };

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/tools/BoxPlace.h"
@@ -54,11 +53,10 @@ FindBox::FindBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
 
     connect(find, &QPushButton::clicked, this, [this] { emit findRequested(down()); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
-    // F3 and Shift+F3 find here as in the main window.
-    auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
-    connect(next, &QShortcut::activated, this, [this] { emit findRequested(true); });
-    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
-    connect(previous, &QShortcut::activated, this, [this] { emit findRequested(false); });
+    // F3 and Shift+F3 are the main window's keys, and Qt keeps a window's
+    // keys working while a tool window of its own is active: keys of the
+    // same sequence here too would make each press ambiguous, and Qt then
+    // runs neither.
 }
 
 QString FindBox::text() const { return m_text->text(); }
@@ -84,4 +82,7 @@ void FindBox::say(const QString& text) { m_said->setText(text); }
 
 QString FindBox::said() const { return m_said->text(); }
 
-void FindBox::showBeside(QWidget* window) { ShowBoxBeside(this, window, m_text); }
+void FindBox::showBeside(QWidget* window, const QWidget* list, const std::optional<QPoint>& kept,
+                         const std::vector<const QWidget*>& others) {
+    ShowBox(this, window, list, m_text, kept, others);
+}

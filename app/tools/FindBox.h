@@ -3,11 +3,15 @@
 // the user works in the list.  It holds the text to find, whether case
 // counts, the direction and which columns (all, or one), and says how the
 // last search went; the search itself is its owner's (findRequested).
-// Enter and its button find in the chosen direction, F3 down and Shift+F3
-// up, Esc closes it (and stops a search that runs).
+// Enter and its button find in the chosen direction, Esc closes it (and
+// stops a search that runs); F3 and Shift+F3 are the main window's, and
+// work while the box is active too.
 
 #include <QDialog>
+#include <QPoint>
 #include <QString>
+#include <optional>
+#include <vector>
 #include <QStringList>
 
 class QCheckBox;
@@ -33,9 +37,11 @@ public:
     void say(const QString& text);
     QString said() const;
 
-    // Shows the box beside window (to its right where the screen has room,
-    // else to its left, else over it), with the text selected.
-    void showBeside(QWidget* window);
+    // Shows the box with its text selected: beside window (list its event
+    // list) the first time, or at kept, clear of the others (BoxPlace.h);
+    // where it was after.
+    void showBeside(QWidget* window, const QWidget* list, const std::optional<QPoint>& kept,
+                    const std::vector<const QWidget*>& others);
 
     // The box's own controls, for tests.
     QLineEdit* textBox() const { return m_text; }

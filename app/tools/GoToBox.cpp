@@ -84,4 +84,7 @@ QString GoToBox::said() const { return m_said->text(); }
 
 void GoToBox::showExample() { m_example->setText(QString::fromUtf16(kKinds[static_cast<int>(kind())].example)); }
 
-void GoToBox::showBeside(QWidget* window) { ShowBoxBeside(this, window, m_text); }
+void GoToBox::showBeside(QWidget* window, const QWidget* list, const std::optional<QPoint>& kept,
+                         const std::vector<const QWidget*>& others) {
+    ShowBox(this, window, list, m_text, kept, others);
+}

@@ -7,8 +7,10 @@
 // went.  Enter and its button go, Esc closes it.
 
 #include <QDialog>
+#include <QPoint>
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "session/GoToPlace.h"
 
@@ -33,8 +35,11 @@ public:
     std::optional<session::Place> place() const;
     void say(const QString& text);
     QString said() const;
-    // Shows the box beside window, with the text selected.
-    void showBeside(QWidget* window);
+    // Shows the box with its text selected: beside window (list its event
+    // list) the first time, or at kept, clear of the others (BoxPlace.h);
+    // where it was after.
+    void showBeside(QWidget* window, const QWidget* list, const std::optional<QPoint>& kept,
+                    const std::vector<const QWidget*>& others);
 
     QLineEdit* textBox() const { return m_text; }
 

@@ -15,7 +15,12 @@
 class ExtraColumns;
 class ListModel;
 
-// Whether a row shows a text in one of the columns searched.
+class RowsShown;
+
+// Whether a row shows a text in one of the columns searched.  The rows are
+// the list's (those a filter leaves, or every one); the search reads the
+// rows of the store between them in order, and a hit the filter hides is
+// no hit.
 class RowSearch {
 public:
     // In column of model (-1: every column the list has, the made ones
@@ -37,14 +42,19 @@ public:
     void forget() const;
 
 private:
+    // The same among the rows of the store from first to last.
+    int firstStoreMatch(int first, int last) const;
+    bool shows(int storeRow) const;
     bool cellSays(int row, int column, std::string_view bytes) const;
     bool remembered(int row, int column, std::string_view bytes) const;
     bool bytesMatch(int row, int column, std::string_view bytes) const;
 
     const ListModel& m_model;
     const ExtraColumns* m_made;
+    const RowsShown* m_filter;  // the model's, or null
     int m_ownColumns;
     CellMatch m_match;
+    bool m_remember;  // whether one text has one answer in a column (below)
     std::vector<int> m_columns;
 
     // The texts of 8 to 32 bytes of a column (the event names, most of all)

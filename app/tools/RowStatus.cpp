@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QTimer>
+#include <algorithm>
 
+#include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
 #include "platform/tuning/MessagePump.h"
 
@@ -39,17 +41,37 @@ RowStatus::RowStatus(ReportView* view) : QLabel(view->parentWidget()), m_view(vi
     show();
 }
 
-QString RowStatus::textOf(int current, int rows) {
-    if (rows <= 0) return {};
-    return QString::fromUtf16(u"行 %1 / %2")
+QString RowStatus::textOf(int current, int rows, int listed) {
+    if (listed < 0) {
+        if (rows <= 0) return {};
+        return QString::fromUtf16(u"行 %1 / %2")
+            .arg(current >= 0 ? QString::number(current + 1) : QStringLiteral("-"))
+            .arg(rows);
+    }
+    if (listed <= 0) return {};
+    return QString::fromUtf16(u"行 %1 / %2 (絞り込み: 全 %3 行、%4 行を非表示)")
         .arg(current >= 0 ? QString::number(current + 1) : QStringLiteral("-"))
-        .arg(rows);
+        .arg(rows)
+        .arg(listed)
+        .arg(listed - rows);
+}
+
+void RowStatus::setButton(QWidget* button) {
+    m_button = button;
+    follow();
+    refresh();
 }
 
 void RowStatus::refresh() {
     if (!m_view || !m_view->model()) return;
     const QModelIndex current = m_view->currentIndex();
-    setText(textOf(current.isValid() ? current.row() : -1, m_view->model()->rowCount()));
+    const auto* list = qobject_cast<const ListModel*>(m_view->model());
+    const int rows = m_view->model()->rowCount();
+    // Rows the listing has that the view is not told of yet (a filter that
+    // can't tell which it shows) are counted as hidden.
+    const int listed = list && list->filtered() ? std::max(list->listedRows(), list->store().rowCount()) : -1;
+    setText(textOf(current.isValid() ? current.row() : -1, rows, listed));
+    if (m_button) m_button->setVisible(!text().isEmpty());
 }
 
 void RowStatus::changed() {
@@ -61,9 +83,15 @@ bool RowStatus::eventFilter(QObject* watched, QEvent* event) {
     return QLabel::eventFilter(watched, event);
 }
 
-// Right under the list, as wide as it, as tall as a line of text.
+// Right under the list, as wide as it, as tall as a line of text; the
+// button over its left end.
 void RowStatus::follow() {
     if (!m_view) return;
     const QRect list = m_view->geometry();
     setGeometry(list.left(), list.bottom() + 2, list.width(), fontMetrics().height() + 2);
+    if (m_button) {
+        m_button->setGeometry(list.left(), list.bottom() + 2, std::min(m_button->sizeHint().width(), list.width() / 2),
+                              height());
+        m_button->raise();
+    }
 }

@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "platform/eventlist/MadeCells.h"
+#include "platform/eventlist/RowsShown.h"
 #include "rows/SavedLine.h"
 #include "rows/ShownLine.h"
 
 #include "platform/text/TextToUnicode.h"
+#include "platform/text/TipText.h"
 
 namespace {
 
@@ -29,21 +31,9 @@ QString displayText(std::string_view text, encoding::Reading reading) {
 }
 
 // A tooltip shows a cell's text as the cell would if it were wide enough,
-// broken into lines of this many characters, so that a long text stays on
-// the screen; the rich-text form keeps blanks and takes the text literally.
-constexpr qsizetype kTipLineLength = 64;
-
-QString tipText(const QString& text) {
-    QStringList pieces;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        qsizetype at = 0;
-        do {
-            pieces << line.mid(at, kTipLineLength).toHtmlEscaped();
-            at += kTipLineLength;
-        } while (at < line.size());
-    }
-    return QStringLiteral("<p style=\"white-space:pre\">") + pieces.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
-}
+// in lines of at most this many characters broken between words, so that a
+// long text stays on the screen (TipText.h).
+constexpr int kTipLineLength = 64;
 
 // The characters of many cells, written straight into one string: room
 // for each cell's bytes one to one, and for a marker per byte where a cell
@@ -72,6 +62,10 @@ public:
         room(1);
         *m_to++ = c;
     }
+    void append(const QString& text) {
+        room(static_cast<std::size_t>(text.size()));
+        m_to = std::copy(text.cbegin(), text.cend(), m_to);
+    }
 
     QString take() {
         m_text.truncate(m_to - m_text.constData());
@@ -90,14 +84,27 @@ private:
     QChar* m_to;
 };
 
+// Cells separated by tabs, rows by line feeds, as spreadsheets take text
+// pasted into them: a cell that holds a tab, a line feed, a carriage
+// return, or starts with a double quote, is put in double quotes, each
+// double quote in it doubled; every other cell as it is.
+bool NeedsQuotes(std::string_view bytes) {
+    return (!bytes.empty() && bytes.front() == '"') || bytes.find_first_of("\t\n\r") != std::string_view::npos;
+}
+
+QString Quoted(QString cell) {
+    cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + cell + QLatin1Char('"');
+}
+
 }  // namespace
 
 ListModel::ListModel(const ListStore& store, QObject* parent) : QAbstractTableModel(parent), m_store(store) {
-    m_shown = store.rowCount();
+    m_told = store.rowCount();
 }
 
 QModelIndex ListModel::index(int row, int column, const QModelIndex& parent) const {
-    if (parent.isValid() || row < 0 || row >= m_shown || column < 0 || column >= static_cast<int>(m_columns.size()))
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= static_cast<int>(m_columns.size()))
         return {};
     return createIndex(row, column);
 }
@@ -108,18 +115,26 @@ Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
 }
 
 bool ListModel::hasChildren(const QModelIndex& parent) const {
-    return !parent.isValid() && m_shown > 0 && !m_columns.empty();
+    return !parent.isValid() && rowCount() > 0 && !m_columns.empty();
 }
 
-int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shown; }
+int ListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return m_filter ? static_cast<int>(m_rows.size()) : m_told;
+}
 
 int ListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
 QString ListModel::shownText(int row, int column) const {
-    if (row < 0 || row >= m_shown || column < 0 || column >= columnCount()) return {};
-    return ToUnicode(cellBytes(row, column), cellReading(row, column));
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return {};
+    return storeShownText(storeRow(row), column);
+}
+
+QString ListModel::storeShownText(int storeRow, int column) const {
+    if (storeRow < 0 || storeRow >= m_told || column < 0 || column >= columnCount()) return {};
+    return ToUnicode(storeCellBytes(storeRow, column), storeCellReading(storeRow, column));
 }
 
 Qt::Alignment ListModel::cellAlignment(int column) const {
@@ -127,9 +142,13 @@ Qt::Alignment ListModel::cellAlignment(int column) const {
     return m_columns[static_cast<size_t>(column)].alignment;
 }
 
-encoding::Reading ListModel::cellReading(int row, int column) const {
+encoding::Reading ListModel::cellReading(int row, int column) const { return storeCellReading(storeRow(row), column); }
+
+encoding::Reading ListModel::storeCellReading(int storeRow, int column) const {
+    if (column >= m_ownColumns)
+        return m_made ? m_made->madeReading(column - m_ownColumns) : encoding::Reading::Cp932;
     if (column != kValueCell || m_texts == encoding::Reading::Cp932) return encoding::Reading::Cp932;
-    return rows::ValueReading(m_store.cell(row, kNameCell), m_texts);
+    return rows::ValueReading(m_store.cell(storeRow, kNameCell), m_texts);
 }
 
 void ListModel::setAutoFound(encoding::Reading found) {
@@ -141,18 +160,27 @@ void ListModel::setTextReading(encoding::Reading reading) {
     if (encoding::IsAuto(reading)) reading = encoding::AutoOf(m_autoFound);
     if (reading == m_texts) return;
     m_texts = reading;
-    if (m_shown > 0 && kValueCell < columnCount())
-        emit dataChanged(index(0, kValueCell), index(m_shown - 1, kValueCell), {Qt::DisplayRole, Qt::ToolTipRole});
+    // The made columns may show the file's texts too (what a text event
+    // means).
+    if (rowCount() > 0 && kValueCell < columnCount())
+        emit dataChanged(index(0, kValueCell), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_shown || index.column() >= columnCount()) return {};
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     switch (role) {
     case Qt::DisplayRole:
         ++m_dataRequests;
         return displayText(cellBytes(index.row(), index.column()), cellReading(index.row(), index.column()));
     case Qt::ToolTipRole:
-        return tipText(displayText(cellBytes(index.row(), index.column()), cellReading(index.row(), index.column())));
+        return TipText(displayText(cellBytes(index.row(), index.column()), cellReading(index.row(), index.column())),
+                       kTipLineLength);
+    case kCellTipRole:
+        if (index.column() >= m_ownColumns && m_made) {
+            const QString tip = m_made->madeTip(storeRow(index.row()), index.column() - m_ownColumns);
+            if (!tip.isEmpty()) return TipText(tip, kTipLineLength);
+        }
+        return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[static_cast<size_t>(index.column())].alignment | Qt::AlignVCenter);
     default:
@@ -178,8 +206,8 @@ void ListModel::insertColumn(int index, const ListColumn& column) {
 
 void ListModel::setMadeCells(const MadeCells* cells) {
     m_made = cells;
-    if (columnCount() > m_ownColumns && m_shown > 0)
-        emit dataChanged(index(0, m_ownColumns), index(m_shown - 1, columnCount() - 1));
+    if (columnCount() > m_ownColumns && rowCount() > 0)
+        emit dataChanged(index(0, m_ownColumns), index(rowCount() - 1, columnCount() - 1));
 }
 
 void ListModel::insertMadeColumn(int at, const ListColumn& column) {
@@ -197,34 +225,87 @@ void ListModel::removeMadeColumn(int at) {
     endRemoveColumns();
 }
 
-std::string_view ListModel::madeCell(int row, int column) const {
-    if (!m_made || row < 0 || row >= m_shown || column >= columnCount()) return {};
-    return m_made->madeCell(row, column - m_ownColumns);
+std::string_view ListModel::madeCell(int storeRow, int column) const {
+    if (!m_made || storeRow < 0 || storeRow >= m_told || column >= columnCount()) return {};
+    return m_made->madeCell(storeRow, column - m_ownColumns);
+}
+
+void ListModel::setRowsShown(const RowsShown* filter) {
+    beginResetModel();
+    m_filter = filter;
+    m_rows.clear();
+    m_told = m_store.rowCount();
+    if (m_filter && !m_filter->appendShown(0, m_told, m_rows)) {
+        // Told of later, when the filter can tell.
+        m_rows.clear();
+        m_told = 0;
+    }
+    if (!m_filter) std::vector<int>().swap(m_rows);
+    endResetModel();
+}
+
+int ListModel::rowAtOrAfter(int storeRow) const {
+    if (!m_filter) return std::clamp(storeRow, 0, m_told);
+    return static_cast<int>(std::lower_bound(m_rows.begin(), m_rows.end(), storeRow) - m_rows.begin());
+}
+
+int ListModel::rowOf(int storeRow) const {
+    const int row = rowAtOrAfter(storeRow);
+    return row < rowCount() && this->storeRow(row) == storeRow ? row : -1;
+}
+
+bool ListModel::takeNewRows(int rows, std::vector<int>& shown) const {
+    return m_filter->appendShown(m_told, rows, shown);
 }
 
 void ListModel::beginClear() { beginResetModel(); }
 
 void ListModel::endClear() {
-    m_shown = m_store.rowCount();
+    m_told = m_store.rowCount();
+    m_rows.clear();
+    if (m_filter && !m_filter->appendShown(0, m_told, m_rows)) m_told = 0;
     endResetModel();
 }
 
 void ListModel::beginInsertBefore(int index) {
     flush();
+    // Rows a filter shows are numbered again from the one inserted on.
+    if (m_filter) {
+        beginResetModel();
+        return;
+    }
     beginInsertRows({}, index, index);
 }
 
 void ListModel::endInsertBefore() {
-    ++m_shown;
+    if (m_filter) {
+        m_rows.clear();
+        m_told = m_store.rowCount();
+        if (!m_filter->appendShown(0, m_told, m_rows)) m_told = 0;
+        endResetModel();
+        return;
+    }
+    ++m_told;
     endInsertRows();
 }
 
 void ListModel::flush() {
     m_flushScheduled = false;
     const int rows = m_store.rowCount();
-    if (rows <= m_shown) return;
-    beginInsertRows({}, m_shown, rows - 1);
-    m_shown = rows;
+    if (rows <= m_told) return;
+    if (!m_filter) {
+        beginInsertRows({}, m_told, rows - 1);
+        m_told = rows;
+        endInsertRows();
+        return;
+    }
+    std::vector<int> added;
+    if (!takeNewRows(rows, added)) return;
+    m_told = rows;
+    if (added.empty()) return;
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+    m_rows.insert(m_rows.end(), added.begin(), added.end());
     endInsertRows();
 }
 
@@ -234,22 +315,60 @@ void ListModel::postFlush() {
 }
 
 void ListModel::cellChanged(int row, int column) {
-    if (row < m_shown) emit dataChanged(index(row, column), index(row, column));
+    if (row >= m_told) return;
+    if (const int shown = rowOf(row); shown >= 0) emit dataChanged(index(shown, column), index(shown, column));
+}
+
+QString ListModel::rowsCells(const std::vector<std::pair<int, int>>& ranges, const std::vector<int>& columns) const {
+    const int shown = rowCount();
+    const int count = columnCount();
+    std::size_t total = 0;
+    for (const auto& [first, last] : ranges)
+        for (int row = std::max(first, 0); row <= last && row < shown; ++row)
+            for (const int column : columns)
+                if (column >= 0 && column < count && column < m_ownColumns)
+                    total += m_store.cell(storeRow(row), column).size() + 1;
+    UnicodeText text(total + 16);
+    for (const auto& [first, last] : ranges) {
+        for (int row = std::max(first, 0); row <= last && row < shown; ++row) {
+            bool firstCell = true;
+            for (const int column : columns) {
+                if (column < 0 || column >= count) continue;
+                if (!firstCell) text.append(QLatin1Char('\t'));
+                firstCell = false;
+                const std::string_view bytes = cellBytes(row, column);
+                const encoding::Reading reading = cellReading(row, column);
+                // Whole, as the cell would show it were it wide enough; one
+                // that holds a tab, a line break or starts with a quote is
+                // quoted (NeedsQuotes), as its bytes tell: each reading reads
+                // those bytes, and only those, as those characters.
+                if (NeedsQuotes(bytes))
+                    text.append(Quoted(ToUnicode(bytes, reading)));
+                else
+                    text.append(bytes, reading);
+            }
+            text.append(QLatin1Char('\n'));
+        }
+    }
+    return text.take();
 }
 
 QString ListModel::rowsText(const std::vector<std::pair<int, int>>& ranges) const {
     if (m_columns.empty()) return {};
     const auto cells = [this](int row) { return [this, row](int column) { return m_store.cell(row, column); }; };
+    const int shown = rowCount();
     std::size_t total = 0;
     for (const auto& [first, last] : ranges)
-        for (int row = std::max(first, 0); row <= last && row < m_shown; ++row) total += rows::SavedLineLength(cells(row));
+        for (int row = std::max(first, 0); row <= last && row < shown; ++row)
+            total += rows::SavedLineLength(cells(storeRow(row)));
     UnicodeText text(total);
     for (const auto& [first, last] : ranges) {
-        for (int row = std::max(first, 0); row <= last && row < m_shown; ++row) {
+        for (int row = std::max(first, 0); row <= last && row < shown; ++row) {
             // The saved line's cells and joints, each cell read as it is shown.
+            const int at = storeRow(row);
             for (int column = 0; column < rows::kSavedCells; ++column) {
                 if (column > 0) text.append(rows::kCellJoint, encoding::Reading::Cp932);
-                text.append(m_store.cell(row, column), cellReading(row, column));
+                text.append(m_store.cell(at, column), storeCellReading(at, column));
             }
             text.append(QLatin1Char('\n'));
         }

@@ -2,6 +2,12 @@
 // The Qt model over a CListCtrl's rows.  The view learns of new rows in
 // batches (flush), not one notification per row, and asks only for the cells
 // it draws; texts are converted for display then.
+//
+// A filter may hide rows (setRowsShown): the model's rows are then the
+// store's rows it shows, in order, and it keeps their numbers (4 bytes a
+// shown row); without one it keeps nothing, and its rows are the store's.
+// Every row the view, a search or a copy asks for is a row of the model;
+// storeRow() tells which row of the store it is.
 
 #include <QAbstractTableModel>
 #include <string_view>
@@ -13,6 +19,7 @@
 #include "rows/ListStore.h"
 
 class MadeCells;
+class RowsShown;
 
 struct ListColumn {
     QString title;
@@ -68,8 +75,17 @@ public:
     // itself (read as cellReading says); valid until the rows change (a
     // made cell's: see MadeCells.h).
     std::string_view cellBytes(int row, int column) const override {
-        return column < m_ownColumns ? m_store.cell(row, column) : madeCell(row, column);
+        const int at = storeRow(row);
+        return column < m_ownColumns ? m_store.cell(at, column) : madeCell(at, column);
     }
+
+    // The same for a row of the store, shown or not (a search reads the
+    // store's rows in order, and asks whether the list shows the one found).
+    std::string_view storeCellBytes(int storeRow, int column) const {
+        return column < m_ownColumns ? m_store.cell(storeRow, column) : madeCell(storeRow, column);
+    }
+    encoding::Reading storeCellReading(int storeRow, int column) const;
+    QString storeShownText(int storeRow, int column) const;
 
     // A column of the rows' own: it goes before the made ones.
     void insertColumn(int index, const ListColumn& column);
@@ -86,6 +102,32 @@ public:
     const MadeCells* madeCells() const { return m_made; }
     // The rows' own cells, as the rows hold them.
     const ListStore& store() const { return m_store; }
+
+    // Which rows of the store the list shows: those filter says (RowsShown.h),
+    // or with none every row.  The model's rows are others: it is reset
+    // (the view forgets its current row and selection, which the caller
+    // sets again).  Without a filter it keeps nothing of its rows.
+    void setRowsShown(const RowsShown* filter);
+    // The filter says otherwise now (or can tell now): its rows again.
+    void refilter() { setRowsShown(m_filter); }
+    bool filtered() const { return m_filter != nullptr; }
+    const RowsShown* rowsShown() const { return m_filter; }
+    // The rows of the store the model shows, while filtered (empty
+    // otherwise).
+    const std::vector<int>& shownRows() const { return m_rows; }
+    // The store's row of a row of the model (0 <= row < rowCount()).
+    int storeRow(int row) const { return m_filter ? m_rows[static_cast<size_t>(row)] : row; }
+    // The model's first row that is a row of the store at or after row;
+    // rowCount() for none.
+    int rowAtOrAfter(int storeRow) const;
+    // The model's row of a row of the store, or -1 where it is not shown.
+    int rowOf(int storeRow) const;
+    // Gives back what the numbers of the shown rows held beyond their need
+    // (after a listing, whose pages came one after another).
+    void compact() { m_rows.shrink_to_fit(); }
+    // The rows of the store the model was told of, shown or not: what the
+    // listing put into the list (as far as the view knows).
+    int listedRows() const { return m_told; }
 
     // The store is about to be emptied, and has been.
     void beginClear();
@@ -106,19 +148,32 @@ public:
     // file has them: the cells joined by two blanks, a line feed after each
     // row, each cell as shownText has it.
     QString rowsText(const std::vector<std::pair<int, int>>& ranges) const override;
+    // The same rows' cells of columns (any of the list's, in the order
+    // given), whole, as their cells show them, separated by tabs: a cell
+    // that holds a tab or a line break, or starts with a double quote, in
+    // double quotes, as spreadsheets take it.
+    QString rowsCells(const std::vector<std::pair<int, int>>& ranges, const std::vector<int>& columns) const override;
 
     // Cells the view has asked for so far (display texts), for measurements.
     size_t dataRequests() const { return m_dataRequests; }
 
 private:
     void postFlush();
-    std::string_view madeCell(int row, int column) const;
+    // A made cell of a row of the store.
+    std::string_view madeCell(int storeRow, int column) const;
+    // The rows of the store from m_told on that the filter shows, appended
+    // to the model's; false while the filter can't tell.
+    bool takeNewRows(int rows, std::vector<int>& shown) const;
 
     const ListStore& m_store;
     std::vector<ListColumn> m_columns;  // the rows' own, then the made ones
     int m_ownColumns = 0;
     const MadeCells* m_made = nullptr;
-    int m_shown = 0;
+    // Rows of the store the view was told of (every one of them a row of
+    // the model, or not, as the filter says).
+    int m_told = 0;
+    const RowsShown* m_filter = nullptr;
+    std::vector<int> m_rows;  // while filtered: the rows of the store shown
     bool m_flushScheduled = false;
     encoding::Reading m_texts = encoding::Reading::Cp932;
     encoding::Reading m_autoFound = encoding::Reading::Auto;

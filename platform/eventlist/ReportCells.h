@@ -13,6 +13,11 @@
 
 #include "encoding/TextReading.h"
 
+// The role of a cell's tooltip that tells more than its text: the view
+// shows it whether the cell is cut off or not (a cell's own tooltip,
+// Qt::ToolTipRole, only where its text is cut off).  Empty for none.
+inline constexpr int kCellTipRole = Qt::UserRole + 1;
+
 class ReportCells {
 public:
     // A cell's bytes, valid until the rows change or kValidFor more made
@@ -22,8 +27,12 @@ public:
     // A column's alignment, as the model tells the delegate.
     virtual Qt::Alignment cellAlignment(int column) const = 0;
     // The rows of the ranges [first, last], in order, a line each: what the
-    // copy puts on the clipboard.
+    // copy of the saved file's lines puts on the clipboard.
     virtual QString rowsText(const std::vector<std::pair<int, int>>& ranges) const = 0;
+    // The same rows as the cells of columns, in that order, separated by
+    // tabs, a line feed after each row: what the copy of the view puts on
+    // the clipboard.
+    virtual QString rowsCells(const std::vector<std::pair<int, int>>& ranges, const std::vector<int>& columns) const = 0;
 
 protected:
     ~ReportCells() = default;

@@ -41,7 +41,7 @@ public:
 
 ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), m_header(new ColumnHeader(this)) {
     m_header->setHighlightSections(false);
-    m_header->setStretchLastSection(false);
+    m_header->setStretchLastSection(true);
     m_header->setSectionsMovable(false);
     m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_header, &QHeaderView::sectionResized, this, &ReportView::relayout);
@@ -365,6 +365,13 @@ void ReportView::scrollContentsBy(int dx, int dy) {
 void ReportView::paintEvent(QPaintEvent* event) {
     const int rows = rowCount();
     const int columns = m_header->count();
+    if (rows == 0 && !m_emptyText.isEmpty()) {
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                         m_emptyText);
+        return;
+    }
     if (rows == 0 || columns == 0) return;
     QPainter painter(viewport());
     const QRect area = event->rect();
@@ -439,6 +446,12 @@ bool ReportView::drawAsGlyphRun(QPainter& painter, const GlyphRuns& runs, const 
                                           runs.cells->cellReading(row, column), runs.margin);
 }
 
+void ReportView::setEmptyText(const QString& text) {
+    if (text == m_emptyText) return;
+    m_emptyText = text;
+    if (rowCount() == 0) viewport()->update();
+}
+
 void ReportView::setGlyphRuns(bool on) {
     if (on == m_glyphRuns) return;
     m_glyphRuns = on;
@@ -466,18 +479,31 @@ std::vector<std::pair<int, int>> ReportView::selectedRowRanges() const {
     return merged;
 }
 
-void ReportView::copySelection() {
+std::vector<int> ReportView::shownColumns() const {
+    std::vector<int> columns;
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        if (logical >= 0 && !m_header->isSectionHidden(logical)) columns.push_back(logical);
+    }
+    return columns;
+}
+
+void ReportView::copySelection(CopyAs as) {
     const std::vector<std::pair<int, int>> ranges = selectedRowRanges();
     if (ranges.empty() || !model()) return;
     QString text;
     if (const ReportCells* rows = cells()) {
-        text = rows->rowsText(ranges);
+        text = as == CopyAs::SavedLines ? rows->rowsText(ranges) : rows->rowsCells(ranges, shownColumns());
     } else {
+        const QLatin1StringView joint = as == CopyAs::SavedLines
+                                            ? QLatin1StringView(rows::kCellJoint.data(), rows::kCellJoint.size())
+                                            : QLatin1StringView("\t");
+        const std::vector<int> columns = shownColumns();
         for (const auto& [first, last] : ranges) {
             for (int row = first; row <= last; ++row) {
-                for (int column = 0; column < model()->columnCount(rootIndex()); ++column) {
-                    if (column > 0) text += QLatin1StringView(rows::kCellJoint.data(), rows::kCellJoint.size());
-                    text += model()->index(row, column, rootIndex()).data().toString();
+                for (std::size_t c = 0; c < columns.size(); ++c) {
+                    if (c > 0) text += joint;
+                    text += model()->index(row, columns[c], rootIndex()).data().toString();
                 }
                 text += QLatin1Char('\n');
             }
@@ -501,6 +527,18 @@ void ReportView::fitColumnToContents(int column) {
     m_header->resizeSection(column, width);
 }
 
+void ReportView::scrollToColumn(int column) {
+    if (column < 0 || column >= m_header->count()) return;
+    // The header and the scroll range as the columns are now.
+    updateGeometries();
+    const int left = m_header->sectionPosition(column);
+    const int right = left + m_header->sectionSize(column);
+    QScrollBar* bar = horizontalScrollBar();
+    const int shown = viewport()->width();
+    if (right > bar->value() + shown) bar->setValue(right - shown);
+    if (left < bar->value()) bar->setValue(left);
+}
+
 bool ReportView::event(QEvent* event) {
     // The context-menu keys open this list's own menu, not the window's.
     if (event->type() == QEvent::ShortcutOverride && IsContextMenuKey(*static_cast<QKeyEvent*>(event))) {
@@ -512,7 +550,12 @@ bool ReportView::event(QEvent* event) {
 
 void ReportView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
-        copySelection();
+        copySelection(CopyAs::ShownCells);
+        event->accept();
+        return;
+    }
+    if (event->keyCombination() == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C)) {
+        copySelection(CopyAs::SavedLines);
         event->accept();
         return;
     }
@@ -538,26 +581,37 @@ void ReportView::contextMenuEvent(QContextMenuEvent* event) {
     }
     event->accept();
     QMenu menu(this);
+    const bool selected = !selectedRowRanges().empty();
     QAction* copy = menu.addAction(QString::fromUtf16(u"コピー"));
     copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(!selectedRowRanges().empty());
+    copy->setEnabled(selected);
+    QAction* copyLines = menu.addAction(QString::fromUtf16(u"保存の形でコピー"));
+    copyLines->setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_C));
+    copyLines->setEnabled(selected);
     for (const auto& fill : m_menuParts) {
         menu.addSeparator();
         fill(menu);
     }
-    if (menu.exec(event->globalPos()) == copy) copySelection();
+    const QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == copy) copySelection(CopyAs::ShownCells);
+    if (chosen == copyLines) copySelection(CopyAs::SavedLines);
 }
 
 void ReportView::addMenuPart(std::function<void(QMenu&)> fill) { m_menuParts.push_back(std::move(fill)); }
 
 bool ReportView::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QAbstractItemView::viewportEvent(event);
-    // A tooltip only for a cell whose text is cut off, by its column's
-    // width or by the edge of the view.
+    // A tooltip for a cell whose text is cut off, by its column's width or
+    // by the edge of the view.
+    // A cell that tells more than its text has that tooltip wherever it is.
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
     const QRect shown = visualRect(index) & viewport()->rect();
     if (index.isValid() && shown.isValid()) {
+        if (const QString more = index.data(kCellTipRole).toString(); !more.isEmpty()) {
+            QToolTip::showText(help->globalPos(), more, viewport(), shown);
+            return true;
+        }
         const QString text = index.data(Qt::DisplayRole).toString();
         const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
         if (fontMetrics().horizontalAdvance(text) + 2 * margin > shown.width()) {

@@ -1,8 +1,9 @@
 #pragma once
-// The view of a report list: rows of one height under a header of columns.
-// Rows are selected whole, several at a time (click, Shift, Ctrl, Ctrl+A);
-// Ctrl+C and the context menu's "コピー" put the selected rows on the
-// clipboard.
+// The view of a report list: rows of one height under a header of columns,
+// the last of which takes the width the others leave (and gives it back as
+// the list narrows).  Rows are selected whole, several at a time (click,
+// Shift, Ctrl, Ctrl+A); Ctrl+C and the context menu's "コピー" put the
+// selected rows on the clipboard.
 //
 // Qt's table view keeps a section of its row header for every row and
 // redoes them whenever rows are added, which makes a list of a million rows
@@ -11,6 +12,7 @@
 // asks the model only for the cells it paints.
 
 #include <QAbstractItemView>
+#include <QString>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -46,19 +48,34 @@ public:
 
     // The selected rows, as ranges [first, last] in row order, overlaps merged.
     std::vector<std::pair<int, int>> selectedRowRanges() const;
-    // Puts the selected rows on the clipboard (ReportCells::rowsText, or the
-    // cells' display texts).
-    void copySelection();
+    // What the copy puts on the clipboard of each selected row: the cells of
+    // the columns shown, in the view's order, separated by tabs (Ctrl+C,
+    // "コピー"), or the line the saved file has for it (Ctrl+Shift+C,
+    // "保存の形でコピー").
+    enum class CopyAs { ShownCells, SavedLines };
+    // Puts the selected rows on the clipboard (ReportCells::rowsCells or
+    // rowsText, or the cells' display texts).
+    void copySelection(CopyAs as = CopyAs::ShownCells);
+    // The columns shown, in the view's order (the header's visual order,
+    // hidden sections left out).
+    std::vector<int> shownColumns() const;
     // A part of the list's context menu after "コピー": fill(menu) adds its
     // items (with their triggered handlers) each time the menu opens,
     // after a separator.  Parts come in the order they were added.
     void addMenuPart(std::function<void(QMenu&)> fill);
     // Fits a column to the widest of its cells in view and its title.
     void fitColumnToContents(int column);
+    // Scrolls the columns sideways, as little as it takes, so that column
+    // is in view (its left part, when it is wider than the list).
+    void scrollToColumn(int column);
     // Unselected cells are drawn as glyph runs where they can be (see
     // CellGlyphs.h), unless this is turned off; every other cell, and every
     // cell when it is off, is drawn by the item delegate.
     void setGlyphRuns(bool on);
+    // What the view says where it has no rows (a filter that leaves none),
+    // or empty for nothing.
+    void setEmptyText(const QString& text);
+    QString emptyText() const { return m_emptyText; }
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -108,6 +125,7 @@ private:
 
     QHeaderView* m_header;
     std::vector<std::function<void(QMenu&)>> m_menuParts;
+    QString m_emptyText;
     CellGlyphs m_glyphs;
     bool m_glyphRuns = true;
     bool m_glyphsStale = true;  // the font changed since m_glyphs read it

@@ -2,10 +2,10 @@
 
 #include <QHelpEvent>
 #include <QListWidget>
-#include <QTextDocument>
 #include <QToolTip>
 
 #include "platform/text/Cp932.h"
+#include "platform/text/TipText.h"
 #include "platform/win/DialogBuilder.h"
 
 namespace {
@@ -18,6 +18,9 @@ QListWidget* list(QWidget* w) { return qobject_cast<QListWidget*>(w); }
 // entries when it opens, and entries of a class that answered for their own
 // tooltips made that opening measurably slower (bench/NOTES.md).
 class TipShower : public QObject {
+    // Characters a line of a tip, past which it wraps.
+    static constexpr int kTipLineLength = 64;
+
 public:
     TipShower(QListWidget* list, std::shared_ptr<const CListBox::TipSource> tips)
         : QObject(list), m_list(list), m_tips(std::move(tips)) {
@@ -34,9 +37,11 @@ protected:
             QToolTip::hideText();
         } else {
             // Plain text, whatever marks it holds (a track's name may look
-            // like markup): Qt's tooltip takes it as such in this form.
+            // like markup), each line a label and its value, wrapped
+            // between the value's words.
             QToolTip::showText(help->globalPos(),
-                               Qt::convertFromPlainText(QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size()))),
+                               TipText(QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())),
+                                       kTipLineLength, TipLabels::Leading),
                                m_list->viewport(), m_list->visualRect(index));
         }
         return true;

@@ -20,7 +20,8 @@ public:
 
     // Beyond the classic calls: a tooltip for every entry, made when it is to
     // be shown.  tip(index) gives its plain text, in UTF-8, lines ended by
-    // '\n'; an empty text shows none.
+    // '\n', each a label ending at its first ": " and its value, which
+    // wraps between words (TipText.h); an empty text shows none.
     using TipSource = std::function<std::string(int index)>;
     void SetTipSource(TipSource tip);
 

@@ -119,6 +119,10 @@ BOOL CListCtrl::DeleteAllItems() {
 
 int CListCtrl::GetItemCount() const { return m_pStore->rowCount(); }
 
+const std::vector<int>* CListCtrl::ShownRows() const {
+    return m_pModel && m_pModel->filtered() ? &m_pModel->shownRows() : nullptr;
+}
+
 CString CListCtrl::GetItemText(int row, int column) const { return CString(m_pStore->cell(row, column)); }
 
 std::string_view CListCtrl::ItemTextView(int row, int column) const { return m_pStore->cell(row, column); }

@@ -64,6 +64,10 @@ public:
     encoding::Reading TextReading() const;
     // What its 自動 reads the open file's texts as (ListModel::setAutoFound).
     void SetAutoFound(encoding::Reading found);
+    // The rows the list shows, as rows of the store in order, while a filter
+    // hides some (ListModel::setRowsShown); null while it shows every row
+    // (GetItemCount() of them).
+    const std::vector<int>* ShownRows() const;
 
     // Tells the view about rows added so far; the layer also does this by
     // itself whenever window messages are handled.

@@ -12,9 +12,14 @@ window, not modal, transient for nothing, never smaller than its template),
 makes it larger and maximizes it, and checks that the event list then shows
 rows the window at the template's size has no room for, and that 参照 moved
 with the right edge.  Then starts the program again as `tarvok FILE`, lists
-track 2 of the file opened that way and copies it.  The program is driven
-with the mouse and the keyboard through xdotool; nothing inside it is reached
-any other way.
+track 2 of the file opened that way and copies it, goes to and finds rows
+(F3 in the find box too), shows the 内容 column and finds a program's name
+in it, hides the notes with the filter's box and shows every row again
+from the list's menu, grows the window and shows the Tick column, and
+starts it once more: the window comes back at that size, and a find of a
+tick finds its row in the Tick column.  The program is driven with the
+mouse and the keyboard through xdotool; nothing inside it is reached any
+other way.
 
     list_and_save.py PATH-TO-TARVOK
 
@@ -45,6 +50,7 @@ OPEN_TITLE = "(Open|開く)"
 SAVE_TITLE = "(Save As|名前を付けて保存)"
 FIND_TITLE = "検索"
 GO_TO_TITLE = "移動"
+FILTER_TITLE = "絞り込み"
 # Seconds for any one thing to come, far more than any takes: the whole test
 # takes about 5 s, 7 s as one of 12 copies run beside busy loops on every
 # processor; well inside ctest's limit of 300 s for it.
@@ -110,6 +116,11 @@ EXPECTED = b"".join("  ".join(row).encode("cp932") + b"\r\n" for row in EXPECTED
 EXPECTED_COPY = "".join("  ".join(row) + "\n" for row in EXPECTED_ROWS)
 
 
+def line(row):
+    """A row of track 2 as the copy has it."""
+    return "  ".join(EXPECTED_ROWS[row]) + "\n"
+
+
 class Failure(Exception):
     pass
 
@@ -150,6 +161,7 @@ class Session:
             "DISPLAY": ":" + number.decode().strip(),
             "QT_QPA_PLATFORM": "xcb",
             "HOME": self.work,
+            "XDG_CONFIG_HOME": os.path.join(self.work, ".config"),
             "XDG_RUNTIME_DIR": self.work,
             "LC_ALL": "C.UTF-8",
         })
@@ -290,10 +302,12 @@ class Session:
         self.wait_until(lambda: not self.visible(wid, name), "the window %r to close" % name)
 
     def main_window(self):
-        """The main window, as it opens: at the template's size."""
+        """The main window, as it opens: at the template's size the first
+        time (the controls' places are in its dialog units from then on)."""
         main = self.window("Tarvok")
-        width, height = self.size(main)
-        self.scale = (width / TEMPLATE_SIZE[0], height / TEMPLATE_SIZE[1])
+        if self.scale is None:
+            width, height = self.size(main)
+            self.scale = (width / TEMPLATE_SIZE[0], height / TEMPLATE_SIZE[1])
         return main
 
     def size(self, wid):
@@ -353,7 +367,7 @@ class Session:
         """Clicks the event list dy pixels below its top, copies the row
         there and tells which row of track 3 it is."""
         self.click(main, EVENTS, dy=dy)
-        line = self.copy("ctrl+c", what="the row %d pixels into the event list" % dy)
+        line = self.copy("ctrl+shift+c", what="the row %d pixels into the event list" % dy)
         cells = line.rstrip("\n").split("  ")
         if len(cells) != 4 or not cells[3].startswith("90") or len(cells[3]) != 6:
             raise Failure("a click %d pixels into the event list copied %r, not a row of track 3" % (dy, line))
@@ -455,9 +469,10 @@ class Session:
         self.wait_for_size(main, lambda size: size[0] < 1000)
 
     def copy_all_rows(self, main):
-        """Clicks the first row of the event list, then Ctrl+A and Ctrl+C."""
+        """Clicks the first row of the event list, then Ctrl+A and
+        Ctrl+Shift+C (the saved file's lines)."""
         self.click(main, EVENTS, dy=30)
-        return self.copy("ctrl+a", "ctrl+c", what="the rows")
+        return self.copy("ctrl+a", "ctrl+shift+c", what="the rows")
 
     def visible_ids(self, name):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
@@ -544,6 +559,11 @@ class Session:
         self.shot("listed-again")
         if copied != EXPECTED_COPY:
             raise Failure("the copied rows differ:\n  copied:   %r\n  expected: %r" % (copied, EXPECTED_COPY))
+        # Ctrl+C copies the view: the same cells, separated by tabs.
+        cells = self.copy("ctrl+c", what="the rows as the view shows them")
+        expected = "".join("\t".join(row) + "\n" for row in EXPECTED_ROWS)
+        if cells != expected:
+            raise Failure("Ctrl+C copied:\n  copied:   %r\n  expected: %r" % (cells, expected))
 
         self.click(main, SAVE)
         dialog = self.window(SAVE_TITLE)
@@ -577,6 +597,31 @@ class Session:
             raise Failure("the file from the command line lists otherwise:\n  copied:   %r\n  expected: %r"
                           % (copied, EXPECTED_COPY))
         self.find_and_go_to(main)
+        self.meaning_and_filter(main)
+
+        # A restart keeps the window's size and a column shown (Ctrl+2:
+        # Tick), kept in $XDG_CONFIG_HOME/tarvok/Tarvok.conf: the tick 2880
+        # is in no other column.
+        width, height = self.size(main)
+        grown = (width + 200, height + 100)
+        self.xdo("windowsize", main, str(grown[0]), str(grown[1]))
+        self.wait_for_size(main, lambda size: size == grown)
+        self.focus(main)
+        self.xdo("key", "ctrl+2")
+        self.end_app(main)
+        settings = os.path.join(self.work, ".config", "tarvok", "Tarvok.conf")
+        if not os.path.exists(settings):
+            raise Failure("no settings were written to %s (there: %s)" % (settings, [os.path.join(d, f) for d, _, fs in os.walk(self.work) for f in fs]))
+        self.start_app(midi)
+        main = self.main_window()
+        self.wait_for_size(main, lambda size: size == grown)
+        self.focus(main)
+        self.path_shown(main, midi)
+        self.click(main, TRACK_LIST, dy=6)
+        self.xdo("key", "Down")
+        self.click(main, ANALYZE)
+        self.copy_all_rows(main)
+        self.in_box("ctrl+f", FIND_TITLE, "2880", "find \"2880\" in the Tick column kept", main, 5)
         self.end_app(main)
 
     def copy_current(self, main, box):
@@ -584,27 +629,33 @@ class Session:
         self.xdo("key", "Escape")
         self.wait_until(lambda: not self.visible_any(box), "Esc to close the box %s" % box)
         self.focus(main)
-        return self.copy("ctrl+c", what="the row made current")
+        return self.copy("ctrl+shift+c", what="the row made current")
+
+    def in_box(self, key, title, text, what, main, row, *more):
+        """Opens a box with its key, types text over what it holds, presses
+        Return and the keys more, and copies the row reached."""
+        self.xdo("key", key)
+        self.focus(self.window(title))
+        self.xdo("key", "ctrl+a")
+        self.xdo("type", "--delay", "15", text)
+        self.xdo("key", "Return")
+        for k in more:
+            self.xdo("key", k)
+        self.shot(what.split()[0])
+        copied = self.copy_current(main, title)
+        if copied != line(row):
+            raise Failure("%s copied %r, not %r" % (what, copied, line(row)))
 
     def find_and_go_to(self, main):
-        """Ctrl+G to a row, Ctrl+F a text, F3 on from there: each time the
-        row reached is the one copied."""
-        line = lambda row: "  ".join(EXPECTED_ROWS[row]) + "\n"
-
-        def in_box(key, title, text, what, row):
-            """Opens a box with its key, types text, Return, and copies the row reached."""
-            self.xdo("key", key)
-            self.focus(self.window(title))
-            self.xdo("type", "--delay", "15", text)
-            self.xdo("key", "Return")
-            self.shot(what.split()[0])
-            copied = self.copy_current(main, title)
-            if copied != line(row):
-                raise Failure("%s copied %r, not %r" % (what, copied, line(row)))
-
-        in_box("ctrl+g", GO_TO_TITLE, "3", "go to row 3", 2)
-        in_box("ctrl+f", FIND_TITLE, "end of", "find \"end of\"", 5)
-        # F3 from the last row goes on from the first: the next ﾉｰﾄon.
+        """Ctrl+G to a row, Ctrl+F a text, F3 on from there (in the find box
+        and in the window): each time the row reached is the one copied."""
+        self.in_box("ctrl+g", GO_TO_TITLE, "3", "go to row 3", main, 2)
+        self.in_box("ctrl+f", FIND_TITLE, "end of", "find \"end of\"", main, 5)
+        # F3 in the find box goes on from the hit, as in the window: "on"
+        # from the last row is the first ﾉｰﾄon, F3 the next.
+        self.in_box("ctrl+f", FIND_TITLE, "on", "find \"on\" and F3 in the box", main, 3, "F3")
+        # F3 in the window from the second ﾉｰﾄon goes on round the end to
+        # the first.
         self.xdo("key", "ctrl+f")
         self.focus(self.window(FIND_TITLE))
         self.xdo("key", "ctrl+a")
@@ -612,9 +663,53 @@ class Session:
         self.xdo("key", "Escape")
         self.wait_until(lambda: not self.visible_any(FIND_TITLE), "Esc to close the box %s" % FIND_TITLE)
         self.focus(main)
-        copied = self.copy("F3", "ctrl+c", what="the row F3 found")
+        copied = self.copy("F3", "ctrl+shift+c", what="the row F3 found")
         if copied != line(2):
             raise Failure("F3 past the end copied %r, not %r" % (copied, line(2)))
+
+
+    def meaning_and_filter(self, main):
+        """Ctrl+6 shows the 内容 column, whose text find reaches (the program
+        change's instrument); the filter's box (Ctrl+L) hides the notes with
+        Space on its first check box, and the list's menu (the menu key, then
+        絞り込み, すべて表示) shows every row again: each time the rows are
+        copied."""
+        line = lambda row: "  ".join(EXPECTED_ROWS[row]) + "\n"
+        self.focus(main)
+        self.xdo("key", "ctrl+6")
+        self.xdo("key", "ctrl+f")
+        self.focus(self.window(FIND_TITLE))
+        self.xdo("key", "ctrl+a")
+        self.xdo("type", "--delay", "15", "Electric Piano 2")
+        self.xdo("key", "Return")
+        self.shot("find-meaning")
+        copied = self.copy_current(main, FIND_TITLE)
+        if copied != line(1):
+            raise Failure("a find of the program's name in the 内容 column copied %r, not %r" % (copied, line(1)))
+
+        self.xdo("key", "ctrl+l")
+        self.focus(self.window(FILTER_TITLE))
+        self.xdo("key", "space")
+        self.shot("filter-box")
+        self.xdo("key", "Escape")
+        self.wait_until(lambda: not self.visible_any(FILTER_TITLE), "Esc to close the box %s" % FILTER_TITLE)
+        self.focus(main)
+        copied = self.copy_all_rows(main)
+        expected = "".join(line(row) for row in (0, 1, 4, 5))
+        if copied != expected:
+            raise Failure("with the notes hidden the rows copied are %r, not %r" % (copied, expected))
+
+        before = self.popups()
+        self.xdo("key", "Menu")
+        self.wait_until(lambda: self.popups() - before, "the list's menu")
+        self.xdo("key", "l")
+        self.wait_until(lambda: len(self.popups() - before) >= 2, "the menu 絞り込み")
+        self.xdo("key", "a")
+        self.wait_until(lambda: not (self.popups() - before), "the menus to close")
+        self.shot("filter-off")
+        copied = self.copy_all_rows(main)
+        if copied != EXPECTED_COPY:
+            raise Failure("with every row shown again the rows copied are %r, not %r" % (copied, EXPECTED_COPY))
 
 
 def main():
@@ -631,7 +726,8 @@ def main():
         session.run()
         print("ok: track 2 listed twice from the keyboard, copied and saved (%d bytes as expected); "
               "a normal main window under openbox that grows and maximizes; "
-              "and listed from a file given on the command line, gone to and found in" % len(EXPECTED))
+              "and listed from a file given on the command line, gone to and found in, 内容 found and the notes filtered out and back; "
+              "restarted at its size with its column" % len(EXPECTED))
         return 0
     except Failure as failure:
         print("FAILED:", failure)
