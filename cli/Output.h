@@ -7,6 +7,9 @@
 // The pieces are written as they fill, on the calling thread; once a
 // listing has filled a few megabytes they grow to a megabyte
 // (kLongPieceBytes).  One piece is held, whatever the listing's length.
+// (A thread of its own that wrote them while the next were made cost more
+// processor time in its hand-overs than its overlap saved wall time:
+// bench/NOTES.md, "tarvok-list".)
 
 #include <cstddef>
 #include <cstring>
@@ -27,8 +30,9 @@ public:
     static constexpr size_t kPieceBytes = size_t{1} << 16;
     // The pieces of a long listing, from its 4th MiB: a widened pipe's
     // (kPipeBytes), so that each write fills the pipe and wakes its reader
-    // once.  At 64 KiB the writes were a sixth more processor time for a
-    // listing of 346 MB (bench/NOTES.md, "tarvok-list").
+    // once.  At 64 KiB a listing of 328 MB into cat took 8 % more
+    // processor time, its system time 64 ms against 36 (bench/NOTES.md,
+    // "tarvok-list").
     static constexpr size_t kLongPieceBytes = size_t{1} << 20;
 
     // Standard output (or any descriptor).

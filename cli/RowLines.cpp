@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -26,10 +25,12 @@ char* PutText(char* p, std::string_view text) {
     return p + text.size();
 }
 
-// The numbers of the JSON lines, written by hand into the output's room:
-// with std::to_chars and a count of digits by division the numbers were a
-// quarter of the processor time of the JSON lines, the writing of the
-// fields another quarter (bench/NOTES.md, "tarvok-list").
+// The JSON lines' fields, written straight into the output's room from
+// tables made once: a number's digits two at a time (its count of digits
+// from its bits), a byte's digits whole, a byte's hex, each kind's field.
+// With std::to_chars, the digits counted by division and the fields put
+// together as they are written, the JSON lines of the 16 x 100,000-event
+// file took 14 % more processor time (bench/NOTES.md, "rows for scripts").
 //
 // Decimal digits two at a time from a table, from the last.
 constexpr char kDigitPairs[] =
@@ -158,8 +159,9 @@ std::array<KindField, 32> MakeKindFields() {
     }
     return fields;
 }
-const std::array<KindField, 32> kKindFields = MakeKindFields();
 char* PutKind(char* p, smf::EventKind kind) {
+    // Made at the first JSON line, not at every start of the program.
+    static const std::array<KindField, 32> kKindFields = MakeKindFields();
     const KindField& f = kKindFields[static_cast<std::size_t>(kind) & 31];
     std::memcpy(p, f.bytes, sizeof f.bytes);
     return p + f.length;
@@ -198,7 +200,7 @@ void AppendJsonEscaped(std::string& out, std::string_view text) {
 // at, with no branch a byte, which the compiler does many bytes at a time:
 // find_first_of looks for each byte among the four with a call of memchr,
 // which was a twentieth of the processor time of the corpus as TSV, one
-// process a file (bench/NOTES.md, "tarvok-list").
+// process a file (bench/NOTES.md, "rows for scripts").
 bool NeedsQuotes(std::string_view cell) {
     bool any = false;
     for (const char c : cell) any |= (c == '\t') | (c == '\n') | (c == '\r') | (c == '"');

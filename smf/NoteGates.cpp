@@ -99,9 +99,10 @@ NoteGates NoteGates::Make(std::shared_ptr<const std::uint8_t[]> owner, const Tra
             stop);
     } else {
         // Only the rows the listing names note-offs and note-ons can start
-        // or end a note: the others' meanings are not made.  Those were a
-        // third of the pairing's time in a file of every kind of event
-        // (bench/NOTES.md, "tarvok-list").
+        // or end a note: the others' meanings are not made.  With them,
+        // tarvok-list's gate column of a track of a million events of every
+        // kind took 94 ms rather than 72 (bench/NOTES.md, "rows for
+        // scripts").
         TrackRows<NameTexts> rows(track, 0, from, true);
         int pos = from.pos;
         DecoderState before = from.decoder;
