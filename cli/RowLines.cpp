@@ -208,6 +208,7 @@ bool NeedsQuotes(std::string_view cell) {
 }
 
 char* PutTsvCell(char* p, std::string_view cell) {
+    if (cell.empty()) return p;  // an empty cell may have no bytes to copy from
     if (!NeedsQuotes(cell)) return PutText(p, cell);
     *p++ = '"';
     for (const char c : cell) {
