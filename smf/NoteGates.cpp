@@ -66,7 +66,7 @@ private:
 }  // namespace
 
 NoteGates NoteGates::Make(std::shared_ptr<const std::uint8_t[]> owner, const TrackBytes& track, const RowState& from,
-                          std::vector<RowClass>* classes, std::stop_token stop) {
+                          std::vector<RowClass>* classes, std::stop_token stop, TrackMarks* marks) {
     NoteGates g;
     g.m_owner = std::move(owner);
     g.m_track = track;
@@ -94,6 +94,7 @@ NoteGates NoteGates::Make(std::shared_ptr<const std::uint8_t[]> owner, const Tra
             [&](const MeaningRow& r) {
                 blockStart(r.row, r.pos, r.tick - r.meaning.delta, r.before);
                 classes->push_back(ClassOf(r.meaning));
+                if (marks) AddTrackMark(*marks, track, r.pos, r.meaning.listingKind, r.tick);
                 pair(r.meaning, r.tick);
             },
             stop);
@@ -115,6 +116,7 @@ NoteGates NoteGates::Make(std::shared_ptr<const std::uint8_t[]> owner, const Tra
                     const auto tick = static_cast<std::uint32_t>(rows.AbsTime());
                     blockStart(g.m_rows, pos, tickBefore, before);
                     const int kind = rows.LastKind();
+                    if (marks) AddTrackMark(*marks, track, pos, kind, tick);
                     if (kind == 0x80 || kind == 0x90) {
                         pair(MeaningOfDecoded(track, pos, before, kind, rows.Pos()), tick);
                     } else {
