@@ -210,6 +210,12 @@ void PianoRoll::setFilter(const smf::RowFilter& filter) {
     viewport()->update();
 }
 
+void PianoRoll::setListing(bool running) {
+    if (running == m_listing) return;
+    m_listing = running;
+    viewport()->update();
+}
+
 void PianoRoll::setMiddleCOctave(int octave) {
     m_middleC = octave == smf::kMiddleCOctave3 ? smf::kMiddleCOctave3 : smf::kMiddleCOctave4;
     viewport()->update();
@@ -222,8 +228,9 @@ void PianoRoll::setColourBy(ColourBy by) {
 
 QString PianoRoll::message() const {
     if (!m_picture) {
-        return m_job ? QString::fromUtf16(u"音符の図を作っています…")
-                     : QString::fromUtf16(u"トラックを解析すると、その音符がここに描かれます");
+        if (m_job) return QString::fromUtf16(u"音符の図を作っています…");
+        return m_listing ? QString::fromUtf16(u"トラックを解析しています…")
+                         : QString::fromUtf16(u"トラックを解析すると、その音符がここに描かれます");
     }
     if (m_picture->Notes() == 0) return QString::fromUtf16(u"音符はありません");
     const roll::Shown shown = currentShown();
@@ -999,11 +1006,11 @@ void PianoRoll::saveWithDialog() {
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
     QString error;
     if (savePicture(path, &error)) return;
-    const QString text = QString::fromUtf16(u"図を保存できません: ") + path;
     if (m_tell)
-        m_tell(text, error);
+        m_tell(path, error);
     else
-        QMessageBox::warning(this, QStringLiteral("Tarvok"), text + u'\n' + error);
+        QMessageBox::warning(this, QStringLiteral("Tarvok"),
+                             QString::fromUtf16(u"図を保存できません: ") + path + u'\n' + error);
 }
 
 QSize PianoRoll::minimumSizeHint() const {
