@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
@@ -258,23 +259,30 @@ TEST_F(RollWindow, MadeWithOrWithoutAThread) {
     });
 }
 
-// Ctrl+Shift+C puts the picture on the clipboard; Ctrl+Shift+S saves it as
-// PNG where the file dialog says, and a save that fails says which file and
-// why.
+// Ctrl+C in the picture puts it on the clipboard (the list's Ctrl+C still
+// copies rows); Ctrl+S there saves it as PNG where the file dialog says, and
+// a save that fails says which file and why; the list's menu does both.
 TEST_F(RollWindow, CopiedAndSavedAsPng) {
     test::WithWindow(dlg, [&] {
         ASSERT_TRUE(test::Activate(host()));
         QTest::keyClick(host(), Qt::Key_R, Qt::ControlModifier);
         list(test::Smf(0, 96, {kSong}));
         ASSERT_TRUE(pictured());
-        QTest::keyClick(host(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        view()->setFocus();
+        QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 8);
+        EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasImage());
+        QTest::keyClick(host(), Qt::Key_F6);
+        ASSERT_TRUE(roll().hasFocus());
+        QTest::keyClick(&roll(), Qt::Key_C, Qt::ControlModifier);
         const QImage copied = QApplication::clipboard()->image();
         ASSERT_FALSE(copied.isNull());
         EXPECT_EQ(copied.size(), roll().viewport()->size());
 
         const std::string path = dir.path() / "roll.png";
         hooks::testing::AnswerFileDialog(path);
-        QTest::keyClick(host(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&roll(), Qt::Key_S, Qt::ControlModifier);
         const std::vector<BYTE> png = test::ReadFile(path);
         ASSERT_GE(png.size(), 8u);
         EXPECT_EQ(std::vector<BYTE>(png.begin(), png.begin() + 8), Hex("89 50 4E 47 0D 0A 1A 0A"));
@@ -283,7 +291,7 @@ TEST_F(RollWindow, CopiedAndSavedAsPng) {
 
         const std::string nowhere = dir.path() / "no-such-folder" / "roll.png";
         hooks::testing::AnswerFileDialog(nowhere);
-        QTest::keyClick(host(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        chooseInMenu(U("ピアノロールの図をPNG"));
         ASSERT_EQ(hooks::testing::TheSeams().messageDetails.size(), 1u);
         EXPECT_NE(hooks::testing::TheSeams().messageDetails[0].find(nowhere), std::string::npos)
             << hooks::testing::TheSeams().messageDetails[0];

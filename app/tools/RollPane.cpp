@@ -167,8 +167,6 @@ void RollPane::addMenuItems() {
     };
     key(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { toggle(); });
     key(QKeySequence(Qt::Key_F6), [this] { switchFocus(); });
-    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copyPicture(); });
-    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { savePicture(); });
     m_view->addMenuPart([this](QMenu& menu) {
         QAction* shown = menu.addAction(Text(u"ピアノロール(&R)"), [this] { toggle(); });
         shown->setCheckable(true);
@@ -176,10 +174,8 @@ void RollPane::addMenuItems() {
         shown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
         const bool picture = m_shown && m_roll && m_roll->picture() && m_roll->message().isEmpty();
         QAction* copy = menu.addAction(Text(u"ピアノロールの図をコピー(&I)"), [this] { copyPicture(); });
-        copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
         copy->setEnabled(picture);
         QAction* save = menu.addAction(Text(u"ピアノロールの図をPNGで保存(&V)..."), [this] { savePicture(); });
-        save->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
         save->setEnabled(picture);
     });
 }

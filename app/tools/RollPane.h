@@ -11,9 +11,10 @@
 // its line, a click or Enter on it goes to the first row at or after its
 // time (the session's go-to of a tick), the filter's hidden kinds and
 // channels are hidden in it, its octaves named as the 内容 column names
-// them.  F6 moves the focus between the list and the picture; Ctrl+Shift+C
-// copies the picture, Ctrl+Shift+S saves it as PNG (through the program's
-// file dialog, a failure told with the file and why).
+// them.  F6 moves the focus between the list and the picture; there Ctrl+C
+// copies the picture and Ctrl+S saves it as PNG, as the list's menu items
+// do (the save through the program's file dialog, a failure told with the
+// file and why).
 //
 // The picture is made once a listing, from the listing's notes
 // (session::ListingNotes, which the Gate column and the filter share), on a

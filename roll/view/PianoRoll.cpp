@@ -762,6 +762,7 @@ bool PianoRoll::event(QEvent* event) {
                 event->accept();
                 return true;
             case Qt::Key_C:
+            case Qt::Key_S:
                 if (key->modifiers() == Qt::ControlModifier) {
                     event->accept();
                     return true;
@@ -894,6 +895,13 @@ void PianoRoll::keyPressEvent(QKeyEvent* event) {
                 copyPicture();
                 break;
             }
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        case Qt::Key_S:
+            if (mods == Qt::ControlModifier) {
+                if (m_picture && message().isEmpty()) saveWithDialog();
+                break;
+            }
             [[fallthrough]];
         default:
             QAbstractScrollArea::keyPressEvent(event);
@@ -935,8 +943,7 @@ void PianoRoll::fillMenu(QMenu& menu) {
     byTrack->setEnabled(m_picture && m_picture->Tracks() > 1);
     menu.addSeparator();
     add(u"図をコピー(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copyPicture(); });
-    QAction* save = menu.addAction(QString::fromUtf16(u"PNGで保存(&S)..."), this, [this] { saveWithDialog(); });
-    save->setEnabled(shown);
+    add(u"PNGで保存(&S)...", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveWithDialog(); });
 }
 
 void PianoRoll::changeEvent(QEvent* event) {

@@ -17,7 +17,8 @@
 // the filter's hidden kinds and channels are hidden here too (setFilter).
 // The pointer on a note, or the keyboard's place, tells its key, velocity,
 // start, length and row.  The picture can be copied (Ctrl+C) and saved as
-// PNG, from its menu (the right button, Shift+F10, the menu key).
+// PNG (Ctrl+S), also from its menu (the right button, Shift+F10, the menu
+// key).
 //
 // The notes are drawn as cells a column of pixels wide (roll::Cells), made
 // when the view changes and kept for the paints after; a paint that only
