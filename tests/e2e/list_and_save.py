@@ -739,13 +739,13 @@ class Session:
         def clicked():
             self.xdo("mousemove", "--window", main, str(int(px)), str(int(py)))
             self.xdo("click", "1")
-            reached["row"] = self.copy("F6", "ctrl+c", what="the row the click went to")
+            reached["row"] = self.copy("F6", "ctrl+shift+c", what="the row the click went to")
             return reached["row"] == line(3)
 
         self.wait_until(clicked, "a click in the piano roll to go to %r" % line(3),
                         seen=lambda: "the row copied is %r" % reached.get("row"))
         self.shot("piano-roll-clicked")
-        copied = self.copy("F6", "Home", "Return", "F6", "ctrl+c", what="the row Enter in the piano roll went to")
+        copied = self.copy("F6", "Home", "Return", "F6", "ctrl+shift+c", what="the row Enter in the piano roll went to")
         if copied != line(0):
             raise Failure("Home and Enter in the piano roll copied %r, not %r" % (copied, line(0)))
         self.xdo("key", "ctrl+r")
