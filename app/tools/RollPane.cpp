@@ -255,8 +255,12 @@ void RollPane::savePicture() {
 
 void RollPane::listingStarted() {
     m_made = false;
-    if (m_roll) m_roll->setPicture(nullptr, nullptr);
-    if (m_roll) m_roll->setListing(true);
+    if (!m_roll) return;
+    m_roll->setPicture(nullptr, nullptr);
+    m_roll->setListing(true);
+    // The notes are made beside the listing, so that only the picture is
+    // left to make once it is over.
+    if (m_shown && m_askNotes && !m_session.notesAsked()) m_askNotes();
 }
 
 void RollPane::listingEnded() {

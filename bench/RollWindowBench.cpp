@@ -1,0 +1,163 @@
+// The piano roll in the real window offscreen, on the generated mixed track
+// of 2,500,000 events (1,000,694 notes), the window as large as a maximized
+// one on a 1920 x 1080 screen:
+//
+//   tarvok_bench_roll_window [RUNS]
+//
+// Lists the track with the picture shown, RUNS times, and measures (the
+// median and the worst, in milliseconds):
+//   picture_*        from the listing's end to the picture shown: its notes
+//                    (made beside the listing), the marks of the file's
+//                    tracks and the picture, off the window's thread;
+//   picture_pass_*   the longest pass of the window's event loop meanwhile
+//                    (the list answering while the picture is made);
+//   paint_zoom_N_*   a paint of the picture N times zoomed in from the whole
+//                    track (the cells made again), at the track's middle;
+//   paint_band_*     a paint after the list scrolled a page (the band moved);
+//   listing_*        the listing itself, with the picture shown and hidden.
+// Prints "key value" lines.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/TarvokDlg.h"
+#include "app/tools/ListTools.h"
+#include "bench/SmfGenerator.h"
+#include "classic/Resources.h"
+#include "hooks/Seams.h"
+#include "platform/eventlist/ListModel.h"
+#include "platform/tuning/ProcessTuning.h"
+#include "res/Resource.h"
+#include "roll/view/PianoRoll.h"
+#include "session/Session.h"
+
+namespace {
+
+void put(const std::string& key, double value) { std::printf("%s %.6g\n", key.c_str(), value); }
+
+void putTimes(const std::string& key, std::vector<double> ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    put(key + "_ms", ms[ms.size() / 2]);
+    put(key + "_ms_max", ms.back());
+}
+
+template <class F>
+double timeMs(F&& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TuneProcess();
+    AfxSetResourceTable(&TarvokResources());
+    hooks::testing::UseSeams();
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tarvok-roll-bench-" + std::to_string(QCoreApplication::applicationPid()));
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "mixed.mid").string();
+    {
+        const bench::GeneratedSmf made = bench::MixedTrack(2'500'000);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(made.bytes.data()), static_cast<std::streamsize>(made.bytes.size()));
+    }
+
+    CTarvokDlg dlg;
+    int status = 0;
+    const auto run = [&] {
+        QWidget* host = dlg.GetSafeWidget();
+        host->resize(1920, 1040);
+        QCoreApplication::processEvents();
+        ListTools& tools = *dlg.GetListTools();
+        RollPane& pane = *tools.Roll();
+        PianoRoll& roll = *pane.roll();
+        auto* view = qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS));
+        const auto list = [&] {
+            hooks::testing::AnswerFileDialog(file);
+            dlg.OnBrowse();
+            return timeMs([&] { dlg.OnAnalyze(); });
+        };
+
+        std::vector<double> hidden, shown, made, passes;
+        for (int i = 0; i < runs; ++i) hidden.push_back(list());
+        pane.setShown(true);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < runs; ++i) {
+            shown.push_back(list());
+            QElapsedTimer wall;
+            wall.start();
+            double longest = 0;
+            while (!roll.picture() || roll.making()) {
+                longest = std::max(longest, timeMs([] { QCoreApplication::processEvents(); }));
+                std::this_thread::yield();
+                if (wall.elapsed() > 60'000) {
+                    status = 1;
+                    return;
+                }
+            }
+            made.push_back(static_cast<double>(wall.nsecsElapsed()) / 1e6);
+            passes.push_back(longest);
+        }
+        putTimes("listing_hidden", hidden);
+        putTimes("listing_shown", shown);
+        putTimes("picture", made);
+        putTimes("picture_pass", passes);
+        put("notes", static_cast<double>(roll.picture()->Notes()));
+        put("strip_width", roll.notesRect().width());
+        put("strip_height", roll.notesRect().height());
+        put("picture_bytes_a_note",
+            static_cast<double>(roll.picture()->MemoryUse()) / static_cast<double>(roll.picture()->Notes()));
+
+        // Each zoom, the cells made again, at the track's middle.
+        const double whole = roll.ticksPerPixel();
+        const double middle = static_cast<double>(roll.picture()->EndTick()) / 2;
+        for (int zoom = 0; zoom <= 18; zoom += 3) {
+            std::vector<double> paints;
+            const double tpp = whole / static_cast<double>(1 << zoom);
+            for (int i = 0; i < runs; ++i) {
+                // Moved a little each time, so that the cells are made again.
+                roll.setView(std::max(0.0, middle - tpp * (roll.notesRect().width() / 2 + i)), tpp);
+                paints.push_back(timeMs([&] { roll.viewport()->repaint(); }));
+            }
+            putTimes("paint_zoom_" + std::to_string(zoom), paints);
+        }
+        roll.zoomToFit();
+        roll.viewport()->repaint();
+        std::vector<double> band;
+        for (int i = 0; i < runs; ++i) {
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + view->verticalScrollBar()->pageStep());
+            band.push_back(timeMs([&] { roll.viewport()->repaint(); }));
+        }
+        putTimes("paint_band", band);
+    };
+
+    QTimer start;
+    start.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, [&] {
+        run();
+        dlg.EndDialog(IDOK);
+    });
+    start.start(0);
+    dlg.DoModal();
+    std::filesystem::remove_all(folder);
+    std::fflush(stdout);
+    return status;
+}
