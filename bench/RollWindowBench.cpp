@@ -1,14 +1,16 @@
 // The piano roll in the real window offscreen, on the generated mixed track
 // of 2,500,000 events (1,000,694 notes), the window as large as a maximized
-// one on a 1920 x 1080 screen:
+// one on a 1920 x 1080 screen, the picture half the list's height:
 //
 //   tarvok_bench_roll_window [RUNS]
 //
 // Lists the track with the picture shown, RUNS times, and measures (the
 // median and the worst, in milliseconds):
 //   picture_*        from the listing's end to the picture shown: its notes
-//                    (made beside the listing), the marks of the file's
-//                    tracks and the picture, off the window's thread;
+//                    (made beside the listing: picture_notes_ready, until
+//                    they are there), the marks of the file's tracks and
+//                    the picture (picture_after_notes), off the window's
+//                    thread;
 //   picture_pass_*   the longest pass of the window's event loop meanwhile
 //                    (the list answering while the picture is made);
 //   paint_zoom_N_*   a paint of the picture N times zoomed in from the whole
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +41,7 @@
 #include "platform/eventlist/ListModel.h"
 #include "platform/tuning/ProcessTuning.h"
 #include "res/Resource.h"
+#include "roll/model/Picture.h"
 #include "roll/view/PianoRoll.h"
 #include "session/Session.h"
 
@@ -96,16 +100,21 @@ int main(int argc, char** argv) {
             return timeMs([&] { dlg.OnAnalyze(); });
         };
 
-        std::vector<double> hidden, shown, made, passes;
+        std::vector<double> hidden, shown, made, passes, notesReady, afterNotes;
         for (int i = 0; i < runs; ++i) hidden.push_back(list());
         pane.setShown(true);
+        // Half the list's place, as a person looking at the picture gives it.
+        pane.splitter()->setSizes({pane.splitter()->height() / 2, pane.splitter()->height() / 2});
         QCoreApplication::processEvents();
         for (int i = 0; i < runs; ++i) {
             shown.push_back(list());
             QElapsedTimer wall;
             wall.start();
             double longest = 0;
+            double notesAt = -1;
             while (!roll.picture() || roll.making()) {
+                if (notesAt < 0 && dlg.GetSession().sharedNotes())
+                    notesAt = static_cast<double>(wall.nsecsElapsed()) / 1e6;
                 longest = std::max(longest, timeMs([] { QCoreApplication::processEvents(); }));
                 std::this_thread::yield();
                 if (wall.elapsed() > 60'000) {
@@ -114,12 +123,33 @@ int main(int argc, char** argv) {
                 }
             }
             made.push_back(static_cast<double>(wall.nsecsElapsed()) / 1e6);
+            notesReady.push_back(std::max(0.0, notesAt));
+            afterNotes.push_back(made.back() - notesReady.back());
             passes.push_back(longest);
         }
         putTimes("listing_hidden", hidden);
         putTimes("listing_shown", shown);
         putTimes("picture", made);
         putTimes("picture_pass", passes);
+        putTimes("picture_notes_ready", notesReady);
+        putTimes("picture_after_notes", afterNotes);
+        put("rows", qobject_cast<ListModel*>(view->model())->rowCount());
+        // Its pieces, one after another on this thread: the timing copied
+        // (as the window's thread does for the picture), the picture made.
+        {
+            const session::Session& session = dlg.GetSession();
+            std::vector<double> copies, pictures;
+            for (int i = 0; i < runs; ++i) {
+                std::optional<smf::Timing> timing;
+                copies.push_back(timeMs([&] { timing = *session.timing(); }));
+                roll::PictureTiming pictureTiming{std::move(*timing), {}, session.file().layout.division};
+                pictures.push_back(timeMs([&] {
+                    (void)roll::MakePicture(session.sharedNotes()->gates, std::move(pictureTiming));
+                }));
+            }
+            putTimes("picture_timing_copy", copies);
+            putTimes("picture_made_here", pictures);
+        }
         put("notes", static_cast<double>(roll.picture()->Notes()));
         put("strip_width", roll.notesRect().width());
         put("strip_height", roll.notesRect().height());
@@ -133,12 +163,19 @@ int main(int argc, char** argv) {
             std::vector<double> paints;
             const double tpp = whole / static_cast<double>(1 << zoom);
             for (int i = 0; i < runs; ++i) {
-                // Moved a little each time, so that the cells are made again.
+                // Moved a little each time, and the whole track shown with
+                // channel 16 hidden every other time, so that the cells are
+                // made again.
                 roll.setView(std::max(0.0, middle - tpp * (roll.notesRect().width() / 2 + i)), tpp);
+                roll.setFilter(i % 2 ? smf::RowFilter{smf::RowFilter::kAllClasses,
+                                                      static_cast<std::uint16_t>(smf::RowFilter::kAllChannels &
+                                                                                 ~smf::RowFilter::ChannelBit(16))}
+                                     : smf::RowFilter{});
                 paints.push_back(timeMs([&] { roll.viewport()->repaint(); }));
             }
             putTimes("paint_zoom_" + std::to_string(zoom), paints);
         }
+        roll.setFilter({});
         roll.zoomToFit();
         roll.viewport()->repaint();
         std::vector<double> band;

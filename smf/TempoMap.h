@@ -158,6 +158,9 @@ private:
 struct Timing {
     TimeMap time;
     MeterMap meter;
+    // The events the maps are made of, and the key signatures beside them
+    // (for a picture's marks, which then need no walk of their own).
+    TrackMarks marks;
 };
 
 // The timing of track (from 0) of a loaded file: for format 1 made from the

@@ -243,6 +243,11 @@ TEST_F(RollWindow, FilterHangingNotesAndNone) {
         list(test::Smf(0, 96, {Hex("00 FF 51 03 07 A1 20  00 B0 07 64  00 FF 2F 00")}));
         ASSERT_TRUE(pictured());
         EXPECT_EQ(roll().message(), U("音符はありません"));
+        // Another file: the picture of the track before goes.
+        hooks::testing::AnswerFileDialog(dir.write("other.mid", test::Smf(0, 96, {kSong})));
+        dlg.OnBrowse();
+        ASSERT_TRUE(test::WaitFor([&] { return roll().picture() == nullptr; }, "the picture of the file before gone"));
+        EXPECT_EQ(roll().message(), U("トラックを解析すると、その音符がここに描かれます"));
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QSplitter>
 #include <algorithm>
 #include <climits>
@@ -128,11 +129,14 @@ RollPane::RollPane(session::Session& session, ReportView* view, ListFilter* filt
         QObject::connect(selection, &QItemSelectionModel::currentChanged, this, [this] { followCurrent(); });
     if (QAbstractItemModel* model = view->model()) {
         QObject::connect(model, &QAbstractItemModel::modelReset, this, [this] {
-            // Another file: no track of it listed yet.
-            if (m_session.listing().track < 0 && m_roll && !m_session.listing().running) {
+            // The list is emptied before a file opens or a track is listed:
+            // once the command is over, a picture of no listing (another
+            // file, or a track with nothing to list) goes.
+            QTimer::singleShot(0, this, [this] {
+                if (m_session.listing().track >= 0 || m_session.listing().running || !m_roll) return;
                 m_made = false;
-                m_roll->setPicture(nullptr, nullptr);
-            }
+                if (m_roll->picture() || m_roll->making()) m_roll->setPicture(nullptr, nullptr);
+            });
             followList();
             followCurrent();
         });
@@ -287,9 +291,12 @@ void RollPane::makePicture() {
     std::optional<smf::Timing> timing;
     if (const smf::Timing* made = m_session.timing()) timing = *made;
     roll::PictureJob::Make make = [notes, bytes = file.bytes, size = file.size, layout = file.layout,
-                                   track = listing.track, timing = std::move(timing)](std::stop_token stop) {
-        roll::PictureTiming picture{timing ? *timing : smf::TimingOfTrack(layout, bytes.get(), size, track),
-                                    smf::MarksOfTrack(layout, bytes.get(), size, track), layout.division};
+                                   track = listing.track, timing = std::move(timing)](std::stop_token stop) mutable {
+        roll::PictureTiming picture{timing ? std::move(*timing) : smf::TimingOfTrack(layout, bytes.get(), size, track),
+                                    {}, layout.division};
+        // The marks along the top are the timing's own events.
+        picture.marks = std::move(picture.timing.marks);
+        picture.timing.marks = {};
         return roll::MakePicture(notes->gates, std::move(picture), stop);
     };
     m_roll->makePicture(std::move(make), m_rows);
