@@ -4,7 +4,8 @@
 //
 //   tarvok_bench_roll_window [RUNS]
 //
-// Lists the track with the picture shown, RUNS times, and measures (the
+// Lists the track RUNS times with the picture hidden and shown, turn by
+// turn (after a first listing that warms the memory up), and measures (the
 // median and the worst, in milliseconds):
 //   picture_*        from the listing's end to the picture shown: its notes
 //                    (made beside the listing: picture_notes_ready, until
@@ -101,12 +102,16 @@ int main(int argc, char** argv) {
         };
 
         std::vector<double> hidden, shown, made, passes, notesReady, afterNotes;
-        for (int i = 0; i < runs; ++i) hidden.push_back(list());
-        pane.setShown(true);
-        // Half the list's place, as a person looking at the picture gives it.
-        pane.splitter()->setSizes({pane.splitter()->height() / 2, pane.splitter()->height() / 2});
-        QCoreApplication::processEvents();
+        // A listing with the picture hidden and one with it shown, turn by
+        // turn, so that both meet the machine alike.
+        (void)list();
         for (int i = 0; i < runs; ++i) {
+            pane.setShown(false);
+            hidden.push_back(list());
+            pane.setShown(true);
+            // Half the list's place, as a person looking at the picture gives it.
+            pane.splitter()->setSizes({pane.splitter()->height() / 2, pane.splitter()->height() / 2});
+            QCoreApplication::processEvents();
             shown.push_back(list());
             QElapsedTimer wall;
             wall.start();

@@ -2,17 +2,15 @@
 
 #include "app/tools/RollPane.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTimer>
 #include <QSplitter>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
-#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
