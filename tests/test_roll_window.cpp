@@ -213,9 +213,10 @@ TEST_F(RollWindow, InStepWithTheList) {
     });
 }
 
-// The filter's hidden kinds and channels are hidden in the picture; a note
-// never closed is drawn to the end and says so; a track with no notes says
-// so; a listing shown after it was listed is pictured then.
+// The filter's hidden kinds and channels are hidden in the picture, its keys
+// named as the 内容 column names them; a note never closed is drawn to the
+// end and says so; a track with no notes says so; a listing shown after it
+// was listed is pictured then, and goes with its file.
 TEST_F(RollWindow, FilterHangingNotesAndNone) {
     test::WithWindow(dlg, [&] {
         ASSERT_TRUE(test::Activate(host()));
@@ -230,6 +231,13 @@ TEST_F(RollWindow, FilterHangingNotesAndNone) {
         const QString closed = roll().textAt(onNote(20, 0x3C));
         EXPECT_TRUE(closed.contains(U("長さ 96 tick"))) << closed.toStdString();
         EXPECT_FALSE(closed.contains(U("終わりがありません")));
+
+        // The keys named as 音名 names them in the 内容 column.
+        const QPoint c4(2, roll().keyRect(60).center().y());
+        EXPECT_EQ(roll().textAt(c4), "C4(60)");
+        dlg.GetListTools()->Columns()->setMiddleCOctave(smf::kMiddleCOctave3);
+        EXPECT_EQ(roll().textAt(c4), "C3(60)");
+        dlg.GetListTools()->Columns()->setMiddleCOctave(smf::kMiddleCOctave4);
 
         ListFilter& filter = *dlg.GetListTools()->Filter();
         filter.setChannelShown(2, false);
