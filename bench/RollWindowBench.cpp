@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
     AfxSetResourceTable(&TarvokResources());
     hooks::testing::UseSeams();
 
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tarvok-roll-bench-" + std::to_string(QCoreApplication::applicationPid()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("tarvok-roll-bench-" + std::to_string(QCoreApplication::applicationPid()));
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "mixed.mid").string();
     {
@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
         roll.viewport()->repaint();
         std::vector<double> band;
         for (int i = 0; i < runs; ++i) {
-            view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + view->verticalScrollBar()->pageStep());
+            QScrollBar* bar = view->verticalScrollBar();
+            bar->setValue(bar->value() + bar->pageStep());
             band.push_back(timeMs([&] { roll.viewport()->repaint(); }));
         }
         putTimes("paint_band", band);

@@ -194,7 +194,8 @@ TEST_F(RollWindow, InStepWithTheList) {
 
         // A click between two notes' starts: the first row after it.
         const double tick = 96 * 40 + 30;
-        QTest::mouseClick(roll().viewport(), Qt::LeftButton, {}, QPoint(roll().xOfTick(tick), roll().notesRect().center().y()));
+        QTest::mouseClick(roll().viewport(), Qt::LeftButton, {},
+                          QPoint(roll().xOfTick(tick), roll().notesRect().center().y()));
         const double clicked = roll().tickAtX(roll().xOfTick(tick));
         const int expected = static_cast<int>(std::ceil(std::ceil(clicked) / 96.0)) * 2 - 1;
         EXPECT_EQ(current(), expected);

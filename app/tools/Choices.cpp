@@ -158,7 +158,8 @@ bool WriteChoices(const QString& file, const Choices& choices) {
     if (choices.middleCOctave)
         settings.setValue(QStringLiteral("notes/middle-c"),
                           *choices.middleCOctave == smf::kMiddleCOctave3 ? QStringLiteral("C3") : QStringLiteral("C4"));
-    if (choices.rollShown) settings.setValue(QStringLiteral("roll/shown"), *choices.rollShown ? QStringLiteral("true") : QStringLiteral("false"));
+    if (choices.rollShown)
+        settings.setValue(QStringLiteral("roll/shown"), *choices.rollShown ? QStringLiteral("true") : QStringLiteral("false"));
     if (choices.rollHeight) settings.setValue(QStringLiteral("roll/height"), *choices.rollHeight);
     settings.sync();
     return settings.status() == QSettings::NoError;

@@ -320,8 +320,8 @@ void RollPane::followCurrent() {
     if (!m_shown || !m_view || !m_roll) return;
     const auto* model = qobject_cast<const ListModel*>(m_view->model());
     const QModelIndex current = m_view->currentIndex();
-    m_roll->setCurrentRow(model && current.isValid() && current.row() < model->rowCount() ? model->storeRow(current.row())
-                                                                                          : -1);
+    const bool shown = model && current.isValid() && current.row() < model->rowCount();
+    m_roll->setCurrentRow(shown ? model->storeRow(current.row()) : -1);
 }
 
 // --- Choices -------------------------------------------------------------------
