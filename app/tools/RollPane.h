@@ -5,7 +5,8 @@
 // window gives it as before; shown and hidden by Ctrl+R and the list's menu
 // ("ピアノロール"), kept from one start to the next (Choices.h).  While it
 // is shown the window's least height is the template's and the picture's
-// least height more, and the window grows where it has less.
+// least height more, and the window (not maximized) grows until the list
+// under the picture is as high as at the template's size.
 //
 // In step with the list: the rows in view are its band and the current row
 // its line, a click or Enter on it goes to the first row at or after its
@@ -16,11 +17,14 @@
 // do (the save through the program's file dialog, a failure told with the
 // file and why).
 //
-// The picture is made once a listing, from the listing's notes
-// (session::ListingNotes, which the Gate column and the filter share), on a
-// thread of its own (roll::PictureJob, the caller's where none can be had),
+// The picture is made once a listing is over, from the listing's notes
+// (session::ListingNotes, which the Gate column and the filter share; asked
+// for at the listing's start while the picture is shown), on a thread of
+// its own (roll::PictureJob, the caller's where none can be had),
 // and only while the picture is shown: a listing with it hidden makes
-// nothing for it.
+// nothing for it.  Only SessionRows and makePicture know that the listing
+// is of one track: a list of several would give the picture its rows
+// (roll::ListRows) and its notes with their tracks (roll::PictureBuilder).
 
 #include <QObject>
 #include <QPointer>
