@@ -158,8 +158,10 @@ private:
 struct Timing {
     TimeMap time;
     MeterMap meter;
-    // The events the maps are made of, and the key signatures beside them
-    // (for a picture's marks, which then need no walk of their own).
+    // The events the maps are made of, and the key signatures beside them:
+    // a piano roll's marks, which then need no walk of their own (some 25 ms
+    // of a 2,500,000-event track's picture: bench/NOTES.md, "The piano roll
+    // in the window").
     TrackMarks marks;
 };
 

@@ -261,7 +261,9 @@ void RollPane::listingStarted() {
     m_roll->setPicture(nullptr, nullptr);
     m_roll->setListing(true);
     // The notes are made beside the listing, so that only the picture is
-    // left to make once it is over.
+    // left to make once it is over: a million notes pictured 119 ms after
+    // the listing's end, against 148 ms with the notes asked for then
+    // (bench/NOTES.md, "The piano roll in the window").
     if (m_shown && m_askNotes && !m_session.notesAsked()) m_askNotes();
 }
 
