@@ -84,12 +84,15 @@ std::shared_ptr<const MergeShared> MakeMergeShared(const MergeFile& file, const 
             for (const smf::TrackMarks& m : marks) {
                 all.tempos.insert(all.tempos.end(), m.tempos.begin(), m.tempos.end());
                 all.meters.insert(all.meters.end(), m.meters.begin(), m.meters.end());
+                all.keys.insert(all.keys.end(), m.keys.begin(), m.keys.end());
             }
-            shared->timings.push_back(std::make_unique<smf::Timing>(smf::TimingOfMarks(layout.division, all)));
+            shared->timings.push_back(
+                std::make_unique<smf::Timing>(smf::TimingOfMarks(layout.division, std::move(all))));
             for (MergeShared::Track& s : shared->tracks) s.timing = shared->timings.back().get();
         } else {
             for (std::size_t i = 0; i < marks.size(); ++i) {
-                shared->timings.push_back(std::make_unique<smf::Timing>(smf::TimingOfMarks(layout.division, marks[i])));
+                shared->timings.push_back(
+                    std::make_unique<smf::Timing>(smf::TimingOfMarks(layout.division, std::move(marks[i]))));
                 shared->tracks[i].timing = shared->timings.back().get();
             }
         }

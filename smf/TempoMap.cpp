@@ -217,8 +217,10 @@ Timing TimingOfTrack(const FileLayout& layout, const std::uint8_t* data, int siz
     return TimingOfMarks(layout.division, MarksOfTrack(layout, data, size, track));
 }
 
-Timing TimingOfMarks(int division, const TrackMarks& marks) {
-    return {TimeMap::OfDivision(division, marks.tempos), MeterMap::OfDivision(division, marks.meters)};
+Timing TimingOfMarks(int division, TrackMarks marks) {
+    Timing timing{TimeMap::OfDivision(division, marks.tempos), MeterMap::OfDivision(division, marks.meters), {}};
+    timing.marks = std::move(marks);
+    return timing;
 }
 
 }  // namespace smf

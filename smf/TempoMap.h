@@ -165,13 +165,19 @@ private:
 struct Timing {
     TimeMap time;
     MeterMap meter;
+    // The events the maps are made of, and the key signatures beside them:
+    // a piano roll's marks, which then need no walk of their own (some 25 ms
+    // of a 2,500,000-event track's picture: bench/NOTES.md, "The piano roll
+    // in the window").
+    TrackMarks marks;
 };
 
 // The timing of track (from 0) of a loaded file: for format 1 made from the
 // events of every track (the same for each), else from the track's own.
 Timing TimingOfTrack(const FileLayout& layout, const std::uint8_t* data, int size, int track);
-// The timing that marks make (those MarksOfTrack gives for a track).
-Timing TimingOfMarks(int division, const TrackMarks& marks);
+// The timing that marks make (those MarksOfTrack gives for a track), with
+// them.
+Timing TimingOfMarks(int division, TrackMarks marks);
 // The marks that time track (from 0): those of every track in format 1, in
 // file order (so that of two at one tick the later track's holds), else the
 // track's own.
