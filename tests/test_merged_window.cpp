@@ -1,0 +1,322 @@
+// Several tracks in one list, in time order, in the real window offscreen:
+// the order and the Trk column, each track read with its own running
+// status, the tracks chosen in the track list and all of them by Ctrl+M,
+// the extra columns, the filter by track, find and go to, the row count,
+// the copy and both saves; and the window's merged save against
+// tarvok-list --merge's over the shared corpus.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/TarvokApp.h"
+#include "app/TarvokDlg.h"
+#include "app/tools/ListTools.h"
+#include "hooks/Seams.h"
+#include "listing/TrackPages.h"
+#include "platform/eventlist/ListModel.h"
+#include "tests/TestSupport.h"
+#include "tests/TrackFixtures.h"
+#include "tests/WindowControls.h"
+#include "tests/plain/Programs.h"
+
+using test::Hex;
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Format 1, 96 ticks a quarter.  Track 2's note-off at tick 96 is under its
+// own running status (90), though track 3's note-on (91) comes between
+// them in the merged list; track 3 at tick 96 goes on under its own (91).
+const std::vector<BYTE> kConductor = Hex(R"(
+    00 FF 51 03 07 A1 20          # tick 0   120 BPM
+    00 FF 58 04 04 02 18 08       # tick 0   4/4
+    83 00 FF 2F 00                # tick 384 end
+)");
+const std::vector<BYTE> kPiano = Hex(R"(
+    00 90 3C 64                   # tick 0   ch 1 C4 on
+    60 3C 00                      # tick 96  running status: its off
+    00 FF 2F 00                   # tick 96  end
+)");
+const std::vector<BYTE> kBass = Hex(R"(
+    30 91 28 50                   # tick 48  ch 2 E2 on
+    30 28 00                      # tick 96  running status: its off
+    00 FF 2F 00                   # tick 96  end
+)");
+
+// The merged rows' tracks (from 1) and ticks, in order: at one tick in the
+// order of the tracks, then within the track.
+const std::vector<std::pair<int, int>> kMergedOrder = {
+    {1, 0}, {1, 0}, {2, 0}, {3, 48}, {2, 96}, {2, 96}, {3, 96}, {3, 96}, {1, 384}};
+
+class MergedWindow : public ::testing::Test {
+protected:
+    MergedWindow() {
+        hooks::testing::UseSeams();
+        listing::TheListingShape().frame = std::chrono::milliseconds(0);
+        app.m_pMainWnd = &dlg;
+    }
+    ~MergedWindow() override {
+        listing::TheListingShape() = kShape;
+        app.m_pMainWnd = nullptr;
+        QApplication::clipboard()->clear();
+    }
+    static inline const listing::ListingShape kShape = listing::TheListingShape();
+
+    QWidget* host() { return dlg.GetSafeWidget(); }
+    ReportView* view() { return qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS)); }
+    ListModel* model() { return qobject_cast<ListModel*>(view()->model()); }
+    ListTools& tools() { return *dlg.GetListTools(); }
+    ExtraColumns& columns() { return *tools().Columns(); }
+    QListWidget* trackList() { return qobject_cast<QListWidget*>(dlg.ControlWidget(IDC_TRACKLIST)); }
+    void open(const std::vector<BYTE>& bytes) {
+        hooks::testing::AnswerFileDialog(dir.write("song.mid", bytes));
+        dlg.OnBrowse();
+    }
+    void listTrack(int track) {
+        test::TrackList(dlg).SetCurSel(track - 1);
+        dlg.OnAnalyze();
+        dlg.GetSession().waitForTiming();
+    }
+    void listAll() {
+        QTest::keyClick(host(), Qt::Key_M, Qt::ControlModifier);
+        dlg.GetSession().waitForTiming();
+    }
+    // The rows' own four cells, in the order of the store.
+    std::vector<std::string> ownCells(int row) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < 4; ++c) cells.emplace_back(model()->store().cell(row, c));
+        return cells;
+    }
+    int trkColumn() { return columns().columnOf(ExtraColumns::Track); }
+    QString cell(int row, int column) { return model()->shownText(row, column); }
+    int current() { return view()->currentIndex().isValid() ? view()->currentIndex().row() : -1; }
+    std::string saved(const std::string& name, int fileType = 1) {
+        const std::string path = dir.path() / name;
+        hooks::testing::AnswerFileDialog(path, fileType);
+        dlg.OnSaveResult();
+        const std::vector<BYTE> bytes = test::ReadFile(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    QString copied() {
+        view()->selectAll();
+        view()->copySelection();
+        return QApplication::clipboard()->text();
+    }
+    // The saved lines of the rows shown: each row's track number and its
+    // four cells, joined by two blanks.
+    std::string mergedLines(const char* end) {
+        std::string lines;
+        for (int r = 0; r < model()->rowCount(); ++r) {
+            const int row = model()->storeRow(r);
+            lines += std::to_string(dlg.GetSession().trackOfRow(row) + 1);
+            for (const std::string& c : ownCells(row)) lines += "  " + c;
+            lines += end;
+        }
+        return lines;
+    }
+
+    test::TempDir dir;
+    CTarvokApp app;
+    CTarvokDlg dlg;
+};
+
+// Every track by Ctrl+M: the rows in time order, the Trk column first in the
+// view, each row's four cells those of its track's own listing (each track
+// listed first after the file opens: from its start, with its own running
+// status), dTime the row's own delta; the extra columns of the song.  A
+// listing of one track after it is as before, four columns and its bytes.
+TEST_F(MergedWindow, ListsEveryTrackInTimeOrderWithItsOwnCells) {
+    test::WithWindow(dlg, [&] {
+        ASSERT_TRUE(test::Activate(host()));
+        const std::vector<BYTE> song = test::Smf(1, 96, {kConductor, kPiano, kBass});
+        std::vector<std::vector<std::vector<std::string>>> own(3);
+        std::vector<std::string> ownSaves;
+        for (int t = 1; t <= 3; ++t) {
+            open(song);
+            listTrack(t);
+            for (int r = 0; r < model()->rowCount(); ++r) own[t - 1].push_back(ownCells(r));
+            ownSaves.push_back(saved("own" + std::to_string(t) + ".txt"));
+        }
+        ASSERT_EQ(trkColumn(), -1);
+
+        open(song);
+        listAll();
+        ASSERT_TRUE(dlg.GetSession().merged());
+        ASSERT_EQ(model()->rowCount(), static_cast<int>(kMergedOrder.size()));
+        const int trk = trkColumn();
+        ASSERT_GE(trk, 4);
+        EXPECT_EQ(model()->headerData(trk, Qt::Horizontal, Qt::DisplayRole).toString(), U("Trk"));
+        EXPECT_EQ(view()->horizontalHeader()->visualIndex(trk), 0) << "Trk reads first";
+        columns().setShown(ExtraColumns::Ticks, true);
+        columns().setShown(ExtraColumns::Time, true);
+        columns().setShown(ExtraColumns::Meaning, true);
+        columns().setShown(ExtraColumns::Gate, true);
+        std::vector<std::size_t> next(3, 0);
+        for (int r = 0; r < model()->rowCount(); ++r) {
+            const auto [track, tick] = kMergedOrder[static_cast<std::size_t>(r)];
+            EXPECT_EQ(cell(r, trk), QString::number(track)) << "row " << r;
+            EXPECT_EQ(cell(r, columns().columnOf(ExtraColumns::Ticks)), QString::number(tick)) << "row " << r;
+            EXPECT_EQ(ownCells(r), own[track - 1][next[track - 1]++]) << "row " << r;
+        }
+        // dTime is the delta in its own track: 96 after the note-on at 0,
+        // though the row before it is at 48.
+        EXPECT_EQ(ownCells(4)[1], "96");
+        // Under each track's own running status: channel 1 and channel 2.
+        EXPECT_TRUE(cell(4, columns().columnOf(ExtraColumns::Meaning)).startsWith(U("1ch C4(60)")));
+        EXPECT_TRUE(cell(6, columns().columnOf(ExtraColumns::Meaning)).startsWith(U("2ch E2(40)")));
+        EXPECT_EQ(cell(4, columns().columnOf(ExtraColumns::Time)), U("0:00:00.500"));
+        // Each note's length to its own off.
+        EXPECT_EQ(cell(2, columns().columnOf(ExtraColumns::Gate)), U("96"));
+        EXPECT_EQ(cell(3, columns().columnOf(ExtraColumns::Gate)), U("48"));
+        EXPECT_TRUE(tools().Status()->text().endsWith(U("/ 9"))) << tools().Status()->text().toStdString();
+
+        // The track list stays "1" to n; one track listed again is as before.
+        ASSERT_EQ(trackList()->count(), 3);
+        EXPECT_EQ(trackList()->item(2)->text(), U("3"));
+        columns().setShown(ExtraColumns::Ticks, false);
+        columns().setShown(ExtraColumns::Time, false);
+        columns().setShown(ExtraColumns::Meaning, false);
+        columns().setShown(ExtraColumns::Gate, false);
+        open(song);
+        listTrack(2);
+        EXPECT_EQ(trkColumn(), -1);
+        EXPECT_EQ(model()->columnCount(), 4);
+        EXPECT_EQ(saved("again.txt"), ownSaves[1]);
+    });
+}
+
+// Track numbers chosen with Ctrl+click and Shift+click, then 解析開始: those
+// tracks merged; one clicked alone lists it alone.
+TEST_F(MergedWindow, TracksChosenInTheTrackListAreMerged) {
+    test::WithWindow(dlg, [&] {
+        ASSERT_TRUE(test::Activate(host()));
+        open(test::Smf(1, 96, {kConductor, kPiano, kBass}));
+        QListWidget* tracks = trackList();
+        const auto click = [&](int index, Qt::KeyboardModifiers keys) {
+            QTest::mouseClick(tracks->viewport(), Qt::LeftButton, keys,
+                              tracks->visualItemRect(tracks->item(index)).center());
+        };
+        click(1, Qt::NoModifier);
+        click(2, Qt::ControlModifier);
+        dlg.OnAnalyze();
+        ASSERT_TRUE(dlg.GetSession().merged());
+        std::vector<QString> trks;
+        for (int r = 0; r < model()->rowCount(); ++r) trks.push_back(cell(r, trkColumn()));
+        EXPECT_EQ(trks, (std::vector<QString>{"2", "3", "2", "2", "3", "3"}));
+
+        click(0, Qt::NoModifier);
+        click(2, Qt::ShiftModifier);
+        dlg.OnAnalyze();
+        EXPECT_EQ(model()->rowCount(), 9);
+        EXPECT_EQ(dlg.GetSession().listing().merged, (std::vector<int>{0, 1, 2}));
+
+        click(2, Qt::NoModifier);
+        dlg.OnAnalyze();
+        EXPECT_FALSE(dlg.GetSession().merged());
+        EXPECT_EQ(model()->rowCount(), 3);
+        EXPECT_EQ(trkColumn(), -1);
+    });
+}
+
+// The filter's third set: the tracks, in its box and the list's menu,
+// together with the kinds; every row again with すべて表示.  Find and go to
+// take the rows shown, places in the song; the copy and both saves write
+// each shown row's track before its cells.
+TEST_F(MergedWindow, FilterFindGoToCopyAndSaves) {
+    test::WithWindow(dlg, [&] {
+        ASSERT_TRUE(test::Activate(host()));
+        open(test::Smf(1, 96, {kConductor, kPiano, kBass}));
+        listAll();
+        const std::string all = mergedLines("\r\n");
+        EXPECT_EQ(saved("all.txt"), all);
+        // The copy is the UTF-8 save's lines, with line feeds alone.
+        const auto copyOfUtf8Save = [&] {
+            return QString::fromStdString(saved("utf8.txt", 2)).replace("\r\n", "\n");
+        };
+        EXPECT_EQ(copied(), copyOfUtf8Save());
+        EXPECT_TRUE(copied().startsWith(U("1  1,0  0  FF5103tttttt:ﾃﾝﾎﾟ  500000\n")));
+
+        tools().OpenFilter();
+        FilterBox* box = tools().FilterPanel();
+        ASSERT_NE(box->trackBox(1), nullptr);
+        EXPECT_EQ(box->trackBox(3), nullptr) << "the tracks listed only";
+        box->trackBox(1)->setChecked(false);  // track 2
+        QTRY_COMPARE(model()->rowCount(), 6);
+        for (int r = 0; r < model()->rowCount(); ++r) EXPECT_NE(cell(r, trkColumn()), U("2"));
+        EXPECT_TRUE(tools().Status()->text().contains(U("全 9 行、3 行を非表示"))) << tools().Status()->text().toStdString();
+        tools().Filter()->setClassShown(smf::EventClass::Notes, false);
+        EXPECT_EQ(model()->rowCount(), 4);  // the conductor's three, track 3's end
+
+        EXPECT_EQ(saved("shown.txt"), mergedLines("\r\n"));
+        EXPECT_EQ(copied(), copyOfUtf8Save());
+        EXPECT_TRUE(copied().endsWith(U("3  1,48  0  FF2F00:End of Track  FF2F00\n1  2,0  384  FF2F00:End of Track  FF2F00\n")));
+
+        // Go to a place in the song: tick 96 is track 3's end, the first
+        // row shown at or after it; a time, the same.
+        tools().Filter()->setClassShown(smf::EventClass::Notes, true);
+        tools().OpenGoTo();
+        tools().GoTo(session::Place{session::TickPlace{96}});
+        EXPECT_EQ(cell(current(), trkColumn()), U("3"));
+        EXPECT_EQ(model()->storeRow(current()), 6);
+        tools().GoTo(session::Place{session::TimePlace{250'000}});
+        EXPECT_EQ(model()->storeRow(current()), 3);
+        tools().GoTo(session::Place{session::RowNumber{5}});
+        EXPECT_EQ(model()->storeRow(current()), 6) << "row 5 is track 2's, hidden";
+
+        // Find: the notes of the tracks shown, and in the Trk column.
+        tools().Filter()->showAll();
+        EXPECT_EQ(model()->rowCount(), 9);
+        view()->setCurrentIndex(model()->index(0, 0));
+        tools().OpenFind();
+        tools().Find()->textBox()->setText(U("ﾉｰﾄon"));
+        tools().FindNext(true);
+        EXPECT_EQ(current(), 2);
+        tools().FindNext(true);
+        EXPECT_EQ(current(), 3);
+        tools().Find()->columnBox()->setCurrentIndex(trkColumn() + 1);
+        tools().Find()->textBox()->setText(U("1"));
+        tools().FindNext(true);
+        EXPECT_EQ(current(), 8) << tools().Find()->said().toStdString();
+        EXPECT_EQ(saved("again.txt"), all);
+    });
+}
+
+// The window's merged save of every file of the shared corpus is the bytes
+// tarvok-list --merge -e cp932 writes for it (which are checked against
+// python3-mido's merge_tracks: tests/merge/check_merge.py).
+TEST_F(MergedWindow, EveryCorpusFileMergedAsTarvokListMergesIt) {
+    const auto corpus = test::CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus of test files";
+    std::signal(SIGPIPE, SIG_IGN);
+    int files = 0;
+    test::WithWindow(dlg, [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+            if (entry.path().extension() != ".mid") continue;
+            hooks::testing::AnswerFileDialog(entry.path().string());
+            dlg.OnBrowse();
+            if (!dlg.GetSession().file().loaded()) continue;
+            dlg.OnAnalyzeAll();
+            const test::Ran ran = test::RunProgram({TARVOK_LIST, "--merge", "-e", "cp932", entry.path().string()});
+            if (ran.exitCode != 0) continue;
+            ASSERT_TRUE(test::SameText(saved("merged.txt"), ran.out)) << entry.path();
+            files += dlg.GetSession().listing().merged.size() > 1;
+        }
+    });
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace
