@@ -295,6 +295,59 @@ TEST_F(MergedWindow, FilterFindGoToCopyAndSaves) {
     });
 }
 
+// The made columns of a merged list cut into pages of a few rows (their
+// places made again from where the merge stood, kept every few pages where
+// the tracks are many) are tarvok-list's for the same rows: a file of 40
+// tracks whose ticks interleave, and the corpus.
+TEST_F(MergedWindow, PlacesOfShortPagesAreTarvokListsColumns) {
+    std::signal(SIGPIPE, SIG_IGN);
+    listing::TheListingShape().pageRows = 3;
+    std::vector<std::vector<BYTE>> tracks;
+    for (int t = 0; t < 40; ++t) {
+        std::vector<BYTE> track;
+        for (int n = 0; n < 5; ++n) {
+            // Deltas of 1 to 7 ticks, so that the tracks cross each other.
+            const BYTE step = static_cast<BYTE>(1 + (t * 3 + n) % 7);
+            const BYTE on[] = {step, static_cast<BYTE>(0x90 | (t % 16)), static_cast<BYTE>(40 + n), 0x40};
+            track.insert(track.end(), std::begin(on), std::end(on));
+            const BYTE off[] = {1, static_cast<BYTE>(40 + n), 0x00};  // running status
+            track.insert(track.end(), std::begin(off), std::end(off));
+        }
+        const BYTE end[] = {0, 0xFF, 0x2F, 0};
+        track.insert(track.end(), std::begin(end), std::end(end));
+        tracks.push_back(track);
+    }
+    std::vector<std::string> files = {dir.write("forty.mid", test::Smf(1, 96, tracks))};
+    if (const auto corpus = test::CorpusDir(); !corpus.empty())
+        for (const auto& entry : std::filesystem::directory_iterator(corpus))
+            if (entry.path().extension() == ".mid") files.push_back(entry.path().string());
+    test::WithWindow(dlg, [&] {
+        for (const ExtraColumns::Kind kind : {ExtraColumns::Ticks, ExtraColumns::Offset, ExtraColumns::Gate})
+            columns().setShown(kind, true);
+        for (const std::string& file : files) {
+            hooks::testing::AnswerFileDialog(file);
+            dlg.OnBrowse();
+            if (!dlg.GetSession().file().loaded()) continue;
+            dlg.OnAnalyzeAll();
+            const test::Ran ran =
+                test::RunProgram({TARVOK_LIST, "--merge", "--columns", "track,tick,offset,gate", "--lf", "-e", "utf-8", file});
+            if (ran.exitCode != 0) continue;
+            std::string lines;
+            // Read from the last row up: each page's places made again
+            // apart, not from the page before.
+            std::vector<std::string> rows(static_cast<std::size_t>(model()->rowCount()));
+            for (int r = model()->rowCount() - 1; r >= 0; --r) {
+                std::string& line = rows[static_cast<std::size_t>(r)];
+                for (const ExtraColumns::Kind kind : {ExtraColumns::Track, ExtraColumns::Ticks, ExtraColumns::Offset,
+                                                      ExtraColumns::Gate})
+                    line += (line.empty() ? "" : "  ") + cell(r, columns().columnOf(kind)).toStdString();
+            }
+            for (const std::string& line : rows) lines += line + "\n";
+            ASSERT_TRUE(test::SameText(lines, ran.out)) << file;
+        }
+    });
+}
+
 // The window's merged save of every file of the shared corpus is the bytes
 // tarvok-list --merge -e cp932 writes for it (which are checked against
 // python3-mido's merge_tracks: tests/merge/check_merge.py).
