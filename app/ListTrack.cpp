@@ -139,7 +139,8 @@ void CTarvokDlg::ListMerged(const session::MergedStart& start) {
     int row = 0;
     int pagesTaken = 0;
     int percent = 0;
-    auto lastPump = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
+    auto lastPump = started;
     while (std::unique_ptr<listing::MergedPage> page = pages.next()) {
         if (asksForMemory && ++pagesTaken % kPagesPerMemoryCheck == 0) CheckMemoryLeft();
         const int rows = page->rows.rowCount();
@@ -150,7 +151,15 @@ void CTarvokDlg::ListMerged(const session::MergedStart& start) {
             m_progress.SetPos(percent);
         for (const auto& step : page->progress) m_progress.SetPos(percent = step.second);
         if (page->last) break;
-        if (std::chrono::steady_clock::now() >= lastPump + shape.frame) {
+        // The first rows are painted as soon as they are there when the
+        // rest will take longer than a frame (as the bytes read so far
+        // tell): a merge of a long song shows them within a few
+        // milliseconds, not after a frame, and one that ends within a frame
+        // lets no messages through, as a short track's listing.
+        const auto now = std::chrono::steady_clock::now();
+        const bool firstRows = row == rows && rows > 0 && pages.shareRead() > 0 &&
+                               (now - started) / pages.shareRead() > shape.frame;
+        if (firstRows || now >= lastPump + shape.frame) {
             PumpPendingMessages();
             lastPump = std::chrono::steady_clock::now();
             if ((modal && !ContinueModal()) || m_session.file().data() != data || m_listEvent.GetItemCount() != row)

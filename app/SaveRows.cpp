@@ -10,6 +10,7 @@
 #include "rows/RowLine.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ void CTarvokDlg::OnSaveResult() {
     // A merged listing's lines start with each row's track number, as
     // tarvok-list --merge writes them: the line's first cell holds it and
     // the position, joined as the cells are.
-    const std::vector<std::uint16_t>* tracks = m_session.merged() ? &m_session.listing().rowTracks : nullptr;
+    const std::deque<std::uint16_t>* tracks = m_session.merged() ? &m_session.listing().rowTracks : nullptr;
     const files::FileError failure = files::WriteLineBatches(
         file, !utf8, static_cast<size_t>(rows), kRowsPerBatch,
         [&cells, form, shown, tracks](size_t first, size_t end, files::LineBatch& batch) {

@@ -48,6 +48,8 @@ public:
     // memory) is thrown here.
     std::unique_ptr<MergedPage> next();
     bool done() const { return m_done; }
+    // The share of the chosen tracks' bytes read so far, 0 to 1.
+    double shareRead() const { return m_total > 0 ? static_cast<double>(m_read) / static_cast<double>(m_total) : 1; }
 
 private:
     MergedRows<smf::ViewTexts> m_rows;

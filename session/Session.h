@@ -18,6 +18,7 @@
 // file's layout).
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,9 +47,11 @@ struct Listing {
     listing::RowPlaces places;
     // A merged listing's tracks (from 0, in order; track is the first of
     // them), and the track of each of its rows, two bytes a row: empty for
-    // a listing of one track.
+    // a listing of one track.  In blocks, which never move as rows come (a
+    // vector's doubling would copy them all and hold them twice for a
+    // moment: 400 MB at 10^8 rows).
     std::vector<int> merged;
-    std::vector<std::uint16_t> rowTracks;
+    std::deque<std::uint16_t> rowTracks;
 };
 
 // Where a merged listing starts: each chosen track's start, and the file

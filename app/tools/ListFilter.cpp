@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <algorithm>
+#include <deque>
 
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
@@ -179,7 +180,7 @@ bool ListFilter::appendShown(int first, int end, std::vector<int>& rows) const {
     if (tracksFiltered()) {
         // A merged listing's rows by track too: each row's track looked up
         // in a table of every track number.
-        const std::vector<std::uint16_t>& tracks = m_session.listing().rowTracks;
+        const std::deque<std::uint16_t>& tracks = m_session.listing().rowTracks;
         std::vector<char> trackShows(0x10000, 1);
         for (std::size_t t = 0; t < m_hiddenTracks.size(); ++t) trackShows[t] = !m_hiddenTracks[t];
         const int known = std::min<int>(static_cast<int>(tracks.size()), end);
