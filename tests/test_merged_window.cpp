@@ -14,7 +14,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -292,6 +294,55 @@ TEST_F(MergedWindow, FilterFindGoToCopyAndSaves) {
         tools().FindNext(true);
         EXPECT_EQ(current(), 8) << tools().Find()->said().toStdString();
         EXPECT_EQ(saved("again.txt"), all);
+    });
+}
+
+// A long merge lets window messages through between its pages as a track's
+// listing does (a frame of 0 here: after every page): the buttons off while
+// it runs, the bar rising from 0 towards 100 and back to 0 at the end, a
+// save of the rows so far, and the list emptied by a message stopping it.
+TEST_F(MergedWindow, LongMergeIsPacedAndStoppedAsATrackIs) {
+    const std::vector<BYTE> song = test::Smf(1, 96, {test::WellFormedTrack(1, 30000), test::WellFormedTrack(2, 30000)});
+    test::WithWindow(dlg, [&] {
+        open(song);
+        auto* bar = qobject_cast<QProgressBar*>(dlg.ControlWidget(IDC_PROGRESS));
+        std::vector<int> values;
+        QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int v) { values.push_back(v); });
+        int pumps = 0, rowsAtSave = -1;
+        const std::string soFar = (dir.path() / "so-far.txt").string();
+        QMetaObject::invokeMethod(host(), [&] {
+            ++pumps;
+            EXPECT_FALSE(dlg.ControlWidget(IDC_ANALYZE)->isEnabled());
+            EXPECT_FALSE(dlg.ControlWidget(IDC_BROWSE)->isEnabled());
+            rowsAtSave = model()->store().rowCount();
+            hooks::testing::AnswerFileDialog(soFar);
+            dlg.OnSaveResult();
+        }, Qt::QueuedConnection);
+        dlg.OnAnalyzeAll();
+        ASSERT_EQ(pumps, 1);
+        const int rows = model()->rowCount();
+        EXPECT_EQ(rows, 60002);
+        ASSERT_GT(rowsAtSave, 0);
+        ASSERT_LT(rowsAtSave, rows);
+        // The rows so far: the first lines of the whole listing's save.
+        const std::vector<BYTE> part = test::ReadFile(soFar);
+        const std::string whole = saved("whole.txt");
+        ASSERT_LT(part.size(), whole.size());
+        EXPECT_EQ(whole.substr(0, part.size()), std::string(part.begin(), part.end()));
+        EXPECT_EQ(std::string(part.end() - 2, part.end()), "\r\n");
+        ASSERT_GE(values.size(), 3u);
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end() - 1)) << testing::PrintToString(values);
+        EXPECT_GT(*(values.end() - 2), 90);
+        EXPECT_EQ(values.back(), 0);
+        EXPECT_TRUE(dlg.ControlWidget(IDC_ANALYZE)->isEnabled());
+
+        QMetaObject::invokeMethod(host(), [&] { test::EventList(dlg).DeleteAllItems(); }, Qt::QueuedConnection);
+        dlg.OnAnalyzeAll();
+        EXPECT_EQ(model()->rowCount(), 0);
+        EXPECT_FALSE(dlg.GetSession().listing().running);
+        EXPECT_EQ(bar->value(), 0);
+        dlg.OnAnalyzeAll();
+        EXPECT_EQ(model()->rowCount(), rows);
     });
 }
 
