@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
     model->flush();
     QCoreApplication::processEvents();
 
-    std::vector<double> selectMs, textMs, copyMs;
-    qsizetype chars = 0;
+    std::vector<double> selectMs, textMs, copyMs, cellsMs, cellsCopyMs;
+    qsizetype chars = 0, cellChars = 0;
     for (int run = 0; run < runs; ++run) {
         view.clearSelection();
         QElapsedTimer t;
@@ -86,12 +86,24 @@ int main(int argc, char** argv) {
         textMs.push_back(t.nsecsElapsed() / 1e6);
         QApplication::clipboard()->clear();
         t.restart();
-        view.copySelection();
+        view.copySelection(ReportView::CopyAs::SavedLines);
         copyMs.push_back(t.nsecsElapsed() / 1e6);
+        // Ctrl+C: the cells of the columns shown, separated by tabs.
+        t.restart();
+        cellChars = model->rowsCells(ranges, view.shownColumns()).size();
+        cellsMs.push_back(t.nsecsElapsed() / 1e6);
+        QApplication::clipboard()->clear();
+        t.restart();
+        view.copySelection(ReportView::CopyAs::ShownCells);
+        cellsCopyMs.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("%d rows, %lld characters: select all %.2f ms, text %.1f ms (%.0f ns/row), copy with clipboard %.1f ms\n",
+    std::printf("%d rows, %lld characters: select all %.2f ms, text %.1f ms (%.0f ns/row), copy with clipboard %.1f ms"
+                " (Ctrl+Shift+C, the saved file's lines)\n",
                 rows, static_cast<long long>(chars), median(selectMs), median(textMs), median(textMs) * 1e6 / rows,
                 median(copyMs));
+    std::printf("%d rows, %lld characters: the view's cells %.1f ms (%.0f ns/row), copy with clipboard %.1f ms (Ctrl+C)\n",
+                rows, static_cast<long long>(cellChars), median(cellsMs), median(cellsMs) * 1e6 / rows,
+                median(cellsCopyMs));
 
     // The reading changed from the menu, and the list painted under it.
     using encoding::Reading;

@@ -116,7 +116,7 @@ protected:
     }
     QString copied() {
         view()->selectAll();
-        view()->copySelection();
+        view()->copySelection(ReportView::CopyAs::SavedLines);
         return QApplication::clipboard()->text();
     }
     // The list's own line of a row of the store, as the copy writes it.
@@ -194,6 +194,13 @@ TEST_F(ColumnsAndFilter, MeaningAndGateColumnsTellWhatEachEventIs) {
         EXPECT_TRUE(model()->index(4, 4).data(kCellTipRole).toString().isEmpty());
 
         EXPECT_EQ(copied(), copyBefore);
+        // The copy of the view has them: the row of the note of 96 ticks.
+        view()->selectAll();
+        view()->copySelection(ReportView::CopyAs::ShownCells);
+        const QStringList viewLines = QApplication::clipboard()->text().split('\n');
+        ASSERT_GT(viewLines.size(), 4);
+        EXPECT_TRUE(viewLines[4].endsWith(U("\t1ch C4(60) ﾍﾞﾛｼﾃｨ100\t96"))) << viewLines[4].toStdString();
+        EXPECT_EQ(viewLines[4].count('\t'), 5);
         EXPECT_EQ(saved("after.txt"), before);
         EXPECT_EQ(saved("after-utf8.txt", 2), saved("before-utf8.txt", 2));
 

@@ -277,6 +277,9 @@ TEST_F(Desktop, RowsAreSelectedWithClickShiftCtrlAndCtrlA) {
     });
 }
 
+// Ctrl+Shift+C copies the selected rows as the saved file has them; Ctrl+C
+// as the view shows them, the cells of the columns shown in the view's
+// order separated by tabs.
 TEST_F(Desktop, CopyPutsTheSelectedRowsInRowOrderAsTheSavedFileHasThem) {
     test::WithWindow(dlg, [&] {
         ReportView* v = listTrack(SongTrack());
@@ -285,6 +288,17 @@ TEST_F(Desktop, CopyPutsTheSelectedRowsInRowOrderAsTheSavedFileHasThem) {
         QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, cellPoint(1, 0));
         QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, cellPoint(3, 0));
         QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), U("1,0\t0\tCnpn:ﾌﾟﾛｸﾞﾗﾑﾁｪﾝｼﾞ\tC005\n"
+                                                       "1,48\t480\t9nntve:ﾉｰﾄon\t903C64\n"
+                                                       "1,48\t0\tFF01LnTx:ﾃｷｽﾄ\tAB‹81›\n"
+                                                       "1,96\t480\t8nntve:ﾉｰﾄoff\t803C40\n"));
+        // In the view's order: Event-Name dragged before Meas.
+        v->horizontalHeader()->moveSection(2, 0);
+        QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(QApplication::clipboard()->text().startsWith(U("Cnpn:ﾌﾟﾛｸﾞﾗﾑﾁｪﾝｼﾞ\t1,0\t0\tC005\n")))
+            << QApplication::clipboard()->text().toStdString();
+        v->horizontalHeader()->moveSection(0, 2);
+        QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         const QString expected = U("1,0  0  Cnpn:ﾌﾟﾛｸﾞﾗﾑﾁｪﾝｼﾞ  C005\n"
                                    "1,48  480  9nntve:ﾉｰﾄon  903C64\n") +
                                  // The lone lead byte shows, and is copied, as its marker.
@@ -292,9 +306,9 @@ TEST_F(Desktop, CopyPutsTheSelectedRowsInRowOrderAsTheSavedFileHasThem) {
         EXPECT_EQ(QApplication::clipboard()->text(), expected);
         for (int row : {1, 2, 3, 4}) EXPECT_TRUE(expected.contains(shownLine(row) + '\n')) << row;
 
-        // Ctrl+A, Ctrl+C: every row; the saved file's bytes, converted.
+        // Ctrl+A, Ctrl+Shift+C: every row; the saved file's bytes, converted.
         QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         const std::string saved = (dir.path() / "all.txt").string();
         AnswerFileDialog(saved);
         dlg.OnSaveResult();
@@ -378,7 +392,8 @@ TEST_F(Desktop, ContextMenuCopiesTheSelectionAndTheMenuKeysOpenItInTheList) {
             answerer.run(keys);
             EXPECT_EQ(answerer.menus, 1) << how;
             EXPECT_EQ(answerer.lastItems.value(0), U("コピー")) << how;  // the list's parts follow it
-            EXPECT_EQ(QApplication::clipboard()->text(), shownLine(2) + '\n') << how;
+            EXPECT_EQ(QApplication::clipboard()->text(), QString(shownLine(2)).replace(QStringLiteral("  "), QStringLiteral("\t")) + '\n')
+                << how;
         }
     });
 }

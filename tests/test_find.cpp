@@ -195,7 +195,7 @@ TEST_F(Tools, ExtraColumnsShowWhereAndWhenEachEventIs) {
         }
 
         view()->selectAll();
-        view()->copySelection();
+        view()->copySelection(ReportView::CopyAs::SavedLines);
         QString lines;
         for (int r = 0; r < 5; ++r) lines += four[0][r] + "  " + four[1][r] + "  " + four[2][r] + "  " + four[3][r] + "\n";
         EXPECT_EQ(QApplication::clipboard()->text(), lines);
@@ -598,7 +598,7 @@ TEST_F(Tools, GoToTheFirstRowAtOrAfterAPlace) {
         QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
         QStringList cells;
         for (int c = 0; c < 4; ++c) cells << cell(3, c);
-        EXPECT_EQ(QApplication::clipboard()->text(), cells.join("  ") + "\n");
+        EXPECT_EQ(QApplication::clipboard()->text(), cells.join("\t") + "\n");
 
         // Ctrl+G opens the box, from anywhere in the window.
         box->close();

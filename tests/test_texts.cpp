@@ -183,14 +183,17 @@ TEST(TextReadings, OnlyTheValuesOfTheSevenTextEventsFollowTheChoice) {
 
 // The copy of many rows, of every kind of text under every reading, is the
 // rows as the list shows them, one by one, and the lines the UTF-8 save
-// writes (rows::AppendShownLine, with line feeds alone).
+// writes (rows::AppendShownLine, with line feeds alone); the copy of the
+// view is the shown cells separated by tabs, a cell with a tab, a line
+// break or a leading quote quoted as spreadsheets read it.
 TEST(TextReadings, TheCopyOfManyRowsIsWhatTheListShowsAndWhatTheUtf8SaveWrites) {
     std::mt19937 random(22);
     const std::vector<std::string> names = {Sjis("FF05LnTx:歌詞"), Sjis("FF01LnTx:ﾃｷｽﾄ"), Sjis("9nntve:ﾉｰﾄon"),
                                             Sjis("FF7FLnDt:ｼｰｹﾝｻｰ固有"), "FF03"};
     const std::vector<std::string> pieces = {"a",        "~",        "\\",       " ",          "\n",      std::string(1, '\0'),
                                              "\x82\xa0", "\xb1",     "\xc3\xa9", "\xe3\x81\x82", "\xe2\x80\x9c", "\xf1",
-                                             "\x80",     "\x9d",     "\xff",     "\xf0\x9f\x8e\xb5", "\xe3", "\x8d"};
+                                             "\x80",     "\x9d",     "\xff",     "\xf0\x9f\x8e\xb5", "\xe3", "\x8d",
+                                             "\t",       "\"",       "\r"};
     Rows rows;
     for (int i = 0; i < 3000; ++i) {
         std::string value;
@@ -209,6 +212,19 @@ TEST(TextReadings, TheCopyOfManyRowsIsWhatTheListShowsAndWhatTheUtf8SaveWrites) 
         const QString copied = rows.model.rowsText({{0, count - 1}});
         EXPECT_EQ(copied, shown);
         EXPECT_EQ(copied, saved);
+        // The view's copy: its columns in any order, each cell whole.
+        QString cells;
+        for (int r = 0; r < count; ++r) {
+            QStringList line;
+            for (const int c : {3, 0, 2}) {
+                QString cell = rows.model.shownText(r, c);
+                if (cell.startsWith('"') || cell.contains('\t') || cell.contains('\n') || cell.contains('\r'))
+                    cell = '"' + cell.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + '"';
+                line << cell;
+            }
+            cells += line.join('\t') + '\n';
+        }
+        EXPECT_EQ(rows.model.rowsCells({{0, count - 1}}, {3, 0, 2}), cells);
         // Pieces of the selection copy the same lines.
         EXPECT_EQ(rows.model.rowsText({{5, 9}, {100, 100}}),
                   rows.shownLine(5) + rows.shownLine(6) + rows.shownLine(7) + rows.shownLine(8) + rows.shownLine(9) +
@@ -267,9 +283,10 @@ protected:
         EXPECT_EQ(menus, 2) << "the list's menu and its readings";
         return items;
     }
+    // The saved file's lines of every row (Ctrl+Shift+C).
     QString copyAll() {
         QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         return QApplication::clipboard()->text();
     }
     // Saved as the given file type of the save dialog (1: Shift-JIS, 2: UTF-8).

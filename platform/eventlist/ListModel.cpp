@@ -62,6 +62,10 @@ public:
         room(1);
         *m_to++ = c;
     }
+    void append(const QString& text) {
+        room(static_cast<std::size_t>(text.size()));
+        m_to = std::copy(text.cbegin(), text.cend(), m_to);
+    }
 
     QString take() {
         m_text.truncate(m_to - m_text.constData());
@@ -79,6 +83,19 @@ private:
     QString m_text;
     QChar* m_to;
 };
+
+// Cells separated by tabs, rows by line feeds, as spreadsheets take text
+// pasted into them: a cell that holds a tab, a line feed, a carriage
+// return, or starts with a double quote, is put in double quotes, each
+// double quote in it doubled; every other cell as it is.
+bool NeedsQuotes(std::string_view bytes) {
+    return (!bytes.empty() && bytes.front() == '"') || bytes.find_first_of("\t\n\r") != std::string_view::npos;
+}
+
+QString Quoted(QString cell) {
+    cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + cell + QLatin1Char('"');
+}
 
 }  // namespace
 
@@ -300,6 +317,40 @@ void ListModel::postFlush() {
 void ListModel::cellChanged(int row, int column) {
     if (row >= m_told) return;
     if (const int shown = rowOf(row); shown >= 0) emit dataChanged(index(shown, column), index(shown, column));
+}
+
+QString ListModel::rowsCells(const std::vector<std::pair<int, int>>& ranges, const std::vector<int>& columns) const {
+    const int shown = rowCount();
+    const int count = columnCount();
+    std::size_t total = 0;
+    for (const auto& [first, last] : ranges)
+        for (int row = std::max(first, 0); row <= last && row < shown; ++row)
+            for (const int column : columns)
+                if (column >= 0 && column < count && column < m_ownColumns)
+                    total += m_store.cell(storeRow(row), column).size() + 1;
+    UnicodeText text(total + 16);
+    for (const auto& [first, last] : ranges) {
+        for (int row = std::max(first, 0); row <= last && row < shown; ++row) {
+            bool firstCell = true;
+            for (const int column : columns) {
+                if (column < 0 || column >= count) continue;
+                if (!firstCell) text.append(QLatin1Char('\t'));
+                firstCell = false;
+                const std::string_view bytes = cellBytes(row, column);
+                const encoding::Reading reading = cellReading(row, column);
+                // Whole, as the cell would show it were it wide enough; one
+                // that holds a tab, a line break or starts with a quote is
+                // quoted (NeedsQuotes), as its bytes tell: each reading reads
+                // those bytes, and only those, as those characters.
+                if (NeedsQuotes(bytes))
+                    text.append(Quoted(ToUnicode(bytes, reading)));
+                else
+                    text.append(bytes, reading);
+            }
+            text.append(QLatin1Char('\n'));
+        }
+    }
+    return text.take();
 }
 
 QString ListModel::rowsText(const std::vector<std::pair<int, int>>& ranges) const {

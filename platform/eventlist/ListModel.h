@@ -154,6 +154,11 @@ public:
     // file has them: the cells joined by two blanks, a line feed after each
     // row, each cell as shownText has it.
     QString rowsText(const std::vector<std::pair<int, int>>& ranges) const override;
+    // The same rows' cells of columns (any of the list's, in the order
+    // given), whole, as their cells show them, separated by tabs: a cell
+    // that holds a tab or a line break, or starts with a double quote, in
+    // double quotes, as spreadsheets take it.
+    QString rowsCells(const std::vector<std::pair<int, int>>& ranges, const std::vector<int>& columns) const override;
 
     // Cells the view has asked for so far (display texts), for measurements.
     size_t dataRequests() const { return m_dataRequests; }

@@ -27,8 +27,12 @@ public:
     // A column's alignment, as the model tells the delegate.
     virtual Qt::Alignment cellAlignment(int column) const = 0;
     // The rows of the ranges [first, last], in order, a line each: what the
-    // copy puts on the clipboard.
+    // copy of the saved file's lines puts on the clipboard.
     virtual QString rowsText(const std::vector<std::pair<int, int>>& ranges) const = 0;
+    // The same rows as the cells of columns, in that order, separated by
+    // tabs, a line feed after each row: what the copy of the view puts on
+    // the clipboard.
+    virtual QString rowsCells(const std::vector<std::pair<int, int>>& ranges, const std::vector<int>& columns) const = 0;
 
 protected:
     ~ReportCells() = default;

@@ -479,18 +479,31 @@ std::vector<std::pair<int, int>> ReportView::selectedRowRanges() const {
     return merged;
 }
 
-void ReportView::copySelection() {
+std::vector<int> ReportView::shownColumns() const {
+    std::vector<int> columns;
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        if (logical >= 0 && !m_header->isSectionHidden(logical)) columns.push_back(logical);
+    }
+    return columns;
+}
+
+void ReportView::copySelection(CopyAs as) {
     const std::vector<std::pair<int, int>> ranges = selectedRowRanges();
     if (ranges.empty() || !model()) return;
     QString text;
     if (const ReportCells* rows = cells()) {
-        text = rows->rowsText(ranges);
+        text = as == CopyAs::SavedLines ? rows->rowsText(ranges) : rows->rowsCells(ranges, shownColumns());
     } else {
+        const QLatin1StringView joint = as == CopyAs::SavedLines
+                                            ? QLatin1StringView(rows::kCellJoint.data(), rows::kCellJoint.size())
+                                            : QLatin1StringView("\t");
+        const std::vector<int> columns = shownColumns();
         for (const auto& [first, last] : ranges) {
             for (int row = first; row <= last; ++row) {
-                for (int column = 0; column < model()->columnCount(rootIndex()); ++column) {
-                    if (column > 0) text += QLatin1StringView(rows::kCellJoint.data(), rows::kCellJoint.size());
-                    text += model()->index(row, column, rootIndex()).data().toString();
+                for (std::size_t c = 0; c < columns.size(); ++c) {
+                    if (c > 0) text += joint;
+                    text += model()->index(row, columns[c], rootIndex()).data().toString();
                 }
                 text += QLatin1Char('\n');
             }
@@ -537,7 +550,12 @@ bool ReportView::event(QEvent* event) {
 
 void ReportView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
-        copySelection();
+        copySelection(CopyAs::ShownCells);
+        event->accept();
+        return;
+    }
+    if (event->keyCombination() == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C)) {
+        copySelection(CopyAs::SavedLines);
         event->accept();
         return;
     }
@@ -563,14 +581,20 @@ void ReportView::contextMenuEvent(QContextMenuEvent* event) {
     }
     event->accept();
     QMenu menu(this);
+    const bool selected = !selectedRowRanges().empty();
     QAction* copy = menu.addAction(QString::fromUtf16(u"コピー"));
     copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(!selectedRowRanges().empty());
+    copy->setEnabled(selected);
+    QAction* copyLines = menu.addAction(QString::fromUtf16(u"保存の形でコピー"));
+    copyLines->setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_C));
+    copyLines->setEnabled(selected);
     for (const auto& fill : m_menuParts) {
         menu.addSeparator();
         fill(menu);
     }
-    if (menu.exec(event->globalPos()) == copy) copySelection();
+    const QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == copy) copySelection(CopyAs::ShownCells);
+    if (chosen == copyLines) copySelection(CopyAs::SavedLines);
 }
 
 void ReportView::addMenuPart(std::function<void(QMenu&)> fill) { m_menuParts.push_back(std::move(fill)); }

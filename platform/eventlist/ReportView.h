@@ -48,9 +48,17 @@ public:
 
     // The selected rows, as ranges [first, last] in row order, overlaps merged.
     std::vector<std::pair<int, int>> selectedRowRanges() const;
-    // Puts the selected rows on the clipboard (ReportCells::rowsText, or the
-    // cells' display texts).
-    void copySelection();
+    // What the copy puts on the clipboard of each selected row: the cells of
+    // the columns shown, in the view's order, separated by tabs (Ctrl+C,
+    // "コピー"), or the line the saved file has for it (Ctrl+Shift+C,
+    // "保存の形でコピー").
+    enum class CopyAs { ShownCells, SavedLines };
+    // Puts the selected rows on the clipboard (ReportCells::rowsCells or
+    // rowsText, or the cells' display texts).
+    void copySelection(CopyAs as = CopyAs::ShownCells);
+    // The columns shown, in the view's order (the header's visual order,
+    // hidden sections left out).
+    std::vector<int> shownColumns() const;
     // A part of the list's context menu after "コピー": fill(menu) adds its
     // items (with their triggered handlers) each time the menu opens,
     // after a separator.  Parts come in the order they were added.

@@ -378,7 +378,7 @@ class Session:
         """Clicks the event list dy pixels below its top, copies the row
         there and tells which row of track 3 it is."""
         self.click(main, EVENTS, dy=dy)
-        line = self.copy("ctrl+c", what="the row %d pixels into the event list" % dy)
+        line = self.copy("ctrl+shift+c", what="the row %d pixels into the event list" % dy)
         cells = line.rstrip("\n").split("  ")
         if len(cells) != 4 or not cells[3].startswith("90") or len(cells[3]) != 6:
             raise Failure("a click %d pixels into the event list copied %r, not a row of track 3" % (dy, line))
@@ -480,9 +480,10 @@ class Session:
         self.wait_for_size(main, lambda size: size[0] < 1000)
 
     def copy_all_rows(self, main):
-        """Clicks the first row of the event list, then Ctrl+A and Ctrl+C."""
+        """Clicks the first row of the event list, then Ctrl+A and
+        Ctrl+Shift+C (the saved file's lines)."""
         self.click(main, EVENTS, dy=30)
-        return self.copy("ctrl+a", "ctrl+c", what="the rows")
+        return self.copy("ctrl+a", "ctrl+shift+c", what="the rows")
 
     def visible_ids(self, name):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
@@ -569,6 +570,11 @@ class Session:
         self.shot("listed-again")
         if copied != EXPECTED_COPY:
             raise Failure("the copied rows differ:\n  copied:   %r\n  expected: %r" % (copied, EXPECTED_COPY))
+        # Ctrl+C copies the view: the same cells, separated by tabs.
+        cells = self.copy("ctrl+c", what="the rows as the view shows them")
+        expected = "".join("\t".join(row) + "\n" for row in EXPECTED_ROWS)
+        if cells != expected:
+            raise Failure("Ctrl+C copied:\n  copied:   %r\n  expected: %r" % (cells, expected))
 
         self.click(main, SAVE)
         dialog = self.window(SAVE_TITLE)
@@ -635,7 +641,7 @@ class Session:
         self.xdo("key", "Escape")
         self.wait_until(lambda: not self.visible_any(box), "Esc to close the box %s" % box)
         self.focus(main)
-        return self.copy("ctrl+c", what="the row made current")
+        return self.copy("ctrl+shift+c", what="the row made current")
 
     def in_box(self, key, title, text, what, main, row, *more):
         """Opens a box with its key, types text over what it holds, presses
@@ -669,7 +675,7 @@ class Session:
         self.xdo("key", "Escape")
         self.wait_until(lambda: not self.visible_any(FIND_TITLE), "Esc to close the box %s" % FIND_TITLE)
         self.focus(main)
-        copied = self.copy("F3", "ctrl+c", what="the row F3 found")
+        copied = self.copy("F3", "ctrl+shift+c", what="the row F3 found")
         if copied != line(2):
             raise Failure("F3 past the end copied %r, not %r" % (copied, line(2)))
 
