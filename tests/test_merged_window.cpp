@@ -113,9 +113,10 @@ protected:
         const std::vector<BYTE> bytes = test::ReadFile(path);
         return std::string(bytes.begin(), bytes.end());
     }
-    QString copied() {
+    // Ctrl+Shift+C: the saved file's lines; or Ctrl+C, the view's cells.
+    QString copied(ReportView::CopyAs as = ReportView::CopyAs::SavedLines) {
         view()->selectAll();
-        view()->copySelection();
+        view()->copySelection(as);
         return QApplication::clipboard()->text();
     }
     // The saved lines of the rows shown: each row's track number and its
@@ -251,6 +252,9 @@ TEST_F(MergedWindow, FilterFindGoToCopyAndSaves) {
         };
         EXPECT_EQ(copied(), copyOfUtf8Save());
         EXPECT_TRUE(copied().startsWith(U("1  1,0  0  FF5103tttttt:ﾃﾝﾎﾟ  500000\n")));
+        // The view's copy: Trk first, as the view shows it.
+        EXPECT_TRUE(copied(ReportView::CopyAs::ShownCells).startsWith(U("1\t1,0\t0\tFF5103tttttt:ﾃﾝﾎﾟ\t500000\n")))
+            << copied(ReportView::CopyAs::ShownCells).toStdString();
 
         tools().OpenFilter();
         FilterBox* box = tools().FilterPanel();
