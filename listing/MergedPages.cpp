@@ -8,7 +8,6 @@ MergedPages::MergedPages(const MergeFile& file, const MergeState& from, int colu
     : m_rows(file, MergeState(from), {}, nullptr), m_writer(columns, pageRows), m_pageRows(std::max(pageRows, 1)),
       m_stride(std::max<std::size_t>(stride, 1)) {
     for (const MergeTrack& t : from.tracks) m_total += t.bytes.end - t.from.pos;
-    m_done = false;
 }
 
 std::unique_ptr<MergedPage> MergedPages::next() {

@@ -36,9 +36,8 @@ struct RowPlace {
     int pos;
     std::uint32_t tick;
     smf::DecoderState before;
-    // Its track (from 0) and its row in the track's own listing from the
-    // track's start: in a merged listing; the listed track and the row
-    // otherwise.
+    // In a merged listing, its track (from 0) and its row in the track's
+    // own listing from the track's start; 0 and the row otherwise.
     int track = 0;
     int trackRow = 0;
     // Its ticks added up in 64 bits: the merge's order.
