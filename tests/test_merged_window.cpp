@@ -168,6 +168,14 @@ TEST_F(MergedWindow, ListsEveryTrackInTimeOrderWithItsOwnCells) {
         columns().setShown(ExtraColumns::Time, true);
         columns().setShown(ExtraColumns::Meaning, true);
         columns().setShown(ExtraColumns::Gate, true);
+        EXPECT_EQ(view()->horizontalHeader()->visualIndex(trkColumn()), 0) << "first with the other columns shown";
+        EXPECT_EQ(view()->horizontalHeader()->visualIndex(columns().columnOf(ExtraColumns::Ticks)), 5);
+        // The program shows Trk: it is not kept for the next start.
+        Choices kept;
+        tools().Keep(kept);
+        ASSERT_TRUE(kept.columnsShown);
+        EXPECT_EQ(*kept.columnsShown, (std::vector<ExtraColumns::Kind>{ExtraColumns::Ticks, ExtraColumns::Time,
+                                                                       ExtraColumns::Meaning, ExtraColumns::Gate}));
         std::vector<std::size_t> next(3, 0);
         for (int r = 0; r < model()->rowCount(); ++r) {
             const auto [track, tick] = kMergedOrder[static_cast<std::size_t>(r)];
