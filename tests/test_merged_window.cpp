@@ -148,11 +148,13 @@ TEST_F(MergedWindow, ListsEveryTrackInTimeOrderWithItsOwnCells) {
         const std::vector<BYTE> song = test::Smf(1, 96, {kConductor, kPiano, kBass});
         std::vector<std::vector<std::vector<std::string>>> own(3);
         std::vector<std::string> ownSaves;
+        std::vector<QString> ownCopies;
         for (int t = 1; t <= 3; ++t) {
             open(song);
             listTrack(t);
             for (int r = 0; r < model()->rowCount(); ++r) own[t - 1].push_back(ownCells(r));
             ownSaves.push_back(saved("own" + std::to_string(t) + ".txt"));
+            ownCopies.push_back(copied());
         }
         ASSERT_EQ(trkColumn(), -1);
 
@@ -207,6 +209,8 @@ TEST_F(MergedWindow, ListsEveryTrackInTimeOrderWithItsOwnCells) {
         EXPECT_EQ(trkColumn(), -1);
         EXPECT_EQ(model()->columnCount(), 4);
         EXPECT_EQ(saved("again.txt"), ownSaves[1]);
+        EXPECT_EQ(copied(), ownCopies[1]);
+        EXPECT_EQ(copied(ReportView::CopyAs::ShownCells), QString(ownCopies[1]).replace("  ", "\t"));
     });
 }
 
