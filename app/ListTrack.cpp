@@ -153,9 +153,10 @@ void CTarvokDlg::ListMerged(const session::MergedStart& start) {
         if (page->last) break;
         // The first rows are painted as soon as they are there when the
         // rest will take longer than a frame (as the bytes read so far
-        // tell): a merge of a long song shows them within a few
-        // milliseconds, not after a frame, and one that ends within a frame
-        // lets no messages through, as a short track's listing.
+        // tell): a merge of 16 x 100,000 events shows them 0.7 ms after the
+        // command, not 16.7 ms, after a frame (bench/NOTES.md); one that
+        // ends within a frame lets no messages through, as a short track's
+        // listing.
         const auto now = std::chrono::steady_clock::now();
         const bool firstRows = row == rows && rows > 0 && pages.shareRead() > 0 &&
                                (now - started) / pages.shareRead() > shape.frame;
