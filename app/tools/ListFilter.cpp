@@ -184,14 +184,12 @@ bool ListFilter::appendShown(int first, int end, std::vector<int>& rows) const {
         std::vector<char> trackShows(0x10000, 1);
         for (std::size_t t = 0; t < m_hiddenTracks.size(); ++t) trackShows[t] = !m_hiddenTracks[t];
         const int known = std::min<int>(static_cast<int>(tracks.size()), end);
-        std::size_t count = 0;
         const auto passes = [&](int row) {
             const bool classed = static_cast<std::size_t>(row) < classes.size();
             return (!classed || m_filter.Shows(classes[static_cast<std::size_t>(row)])) &&
                    (row >= known || trackShows[tracks[static_cast<std::size_t>(row)]]);
         };
-        for (int row = first; row < end; ++row) count += passes(row);
-        rows.reserve(rows.size() + count);
+        // Appended one by one: the vector grows as the listing's pages come.
         for (int row = first; row < end; ++row)
             if (passes(row)) rows.push_back(row);
         return true;
