@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QTest>
 #include <algorithm>
@@ -118,6 +120,26 @@ protected:
         view()->selectAll();
         view()->copySelection(as);
         return QApplication::clipboard()->text();
+    }
+    // Chooses an item of the list's menu, by the texts of the menus down to it.
+    void chooseInMenu(const QStringList& path) {
+        int depth = 0;
+        test::ModalAnswers answers([&](QWidget* window) {
+            auto* menu = qobject_cast<QMenu*>(window);
+            if (!menu || depth >= path.size()) return false;
+            for (QAction* a : menu->actions()) {
+                if (!a->text().startsWith(path[depth])) continue;
+                menu->setActiveAction(a);
+                if (!a->menu()) QTest::keyClick(menu, Qt::Key_Return);
+                ++depth;
+                return true;
+            }
+            ADD_FAILURE() << "no item " << path[depth].toStdString();
+            menu->close();
+            return true;
+        });
+        QTest::keyClick(view(), Qt::Key_Menu);
+        EXPECT_EQ(depth, path.size());
     }
     // The saved lines of the rows shown: each row's track number and its
     // four cells, joined by two blanks.
@@ -294,6 +316,15 @@ TEST_F(MergedWindow, FilterFindGoToCopyAndSaves) {
         EXPECT_EQ(model()->storeRow(current()), 3);
         tools().GoTo(session::Place{session::RowNumber{5}});
         EXPECT_EQ(model()->storeRow(current()), 6) << "row 5 is track 2's, hidden";
+
+        // The list's menu: a track hidden, every track shown again.
+        chooseInMenu({U("絞り込み"), U("トラック"), U("トラック 3")});
+        EXPECT_FALSE(tools().Filter()->trackShown(2));
+        EXPECT_FALSE(box->trackBox(2)->isChecked());
+        chooseInMenu({U("絞り込み"), U("トラック"), U("すべてのトラック")});
+        EXPECT_TRUE(tools().Filter()->trackShown(1));
+        EXPECT_TRUE(tools().Filter()->trackShown(2));
+        EXPECT_EQ(model()->rowCount(), 9);
 
         // Find: the notes of the tracks shown, and in the Trk column.
         tools().Filter()->showAll();
