@@ -107,23 +107,44 @@ void FileLister::ListMerged(const std::vector<int>& indexes, const ListOptions& 
 void FileLister::TellOddTracks(const std::vector<int>& indexes, const std::string& shown) {
     const smf::FileLayout& layout = Layout();
     bool flushed = false;
-    const auto tell = [&](const char* text, int track, const std::string& reason) {
+    const auto tellLine = [&](const char* line, const std::string& reason) {
         // What was listed before goes out first, so that both appear in
         // order on a terminal.
         if (!flushed) m_out.Flush();
         flushed = true;
-        char line[160];
-        std::snprintf(line, sizeof line, text, track);
         ReportFailure(shown, line, {}, reason);
     };
+    const auto tell = [&](const char* text, int track, const std::string& reason) {
+        char line[160];
+        std::snprintf(line, sizeof line, text, track);
+        tellLine(line, reason);
+    };
+    const auto missing = [&](std::size_t at) {
+        const auto index = static_cast<std::size_t>(indexes[at]);
+        return layout.trackChunks[index].declared < 0;
+    };
     std::vector<bool> told(layout.trackChunks.size());
-    for (const int index : indexes) {
+    for (std::size_t at = 0; at < indexes.size(); ++at) {
+        const int index = indexes[at];
         if (told[static_cast<size_t>(index)]) continue;
         told[static_cast<size_t>(index)] = true;
         const smf::TrackChunk& chunk = layout.trackChunks[static_cast<size_t>(index)];
         char reason[160];
         if (chunk.declared < 0) {
-            tell(kTrackMissingText, index + 1, kTrackMissingReason);
+            // The tracks past the file's end, one after another, in one
+            // line: a header may declare 65,535 tracks of a file that has two.
+            std::size_t last = at;
+            while (last + 1 < indexes.size() && indexes[last + 1] == indexes[last] + 1 && missing(last + 1) &&
+                   !told[static_cast<size_t>(indexes[last + 1])])
+                told[static_cast<size_t>(indexes[++last])] = true;
+            if (last == at) {
+                tell(kTrackMissingText, index + 1, kTrackMissingReason);
+            } else {
+                char line[160];
+                std::snprintf(line, sizeof line, kTracksMissingText, index + 1, indexes[last] + 1);
+                tellLine(line, kTrackMissingReason);
+            }
+            at = last;
             continue;
         }
         if (chunk.type != std::array<char, 4>{'M', 'T', 'r', 'k'}) {

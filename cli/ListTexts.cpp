@@ -10,6 +10,7 @@ const char kNoSuchTrackReason[] = "トラック %d を指定しましたが、Tr
 const char kTrackCutText[] = "トラック %d が途中で切れています";
 const char kTrackCutReason[] = "長さ %lld バイトのうち %lld バイトしかありません";
 const char kTrackMissingText[] = "トラック %d がありません";
+const char kTracksMissingText[] = "トラック %d から %d がありません";
 const char kTrackMissingReason[] = "ファイルがトラックのチャンクより前で終わっています";
 const char kNotMTrkText[] = "トラック %d のチャンクは MTrk ではありません";
 const char kNotMTrkReason[] = "種類 %s";

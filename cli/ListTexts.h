@@ -17,6 +17,7 @@ extern const char kNoSuchTrackReason[];   // "トラック %d を指定しまし
 extern const char kTrackCutText[];      // "トラック %d が途中で切れています"
 extern const char kTrackCutReason[];    // "長さ %lld バイトのうち %lld バイトしかありません"
 extern const char kTrackMissingText[];  // "トラック %d がありません"
+extern const char kTracksMissingText[];  // "トラック %d から %d がありません": tracks one after another
 extern const char kTrackMissingReason[];  // "ファイルがトラックのチャンクより前で終わっています"
 extern const char kNotMTrkText[];       // "トラック %d のチャンクは MTrk ではありません"
 extern const char kNotMTrkReason[];     // "種類 %s"

@@ -445,6 +445,20 @@ TEST_F(CliTest, OddChunksAreToldAndListed) {
     EXPECT_EQ(ran.out, "1,0  0  FF2F00:End of Track  FF2F00\r\n1,0  0  FF2F00:End of Track  FF2F00\r\n");
     EXPECT_EQ(ran.err, "tarvok-list: " + path + ": トラック 2 のチャンクは MTrk ではありません (種類 XTrk)\n"
                        "tarvok-list: " + path + ": トラック 3 がありません (ファイルがトラックのチャンクより前で終わっています)\n");
+
+    // Tracks one after another past the file's end, in one line: a header
+    // of 65,535 tracks over a file of one.
+    bytes[10] = 0xFF;
+    bytes[11] = 0xFF;
+    const std::string many = dir.write("many.mid", bytes);
+    const Ran manyRan = List({"--rows-only", many});
+    EXPECT_EQ(manyRan.exitCode, 0);
+    EXPECT_EQ(manyRan.err, "tarvok-list: " + many + ": トラック 2 のチャンクは MTrk ではありません (種類 XTrk)\n"
+                           "tarvok-list: " + many + ": トラック 3 から 65535 がありません (ファイルがトラックのチャンクより前で終わっています)\n");
+    // Chosen one by one, each missing one is told: 5 and 7 are not one after another.
+    EXPECT_EQ(List({"--rows-only", "-t", "5,7,8", many}).err,
+              "tarvok-list: " + many + ": トラック 5 がありません (ファイルがトラックのチャンクより前で終わっています)\n"
+              "tarvok-list: " + many + ": トラック 7 から 8 がありません (ファイルがトラックのチャンクより前で終わっています)\n");
 }
 
 // tarvok-list is built on the core without Qt: no Qt and no X library is

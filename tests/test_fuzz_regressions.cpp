@@ -107,6 +107,11 @@ TEST(FuzzRegressions, Findings) {
              "00 00 06 00 01 00 1E EE 47 00 90 62 00 72 6B 00 00 00 00 00 00 00 00 00 0F 00 3C 64 00 00 83 73 83 41 00 FF"
              "2F FF FF 08 00 03 05 6C 61 0A 00 FF 2F 00 4D 54 72 6B 00 00 00 0F 00 3C 64 00 FF 01 04 7D 8A 83 41 00 FF 00"
              "2F 00")},
+        // A header of 65,535 tracks over a file of one: tarvok-list told
+        // each missing track in a line of its own, 65,534 lines, past the
+        // time limit.  The tracks missing one after another are one line.
+        {"lister", "tens of thousands of tracks past the end",
+         Hex("73 6F 6E 67 2E 6D 69 64 0A  4D546864 00000006 0001 FFFF 0060  4D54726B 00000004 00 FF 2F 00")},
     };
     for (const Finding& f : findings) EXPECT_EQ(Check(TargetNamed(f.target), f.bytes), "") << f.target << ": " << f.what;
 }
