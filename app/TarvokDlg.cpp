@@ -253,9 +253,13 @@ void CTarvokDlg::OnSize(UINT nType, int cx, int cy) {
     for (size_t i = 0; i < std::size(kGrowing); ++i) {
         const Growth& g = kGrowing[i];
         const RECT& r = m_rcGrowing[i];
-        if (CWnd* control = GetDlgItem(g.id))
-            control->MoveWindow(r.left + (g.moves ? dx : 0), r.top, r.right - r.left + (g.widens ? dx : 0),
-                                r.bottom - r.top + (g.deepens ? dy : 0));
+        const int x = r.left + (g.moves ? dx : 0), width = r.right - r.left + (g.widens ? dx : 0);
+        const int height = r.bottom - r.top + (g.deepens ? dy : 0);
+        // The list's place is shared with the piano roll when it is shown.
+        if (RollPane* roll = m_pListTools ? m_pListTools->Roll() : nullptr; roll && g.id == IDC_EVENTS)
+            roll->place(QRect(x, r.top, width, height));
+        else if (CWnd* control = GetDlgItem(g.id))
+            control->MoveWindow(x, r.top, width, height);
     }
 }
 

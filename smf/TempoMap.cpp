@@ -206,8 +206,11 @@ TrackMarks MarksOfTrack(const FileLayout& layout, const std::uint8_t* data, int 
 
 Timing TimingOfTrack(const FileLayout& layout, const std::uint8_t* data, int size, int track) {
     // In file order, so that of two events at one tick the later track's holds.
-    const TrackMarks marks = MarksOfTrack(layout, data, size, track);
-    return {TimeMap::OfDivision(layout.division, marks.tempos), MeterMap::OfDivision(layout.division, marks.meters)};
+    TrackMarks marks = MarksOfTrack(layout, data, size, track);
+    Timing timing{TimeMap::OfDivision(layout.division, marks.tempos), MeterMap::OfDivision(layout.division, marks.meters),
+                  {}};
+    timing.marks = std::move(marks);
+    return timing;
 }
 
 }  // namespace smf

@@ -158,6 +158,11 @@ private:
 struct Timing {
     TimeMap time;
     MeterMap meter;
+    // The events the maps are made of, and the key signatures beside them:
+    // a piano roll's marks, which then need no walk of their own (some 25 ms
+    // of a 2,500,000-event track's picture: bench/NOTES.md, "The piano roll
+    // in the window").
+    TrackMarks marks;
 };
 
 // The timing of track (from 0) of a loaded file: for format 1 made from the

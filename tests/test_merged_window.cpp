@@ -28,6 +28,8 @@
 #include "app/TarvokApp.h"
 #include "app/TarvokDlg.h"
 #include "app/tools/ListTools.h"
+#include "app/tools/RollPane.h"
+#include "roll/view/PianoRoll.h"
 #include "hooks/Seams.h"
 #include "listing/TrackPages.h"
 #include "platform/eventlist/ListModel.h"
@@ -390,6 +392,34 @@ TEST_F(MergedWindow, LongMergeIsPacedAndStoppedAsATrackIs) {
         EXPECT_EQ(bar->value(), 0);
         dlg.OnAnalyzeAll();
         EXPECT_EQ(model()->rowCount(), rows);
+    });
+}
+
+// The piano roll shows a merged list's notes, each in its track's colour,
+// each note at its merged row; a track listed alone, by channel again.
+TEST_F(MergedWindow, PianoRollPicturesTheMergedNotes) {
+    test::WithWindow(dlg, [&] {
+        ASSERT_TRUE(test::Activate(host()));
+        RollPane& pane = *tools().Roll();
+        pane.setShown(true);
+        PianoRoll& roll = *pane.roll();
+        const auto pictured = [&] {
+            return test::WaitFor([&] { return roll.picture() != nullptr && !roll.making(); }, "the picture made");
+        };
+        open(test::Smf(1, 96, {kConductor, kPiano, kBass}));
+        listAll();
+        ASSERT_TRUE(pictured());
+        const roll::Picture& picture = *roll.picture();
+        ASSERT_EQ(picture.Notes(), 2u);
+        // The merged rows of the note-ons, their tracks, their lengths.
+        EXPECT_EQ(picture.NoteAt(0), (roll::PictureNote{0, 96, 2, 1, 60, 1, 100, true}));
+        EXPECT_EQ(picture.NoteAt(1), (roll::PictureNote{48, 48, 3, 2, 40, 2, 80, true}));
+        EXPECT_EQ(roll.colourBy(), PianoRoll::ColourBy::Track);
+        listTrack(2);
+        ASSERT_TRUE(pictured());
+        EXPECT_EQ(roll.picture()->Notes(), 1u);
+        EXPECT_EQ(roll.colourBy(), PianoRoll::ColourBy::Channel);
+        pane.setShown(false);
     });
 }
 

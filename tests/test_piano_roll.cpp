@@ -397,7 +397,7 @@ TEST(PianoRoll, CopyAndSaveAsPng) {
     // Through the menu's save: the path asked for, ".png" added.
     r.roll.setSavePathAsker([&](const QString&) { return QString::fromStdString((dir.path() / "asked").string()); });
     QString told;
-    r.roll.setMessenger([&](const QString& text, const QString&) { told = text; });
+    r.roll.setMessenger([&](const QString& path, const QString&) { told = path; });
     QTimer::singleShot(0, [&] {
         QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);

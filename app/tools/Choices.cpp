@@ -119,6 +119,15 @@ Choices ReadChoices(const QString& file) {
         if (octave.toString() == QLatin1StringView("C4")) choices.middleCOctave = smf::kMiddleCOctave4;
         if (octave.toString() == QLatin1StringView("C3")) choices.middleCOctave = smf::kMiddleCOctave3;
     }
+    if (const QVariant shown = settings.value(QStringLiteral("roll/shown")); shown.typeId() == QMetaType::QString) {
+        if (shown.toString() == QLatin1StringView("true")) choices.rollShown = true;
+        if (shown.toString() == QLatin1StringView("false")) choices.rollShown = false;
+    }
+    if (const QVariant height = settings.value(QStringLiteral("roll/height")); height.isValid()) {
+        bool number = false;
+        const int pixels = height.toInt(&number);
+        if (number && pixels > 0 && pixels <= kMaxWidth) choices.rollHeight = pixels;
+    }
     return choices;
 }
 
@@ -149,6 +158,9 @@ bool WriteChoices(const QString& file, const Choices& choices) {
     if (choices.middleCOctave)
         settings.setValue(QStringLiteral("notes/middle-c"),
                           *choices.middleCOctave == smf::kMiddleCOctave3 ? QStringLiteral("C3") : QStringLiteral("C4"));
+    if (choices.rollShown)
+        settings.setValue(QStringLiteral("roll/shown"), *choices.rollShown ? QStringLiteral("true") : QStringLiteral("false"));
+    if (choices.rollHeight) settings.setValue(QStringLiteral("roll/height"), *choices.rollHeight);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -2,7 +2,8 @@
 // The user's choices that last from one start of the program to the next:
 // the window's size, place and maximized state, the extra columns shown, in
 // their order, the widths the user gave the columns, the reading of the
-// file's texts (文字コード), the octave key 60 is named in (音名), where
+// file's texts (文字コード), the octave key 60 is named in (音名), the piano roll shown
+// and its height, where
 // the find, go-to and filter boxes were left, and the folder last used.  Kept by QSettings as an INI file in the desktop's
 // usual place, $XDG_CONFIG_HOME/tarvok/Tarvok.conf (~/.config/tarvok/
 // Tarvok.conf: the organization's folder, the application's name), read
@@ -39,6 +40,9 @@ struct Choices {
     std::optional<encoding::Reading> textReading;
     // smf::kMiddleCOctave4 or smf::kMiddleCOctave3.
     std::optional<int> middleCOctave;
+    // The piano roll shown, and its height in pixels.
+    std::optional<bool> rollShown;
+    std::optional<int> rollHeight;
     // Where each box's frame had its top left corner.
     std::optional<QPoint> findBoxPlace, goToBoxPlace, filterBoxPlace;
     // The folder the open and save dialogs start in, in the file system's

@@ -140,6 +140,16 @@ ListTools::ListTools(session::Session& session, ReportView* view, std::function<
     }
     addKeysAndMenus();
     watchUserSizing();
+    // The picture goes to a row as go to does: the first the list shows at
+    // or after the listing's row.
+    m_roll = new RollPane(m_session, m_view, m_filter, m_columns, [this] { askNotes(); }, [this](int row) {
+        ListModel* list = model();
+        if (!list || !busyReason().isEmpty()) return;
+        const int shown = list->rowAtOrAfter(row);
+        if (shown >= list->rowCount()) return;
+        selectRow(shown);
+        if (m_status) m_status->refresh();
+    });
 }
 
 namespace {
@@ -202,6 +212,7 @@ void ListTools::Restore(const Choices& choices) {
     m_goToPlace = choices.goToBoxPlace;
     m_filterPlace = choices.filterBoxPlace;
     if (choices.middleCOctave) m_columns->setMiddleCOctave(*choices.middleCOctave);
+    if (m_roll) m_roll->restore(choices);
 }
 
 void ListTools::Keep(Choices& choices) const {
@@ -218,6 +229,7 @@ void ListTools::Keep(Choices& choices) const {
     choices.filterBoxPlace =
         m_filterBox && m_filterBox->testAttribute(Qt::WA_Moved) ? std::optional(m_filterBox->pos()) : m_filterPlace;
     if (m_columns) choices.middleCOctave = m_columns->middleCOctave();
+    if (m_roll) m_roll->keep(choices);
 }
 
 ListTools::~ListTools() { m_notesMailbox->close(); }
@@ -231,6 +243,7 @@ void ListTools::notesMade() {
     if (!m_session.notes()) return;
     if (m_columns) m_columns->notesMade();
     if (m_filter) m_filter->notesMade();
+    if (m_roll) m_roll->notesMade();
     if (m_status && !InMessagePump()) m_status->refresh();
     sayRowsShown();
 }
@@ -498,6 +511,7 @@ void ListTools::ListingStarted() {
         }
     }
     if (m_filter) m_filter->listingStarted();
+    if (m_roll) m_roll->listingStarted();
 }
 
 void ListTools::TimingReady() {
@@ -529,6 +543,7 @@ void ListTools::ListingEnded() {
     fitPositionColumns();
     if (m_columns) m_columns->fitToRows();
     applyUserWidths();
+    if (m_roll) m_roll->listingEnded();
 }
 
 void ListTools::fitPositionColumns() {

@@ -28,6 +28,7 @@
 #include "app/tools/FindBox.h"
 #include "app/tools/GoToBox.h"
 #include "app/tools/ListFilter.h"
+#include "app/tools/RollPane.h"
 #include "app/tools/RowSearch.h"
 #include "app/tools/RowStatus.h"
 #include "platform/eventlist/ReportView.h"
@@ -81,6 +82,8 @@ public:
     FindBox* Find() const { return m_find; }
     GoToBox* GoToPlaceBox() const { return m_goTo; }
     RowStatus* Status() const { return m_status; }
+    // The piano roll above the list (Ctrl+R).
+    RollPane* Roll() const { return m_roll; }
 
 private:
     class NotesMailbox;
@@ -120,6 +123,7 @@ private:
     QPointer<FindBox> m_find;
     QPointer<GoToBox> m_goTo;
     QPointer<RowStatus> m_status;
+    QPointer<RollPane> m_roll;
     bool m_searching = false;
     // A go-to of a bar or a time, or a search of their columns, asked for
     // while the track's timing was being made: done once it is.

@@ -210,6 +210,12 @@ void PianoRoll::setFilter(const smf::RowFilter& filter) {
     viewport()->update();
 }
 
+void PianoRoll::setListing(bool running) {
+    if (running == m_listing) return;
+    m_listing = running;
+    viewport()->update();
+}
+
 void PianoRoll::setMiddleCOctave(int octave) {
     m_middleC = octave == smf::kMiddleCOctave3 ? smf::kMiddleCOctave3 : smf::kMiddleCOctave4;
     viewport()->update();
@@ -222,8 +228,9 @@ void PianoRoll::setColourBy(ColourBy by) {
 
 QString PianoRoll::message() const {
     if (!m_picture) {
-        return m_job ? QString::fromUtf16(u"音符の図を作っています…")
-                     : QString::fromUtf16(u"トラックを解析すると、その音符がここに描かれます");
+        if (m_job) return QString::fromUtf16(u"音符の図を作っています…");
+        return m_listing ? QString::fromUtf16(u"トラックを解析しています…")
+                         : QString::fromUtf16(u"トラックを解析すると、その音符がここに描かれます");
     }
     if (m_picture->Notes() == 0) return QString::fromUtf16(u"音符はありません");
     const roll::Shown shown = currentShown();
@@ -755,6 +762,7 @@ bool PianoRoll::event(QEvent* event) {
                 event->accept();
                 return true;
             case Qt::Key_C:
+            case Qt::Key_S:
                 if (key->modifiers() == Qt::ControlModifier) {
                     event->accept();
                     return true;
@@ -887,6 +895,13 @@ void PianoRoll::keyPressEvent(QKeyEvent* event) {
                 copyPicture();
                 break;
             }
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        case Qt::Key_S:
+            if (mods == Qt::ControlModifier) {
+                if (m_picture && message().isEmpty()) saveWithDialog();
+                break;
+            }
             [[fallthrough]];
         default:
             QAbstractScrollArea::keyPressEvent(event);
@@ -928,8 +943,7 @@ void PianoRoll::fillMenu(QMenu& menu) {
     byTrack->setEnabled(m_picture && m_picture->Tracks() > 1);
     menu.addSeparator();
     add(u"図をコピー(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copyPicture(); });
-    QAction* save = menu.addAction(QString::fromUtf16(u"PNGで保存(&S)..."), this, [this] { saveWithDialog(); });
-    save->setEnabled(shown);
+    add(u"PNGで保存(&S)...", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveWithDialog(); });
 }
 
 void PianoRoll::changeEvent(QEvent* event) {
@@ -999,11 +1013,11 @@ void PianoRoll::saveWithDialog() {
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
     QString error;
     if (savePicture(path, &error)) return;
-    const QString text = QString::fromUtf16(u"図を保存できません: ") + path;
     if (m_tell)
-        m_tell(text, error);
+        m_tell(path, error);
     else
-        QMessageBox::warning(this, QStringLiteral("Tarvok"), text + u'\n' + error);
+        QMessageBox::warning(this, QStringLiteral("Tarvok"),
+                             QString::fromUtf16(u"図を保存できません: ") + path + u'\n' + error);
 }
 
 QSize PianoRoll::minimumSizeHint() const {

@@ -17,7 +17,8 @@
 // the filter's hidden kinds and channels are hidden here too (setFilter).
 // The pointer on a note, or the keyboard's place, tells its key, velocity,
 // start, length and row.  The picture can be copied (Ctrl+C) and saved as
-// PNG, from its menu (the right button, Shift+F10, the menu key).
+// PNG (Ctrl+S), also from its menu (the right button, Shift+F10, the menu
+// key).
 //
 // The notes are drawn as cells a column of pixels wide (roll::Cells), made
 // when the view changes and kept for the paints after; a paint that only
@@ -64,6 +65,9 @@ public:
     // The list's rows in view, [first, last], and its current row (-1: none).
     void setRowsInView(int first, int last);
     void setCurrentRow(int row);
+    // The ticks of the band and of the line, as set.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> band() const { return m_band; }
+    std::optional<std::uint32_t> currentTick() const { return m_current; }
     void setFilter(const smf::RowFilter& filter);
     // The octave key 60 is named in (smf::kMiddleCOctave4 or 3).
     void setMiddleCOctave(int octave);
@@ -94,12 +98,17 @@ public:
     void copyPicture();
     // Saves it as PNG at path, whole or not at all; false with the reason.
     bool savePicture(const QString& path, QString* error = nullptr);
+    // Asks for a path and saves there (".png" added to a name without a
+    // suffix); a failure is told.
+    void saveWithDialog();
     // Who asks for the path to save to (Qt's file dialog unless set) and who
-    // tells that a save failed (a message box unless set).
+    // tells that a save to path failed, and why (a message box unless set).
     void setSavePathAsker(std::function<QString(const QString& suggested)> ask) { m_askPath = std::move(ask); }
-    void setMessenger(std::function<void(const QString& text, const QString& detail)> tell) {
+    void setMessenger(std::function<void(const QString& path, const QString& reason)> tell) {
         m_tell = std::move(tell);
     }
+    // A listing runs: with no picture, the picture says so.
+    void setListing(bool running);
 
     // What the picture says about the note on top at a viewport point, or
     // its message when it has no notes; empty where there is nothing.
@@ -173,7 +182,6 @@ private:
     void moveCursor(double tick, int key);
     void showCursorText();
     void fillMenu(QMenu& menu);
-    void saveWithDialog();
     void measureFont();
     int gutterWidth() const { return m_gutterWidth; }
     int rulerHeight() const { return m_rulerHeight; }
@@ -187,6 +195,7 @@ private:
     double m_start = 0;
     double m_tpp = 1;
     bool m_fit = true;
+    bool m_listing = false;
     bool m_syncing = false;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> m_band;  // ticks of the rows in view
     std::optional<std::uint32_t> m_current;                         // tick of the current row

@@ -15,7 +15,9 @@ with the right edge.  Then starts the program again as `tarvok FILE`, lists
 track 2 of the file opened that way and copies it, goes to and finds rows
 (F3 in the find box too), shows the 内容 column and finds a program's name
 in it, hides the notes with the filter's box and shows every row again
-from the list's menu, grows the window and shows the Tick column, and
+from the list's menu, shows the piano roll with Ctrl+R and clicks in it
+and presses Enter in it (the list's current row copied each time), grows
+the window and shows the Tick column, and
 starts it once more: the window comes back at that size, and a find of a
 tick finds its row in the Tick column.  The program is driven with the
 mouse and the keyboard through xdotool; nothing inside it is reached any
@@ -609,6 +611,7 @@ class Session:
                           % (copied, EXPECTED_COPY))
         self.find_and_go_to(main)
         self.meaning_and_filter(main)
+        self.piano_roll(main)
         self.merged(main)
 
         # A restart keeps the window's size and a column shown (Ctrl+2:
@@ -723,6 +726,42 @@ class Session:
         if copied != EXPECTED_COPY:
             raise Failure("with every row shown again the rows copied are %r, not %r" % (copied, EXPECTED_COPY))
 
+    def piano_roll(self, main):
+        """Ctrl+R shows the piano roll above the list; a click in it goes to
+        the first row at or after the time clicked, and F6 back in the list
+        copies that row; F6, Home and Enter in the picture go to the first
+        row; Ctrl+R hides it again.  Track 2's rows stand at ticks 0, 0,
+        480, 960, 960 and 2880, the whole track across the picture at
+        first: 30 % of the way across (past the key names, a few tens of
+        pixels) is between 480 and 960, the row at 960 the one reached."""
+        self.focus(main)
+        self.xdo("key", "Home")
+        self.xdo("key", "ctrl+r")
+        self.shot("piano-roll")
+        width, _ = self.size(main)
+        x, y, w, _ = EVENTS
+        list_width = w * self.scale[0] + width - TEMPLATE_SIZE[0] * self.scale[0]
+        px = x * self.scale[0] + 0.3 * list_width
+        py = y * self.scale[1] + 90
+        # The picture is made on a thread of its own once shown: a click
+        # before it is there goes to no row, and is made again until the
+        # row is reached.
+        reached = {}
+
+        def clicked():
+            self.xdo("mousemove", "--window", main, str(int(px)), str(int(py)))
+            self.xdo("click", "1")
+            reached["row"] = self.copy("F6", "ctrl+shift+c", what="the row the click went to")
+            return reached["row"] == line(3)
+
+        self.wait_until(clicked, "a click in the piano roll to go to %r" % line(3),
+                        seen=lambda: "the row copied is %r" % reached.get("row"))
+        self.shot("piano-roll-clicked")
+        copied = self.copy("F6", "Home", "Return", "F6", "ctrl+shift+c", what="the row Enter in the piano roll went to")
+        if copied != line(0):
+            raise Failure("Home and Enter in the piano roll copied %r, not %r" % (copied, line(0)))
+        self.xdo("key", "ctrl+r")
+
 
     def merged(self, main):
         """Ctrl+M lists every track merged in time order, and so does the
@@ -765,7 +804,8 @@ def main():
         session.run()
         print("ok: track 2 listed twice from the keyboard, copied and saved (%d bytes as expected); "
               "a normal main window under openbox that grows and maximizes; "
-              "and listed from a file given on the command line, gone to and found in, 内容 found and the notes filtered out and back; "
+              "and listed from a file given on the command line, gone to and found in, 内容 found and the notes filtered out and back, "
+              "the piano roll shown and clicked in; "
               "restarted at its size with its column" % len(EXPECTED))
         return 0
     except Failure as failure:
