@@ -8,11 +8,13 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/TarvokDlg.h"
 #include "app/tools/ListTools.h"
 #include "files/Texts.h"
 #include "hooks/FailurePoints.h"
+#include "listing/MergedPages.h"
 #include "listing/TrackPages.h"
 #include "work/OrderedWork.h"
 
@@ -46,6 +48,13 @@ void CTarvokDlg::OnAnalyze() {
     // the listing's cursor and rows are the dialog's own, so a second listing
     // would tear the first one apart.
     if (m_session.listing().running) return;
+    // Several track numbers chosen: their rows in one list, in time order.
+    if (const int chosen = m_listTrack.GetSelCount(); chosen > 1) {
+        std::vector<int> tracks(static_cast<std::size_t>(chosen));
+        tracks.resize(static_cast<std::size_t>(m_listTrack.GetSelItems(chosen, tracks.data())));
+        AnalyzeMerged(tracks);
+        return;
+    }
     const int selected = m_listTrack.GetCurSel();
     if (selected < 0 || selected >= m_session.file().layout.tracks || !m_session.file().loaded()) return;
 
@@ -78,6 +87,86 @@ void CTarvokDlg::OnAnalyze() {
     if (analyze) analyze->EnableWindow(TRUE);
     m_session.endListing(std::move(left));
     if (m_pListTools) m_pListTools->ListingEnded();
+}
+
+void CTarvokDlg::OnAnalyzeAll() {
+    if (m_session.listing().running || !m_session.file().loaded()) return;
+    std::vector<int> tracks(static_cast<std::size_t>(m_session.file().layout.tracks));
+    for (std::size_t t = 0; t < tracks.size(); ++t) tracks[t] = static_cast<int>(t);
+    AnalyzeMerged(tracks);
+}
+
+// As OnAnalyze lists one track, with its controls, its bar and its end.
+void CTarvokDlg::AnalyzeMerged(const std::vector<int>& tracks) {
+    if (m_session.listing().running || !m_session.file().loaded()) return;
+    m_progress.SetRange(0, 100);
+    m_progress.SetPos(0);
+    m_listEvent.DeleteAllItems();
+    const std::optional<session::MergedStart> start = m_session.startMergedListing(tracks);
+    if (!start) return;
+    if (m_pListTools) m_pListTools->ListingStarted();
+
+    CWnd* browse = GetDlgItem(IDC_BROWSE);
+    CWnd* analyze = GetDlgItem(IDC_ANALYZE);
+    if (browse) browse->EnableWindow(FALSE);
+    if (analyze) analyze->EnableWindow(FALSE);
+    try {
+        ListMerged(*start);
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(files::kOutOfMemoryText);
+    }
+    m_listEvent.Flush();
+    m_progress.SetPos(0);
+    if (browse) browse->EnableWindow(TRUE);
+    if (analyze) analyze->EnableWindow(TRUE);
+    m_session.endMergedListing();
+    if (m_pListTools) m_pListTools->ListingEnded();
+}
+
+// The merged rows come a page at a time, made on this thread
+// (listing::MergedPages), taken into the list as ListTrack takes a track's,
+// with the same pace of window messages, the same bar and the same stops.
+void CTarvokDlg::ListMerged(const session::MergedStart& start) {
+    const listing::ListingShape& shape = listing::TheListingShape();
+    long long length = 0;
+    for (const listing::MergeTrack& t : start.from.tracks) length += t.bytes.end - t.bytes.start;
+    const bool asksForMemory = length >= shape.memoryAskedFrom;
+    if (asksForMemory) CheckMemoryLeft();
+    listing::MergedPages pages(start.file, start.from, m_listEvent.Store().columnCount(), shape.pageRows,
+                               listing::RowPlaces::MergedStride(start.from.tracks.size()));
+    const BOOL modal = ContinueModal();
+    const std::uint8_t* const data = m_session.file().data();
+    int row = 0;
+    int pagesTaken = 0;
+    int percent = 0;
+    const auto started = std::chrono::steady_clock::now();
+    auto lastPump = started;
+    while (std::unique_ptr<listing::MergedPage> page = pages.next()) {
+        if (asksForMemory && ++pagesTaken % kPagesPerMemoryCheck == 0) CheckMemoryLeft();
+        const int rows = page->rows.rowCount();
+        m_listEvent.AppendPage(page->rows);
+        m_session.addMergedPage(row, page->tracks, page->from, page->firstTick);
+        row += rows;
+        if (m_progress.GetPos() != percent && (page->progress.empty() || page->progress.front().first != 0))
+            m_progress.SetPos(percent);
+        for (const auto& step : page->progress) m_progress.SetPos(percent = step.second);
+        if (page->last) break;
+        // The first rows are painted as soon as they are there when the
+        // rest will take longer than a frame (as the bytes read so far
+        // tell): a merge of 16 x 100,000 events shows them 0.7 ms after the
+        // command, not 16.7 ms, after a frame (bench/NOTES.md); one that
+        // ends within a frame lets no messages through, as a short track's
+        // listing.
+        const auto now = std::chrono::steady_clock::now();
+        const bool firstRows = row == rows && rows > 0 && pages.shareRead() > 0 &&
+                               (now - started) / pages.shareRead() > shape.frame;
+        if (firstRows || now >= lastPump + shape.frame) {
+            PumpPendingMessages();
+            lastPump = std::chrono::steady_clock::now();
+            if ((modal && !ContinueModal()) || m_session.file().data() != data || m_listEvent.GetItemCount() != row)
+                break;
+        }
+    }
 }
 
 // The rows come a page at a time (listing::TrackPages), made on this thread

@@ -9,6 +9,9 @@
 #include "rows/ListStore.h"
 #include "rows/RowLine.h"
 
+#include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,12 +54,27 @@ void CTarvokDlg::OnSaveResult() {
     constexpr size_t kRowsPerBatch = 8192;
     const ListStore& cells = m_listEvent.Store();
     const ::rows::LineForm form{utf8, m_listEvent.TextReading(), true};
+    // A merged listing's lines start with each row's track number, as
+    // tarvok-list --merge writes them: the line's first cell holds it and
+    // the position, joined as the cells are.
+    const std::deque<std::uint16_t>* tracks = m_session.merged() ? &m_session.listing().rowTracks : nullptr;
     const files::FileError failure = files::WriteLineBatches(
         file, !utf8, static_cast<size_t>(rows), kRowsPerBatch,
-        [&cells, form, shown](size_t first, size_t end, files::LineBatch& batch) {
+        [&cells, form, shown, tracks](size_t first, size_t end, files::LineBatch& batch) {
+            std::string lead;
             for (size_t line = first; line < end; ++line) {
                 const int row = shown ? (*shown)[line] : static_cast<int>(line);
-                batch.AppendLine([&cells, row](int column) { return cells.cell(row, column); }, form);
+                if (!tracks) {
+                    batch.AppendLine([&cells, row](int column) { return cells.cell(row, column); }, form);
+                    continue;
+                }
+                lead = static_cast<size_t>(row) < tracks->size() ? std::to_string((*tracks)[static_cast<size_t>(row)] + 1)
+                                                                 : std::string();
+                lead += ::rows::kCellJoint;
+                lead += cells.cell(row, 0);
+                batch.AppendLine(
+                    [&cells, &lead, row](int column) { return column == 0 ? std::string_view(lead) : cells.cell(row, column); },
+                    form);
             }
         });
     if (failure.Failed()) {

@@ -5,7 +5,10 @@
 #include "app/tools/ListTools.h"
 #include "platform/eventlist/ReportView.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QMenu>
+#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
@@ -138,11 +141,27 @@ BOOL CTarvokDlg::OnInitDialog() {
     // and go on with it once it is there.
     m_session.makeTimingsBeside(m_pListTools->TimingReadyCall());
     RestoreChoices();
+    AddMergeCommand();
 
     // The file from the command line opens once the window shows, so that
     // a message about it has the window behind it.
     if (!m_strStartFile.IsEmpty()) PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDM_OPENSTARTFILE), 0));
     return TRUE;
+}
+
+// Every track merged in time order: Ctrl+M wherever the focus is in the
+// window, and an item of the event list's menu.
+void CTarvokDlg::AddMergeCommand() {
+    auto* view = qobject_cast<ReportView*>(m_listEvent.GetSafeWidget());
+    if (!view) return;
+    const QKeySequence key(Qt::CTRL | Qt::Key_M);
+    QObject::connect(new QShortcut(key, view->window()), &QShortcut::activated, view, [this] { OnAnalyzeAll(); });
+    view->addMenuPart([this, key](QMenu& menu) {
+        menu.addSeparator();
+        QAction* all = menu.addAction(QString::fromUtf16(u"全トラックを時間順に一覧(&M)"), [this] { OnAnalyzeAll(); });
+        all->setShortcut(key);
+        all->setEnabled(m_session.file().loaded() && !m_session.listing().running);
+    });
 }
 
 void CTarvokDlg::OnOpenStartFile() {

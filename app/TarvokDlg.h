@@ -41,7 +41,11 @@ public:
     void SetStartFile(const CString& path) { m_strStartFile = path; }
 
     // --- Listing and saving (ListTrack.cpp, SaveRows.cpp) -------------------
+    // Lists the track chosen in the track list; with several chosen (Ctrl
+    // and Shift), their rows merged in time order.
     void OnAnalyze();
+    // Lists every track of the file merged in time order (Ctrl+M).
+    void OnAnalyzeAll();
     void OnSaveResult();
 
     // --- The window (TarvokDlg.cpp) -----------------------------------------
@@ -87,9 +91,14 @@ private:
     // next, as they are when the window closes.
     void RestoreChoices();
     void KeepChoices();
+    // The command that lists every track merged: its key and menu item.
+    void AddMergeCommand();
     // Lists a track from start, until its end or until messages let
     // through stop it; left: the state after the last row it put in.
     void ListTrack(const session::ListingStart& start, smf::RowState& left);
+    // Lists tracks (from 0) merged in time order, as OnAnalyze lists one.
+    void AnalyzeMerged(const std::vector<int>& tracks);
+    void ListMerged(const session::MergedStart& start);
     // Moves the bar after a page of rows as its rows would one by one, from
     // percent; where it is then.
     int ShowProgress(const listing::ListedPage& page, int rows, int percent);

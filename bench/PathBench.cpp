@@ -43,6 +43,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -160,6 +161,9 @@ public:
     bool listing = false;
     bool counting = false;  // while listing and in the pass after it
     double firstPaint = 0;
+    // The first paint of the event list with rows in it, in each listing.
+    std::function<bool()> hasRows;
+    double firstRowsPaint = 0;
     std::vector<double> passes, paints;
     std::vector<int> progress;
     std::map<std::string, long> paintsOf;
@@ -169,6 +173,8 @@ public:
             const double t = monoNow();
             if (firstPaint == 0) firstPaint = wallNow();
             if (listing) paints.push_back(t);
+            if (listing && firstRowsPaint == 0 && hasRows && widgetName(object) == "ReportView-viewport" && hasRows())
+                firstRowsPaint = t;
             if (counting) ++paintsOf[widgetName(object)];
         }
         return QObject::eventFilter(object, event);
@@ -192,7 +198,7 @@ Gaps gapsOf(std::vector<double> times, double start, double end) {
 int main(int argc, char** argv) {
     const double start = processStart();
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s FILE OUTPUT [TRACK|all]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FILE OUTPUT [TRACK|all|each|merged]\n", argv[0]);
         return 2;
     }
     const std::string file = argv[1], output = argv[2], which = argc > 3 ? argv[3] : "1";
@@ -239,10 +245,13 @@ int main(int argc, char** argv) {
             return;
         }
 
-        // List: one track, or each track in turn.
+        // List: one track, or each track in turn, or every track merged in
+        // one list (Ctrl+M: a "track" of -1 here).
         std::vector<int> tracks;
         const bool saveEach = which == "each";
-        if (which == "all" || saveEach)
+        if (which == "merged")
+            tracks.push_back(-1);
+        else if (which == "all" || saveEach)
             for (int i = 0; i < dlg.GetSession().file().layout.tracks; ++i) tracks.push_back(i);
         else
             tracks.push_back(std::atoi(which.c_str()) - 1);
@@ -302,8 +311,10 @@ int main(int argc, char** argv) {
                 dlg.GetListTools()->Columns()->setShown(static_cast<ExtraColumns::Kind>(k), true);
         if (filtered) dlg.GetListTools()->Filter()->setClassShown(smf::EventClass::Notes, false);
         double notesSeconds = 0;
+        watcher.hasRows = [&events] { return events.GetItemCount() > 0; };
+        double firstRowsMax = 0, firstRowsSum = 0;
         for (int track : tracks) {
-            dlg.GetBoundControl<CListBox>(IDC_TRACKLIST)->SetCurSel(track);
+            if (track >= 0) dlg.GetBoundControl<CListBox>(IDC_TRACKLIST)->SetCurSel(track);
             // The track list shows the new choice before the listing starts,
             // as it does before a person clicks.
             QCoreApplication::processEvents();
@@ -315,8 +326,12 @@ int main(int argc, char** argv) {
             const Usage listingUsage = usageNow();
             watcher.counting = true;
             watcher.listing = true;
+            watcher.firstRowsPaint = 0;
             t = monoNow();
-            dlg.OnAnalyze();
+            if (track < 0)
+                dlg.OnAnalyzeAll();
+            else
+                dlg.OnAnalyze();
             const double analyzed = monoNow();
             watcher.listing = false;
             long paintsBefore = 0;
@@ -326,6 +341,10 @@ int main(int argc, char** argv) {
             // changed are updated in the first pass and painted in the next).
             for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
             const double settled = monoNow();
+            // The first rows painted: during the listing, or once it ended.
+            if (watcher.firstRowsPaint == 0) watcher.firstRowsPaint = settled;
+            firstRowsMax = std::max(firstRowsMax, watcher.firstRowsPaint - t);
+            firstRowsSum += watcher.firstRowsPaint - t;
             // The notes, made beside the listing, and what the window does
             // with them once they are.
             if (everyColumn || filtered) {
@@ -384,6 +403,8 @@ int main(int argc, char** argv) {
         put("listings", static_cast<double>(tracks.size()));
         put("list_cpu_ms_mean", tracks.empty() ? 0 : listCpu * 1e3 / static_cast<double>(tracks.size()));
         put("list_cpu_ms_max", worstListCpu * 1e3);
+        put("first_rows_paint_ms_mean", tracks.empty() ? 0 : firstRowsSum * 1e3 / static_cast<double>(tracks.size()));
+        put("first_rows_paint_ms_max", firstRowsMax * 1e3);
         put("settle_paints", static_cast<double>(settlePaints));
         for (const auto& [name, count] : watcher.paintsOf) put(("paints_" + name).c_str(), static_cast<double>(count));
         put("list_settle_s", settleSeconds);

@@ -14,10 +14,13 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "app/TarvokDlg.h"
+#include "listing/MergedRows.h"
+#include "listing/RowPlaces.h"
 #include "listing/TrackPages.h"
 #include "platform/text/Cp932.h"
 #include "hooks/Seams.h"
@@ -208,6 +211,7 @@ public:
         m_env.setInput(m_data, m_size);
         m_dlg.OnInitDialog();
         if (open()) listEveryTrack();
+        if (m_report.failure.empty() && m_report.loaded) listMerged();
         return m_report;
     }
 
@@ -315,6 +319,41 @@ private:
             listTrack(track, chunk.start, chunk.end);
             if (!m_report.failure.empty()) return;
         }
+    }
+
+    // Every track merged (Ctrl+M's command): the window's rows, their
+    // tracks and their places must be those of a merge made apart, from
+    // each track's start, and every row's place must be where its event is.
+    void listMerged() {
+        const session::LoadedFile& file = FileOf(m_dlg);
+        m_dlg.OnAnalyzeAll();
+        const session::Session& session = m_dlg.GetSession();
+        if (session.listing().running || Progress(m_dlg).GetPos() != 0) return fail("merged listing did not finish cleanly");
+        std::vector<int> tracks(static_cast<std::size_t>(file.layout.tracks));
+        for (std::size_t t = 0; t < tracks.size(); ++t) tracks[t] = static_cast<int>(t);
+        const listing::MergeFile merge{file.bytes, file.size, &file.layout, {}};
+        listing::MergedRows<smf::ViewTexts> rows(merge, listing::StartOfMerge(merge, tracks));
+        const CListCtrl& list = EventList(m_dlg);
+        const listing::RowPlaces& places = session.listing().places;
+        int row = 0;
+        while (!rows.Ended() && m_report.failure.empty()) {
+            rows.Make(4096, [&](const listing::MergedRow& r) {
+                if (!m_report.failure.empty()) return;
+                if (row >= list.GetItemCount()) return fail("the merged list has fewer rows than the merge");
+                const std::string_view cells[] = {r.cells.position, r.cells.delta, r.cells.name, r.cells.value};
+                for (int c = 0; c < 4; ++c)
+                    if (list.ItemTextView(row, c) != cells[c]) return failAt(r.track, r.row, "merged row's cell differs");
+                if (session.trackOfRow(row) != r.track) return failAt(r.track, r.row, "merged row's track differs");
+                int first = 0;
+                const std::span<const listing::RowPlace> page = places.pageOf(row, first);
+                if (page.empty()) return failAt(r.track, r.row, "merged row has no place");
+                const listing::RowPlace& p = page[static_cast<std::size_t>(row - first)];
+                if (p.pos != r.pos || p.tick != r.tick || p.track != r.track || p.trackRow != r.row)
+                    return failAt(r.track, r.row, "merged row's place differs");
+                ++row;
+            });
+        }
+        if (m_report.failure.empty() && row != list.GetItemCount()) fail("the merged list has more rows than the merge");
     }
 
     void listTrack(int track, long long start, long long end) {

@@ -25,7 +25,7 @@ const DialogItem kMainItems[] = {
     {-1, ControlKind::GroupBox, "Track解析", 107, 48, 103, 55, BS_GROUPBOX},
     {IDC_EVENTS, ControlKind::ListView, "List1", 15, 109, 281, 89, WS_BORDER | WS_TABSTOP | LVS_REPORT},
     {IDC_TRACKLIST, ControlKind::ListBox, "", 117, 58, 25, 40,
-     WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_RIGHT},
+     WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL, WS_EX_RIGHT},
     {IDC_ANALYZE, ControlKind::PushButton, "解析開始", 151, 58, 47, 26, WS_TABSTOP},
     {IDC_SAVE, ControlKind::PushButton, "結果保存", 151, 85, 47, 14, WS_TABSTOP},
     {IDC_HELPBUTTON, ControlKind::PushButton, "Help", 265, 70, 30, 14, WS_TABSTOP},

@@ -8,7 +8,9 @@
 namespace session {
 
 std::size_t ListingNotes::MemoryUse() const {
-    return (gates ? gates->MemoryUse() : 0) + (classes ? classes->capacity() * sizeof(smf::RowClass) : 0);
+    std::size_t bytes = (gates ? gates->MemoryUse() : 0) + (classes ? classes->capacity() * sizeof(smf::RowClass) : 0);
+    for (const auto& track : trackGates) bytes += track ? track->MemoryUse() : 0;
+    return bytes;
 }
 
 ListingNotes MakeListingNotes(std::shared_ptr<const std::uint8_t[]> owner, const smf::TrackBytes& track,
@@ -22,12 +24,56 @@ ListingNotes MakeListingNotes(std::shared_ptr<const std::uint8_t[]> owner, const
     if (rows > 0) classes->reserve(static_cast<std::size_t>(rows));
     auto gates = std::make_shared<smf::NoteGates>(smf::NoteGates::Make(std::move(owner), track, from, classes.get(), stop));
     if (classes->capacity() - classes->size() > classes->capacity() / 8) classes->shrink_to_fit();
-    return {std::move(gates), std::move(classes)};
+    ListingNotes notes;
+    notes.gates = std::move(gates);
+    notes.classes = std::move(classes);
+    return notes;
+}
+
+ListingNotes MakeMergedNotes(std::shared_ptr<const std::uint8_t[]> owner, int size, const smf::FileLayout& layout,
+                             const listing::MergeState& from, std::stop_token stop) {
+    ListingNotes notes;
+    notes.trackGates.resize(layout.trackChunks.size());
+    // Each track's notes from its start, with its rows' classes; then the
+    // classes in the merge's order, one walk of the merge without texts.
+    std::vector<std::vector<smf::RowClass>> trackClasses(layout.trackChunks.size());
+    for (const listing::MergeTrack& t : from.tracks) {
+        const auto at = static_cast<std::size_t>(t.track);
+        notes.trackGates[at] =
+            std::make_shared<const smf::NoteGates>(smf::NoteGates::Make(owner, t.bytes, t.from, &trackClasses[at], stop));
+        if (stop.stop_requested()) return notes;
+    }
+    auto classes = std::make_shared<std::vector<smf::RowClass>>();
+    const listing::MergeFile file{owner, size, &layout, {}};
+    listing::MergedRows<smf::NameTexts> rows(file, from, {}, nullptr);
+    constexpr int kRowsBetweenStops = 65536;
+    while (!rows.Ended() && !stop.stop_requested()) {
+        rows.Make(kRowsBetweenStops, [&](const listing::MergedRow& r) {
+            const std::vector<smf::RowClass>& of = trackClasses[static_cast<std::size_t>(r.track)];
+            classes->push_back(static_cast<std::size_t>(r.row) < of.size() ? of[static_cast<std::size_t>(r.row)]
+                                                                           : smf::RowClass{});
+        });
+    }
+    if (classes->capacity() - classes->size() > classes->capacity() / 8) classes->shrink_to_fit();
+    notes.classes = std::move(classes);
+    return notes;
 }
 
 NotesJob::NotesJob(std::shared_ptr<const std::uint8_t[]> owner, const smf::TrackBytes& track, const smf::RowState& from,
                    int rows, bool threaded, std::function<void()> done)
-    : m_owner(std::move(owner)), m_track(track), m_from(from), m_rows(rows), m_done(std::move(done)) {
+    : m_make([owner = std::move(owner), track, from, rows](std::stop_token stop) {
+          return MakeListingNotes(owner, track, from, rows, stop);
+      }),
+      m_done(std::move(done)) {
+    Start(threaded);
+}
+
+NotesJob::NotesJob(std::function<ListingNotes(std::stop_token)> make, bool threaded, std::function<void()> done)
+    : m_make(std::move(make)), m_done(std::move(done)) {
+    Start(threaded);
+}
+
+void NotesJob::Start(bool threaded) {
     if (threaded) {
         try {
             m_thread = hooks::StartThread([this] { Run(m_stop.get_token()); });
@@ -45,7 +91,7 @@ NotesJob::~NotesJob() {
 }
 
 void NotesJob::Run(std::stop_token stop) {
-    auto notes = std::make_shared<const ListingNotes>(MakeListingNotes(m_owner, m_track, m_from, m_rows, stop));
+    auto notes = std::make_shared<const ListingNotes>(m_make(stop));
     if (stop.stop_requested()) return;
     {
         std::lock_guard lock(m_mutex);

@@ -17,10 +17,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
 
+#include "listing/MergedRows.h"
 #include "smf/EventClass.h"
 #include "smf/NoteGates.h"
 #include "smf/TrackRows.h"
@@ -33,8 +35,21 @@ struct ListingNotes {
     // Each row's class with its channel, in row order: one a row the
     // listing makes from the same state.
     std::shared_ptr<const std::vector<smf::RowClass>> classes;
+    // In a merged listing, each chosen track's notes by track number (each
+    // read from the track's start, as the merge reads it), and no gates of
+    // the listing's own.
+    std::vector<std::shared_ptr<const smf::NoteGates>> trackGates;
 
     int Rows() const { return classes ? static_cast<int>(classes->size()) : 0; }
+    bool HasGates() const { return gates || !trackGates.empty(); }
+    // The gate of a row that starts a note: row of the listing, or in a
+    // merged one, trackRow of its track's own rows.
+    std::optional<smf::Gate> GateOfRow(int row, int track, int trackRow) const {
+        if (gates) return gates->GateOfRow(row);
+        if (track < 0 || static_cast<std::size_t>(track) >= trackGates.size() || !trackGates[static_cast<std::size_t>(track)])
+            return std::nullopt;
+        return trackGates[static_cast<std::size_t>(track)]->GateOfRow(trackRow);
+    }
     // The bytes they keep, the file's apart.
     std::size_t MemoryUse() const;
 };
@@ -44,6 +59,11 @@ struct ListingNotes {
 ListingNotes MakeListingNotes(std::shared_ptr<const std::uint8_t[]> owner, const smf::TrackBytes& track,
                               const smf::RowState& from, int rows = 0, std::stop_token stop = {});
 
+// The notes of a merge's rows: each track's notes, and each merged row's
+// class, in the merge's order.
+ListingNotes MakeMergedNotes(std::shared_ptr<const std::uint8_t[]> owner, int size, const smf::FileLayout& layout,
+                             const listing::MergeState& from, std::stop_token stop = {});
+
 class NotesJob {
 public:
     // Makes the notes: on a thread of its own when threaded and one can be
@@ -52,6 +72,8 @@ public:
     // unless the job was stopped first.
     NotesJob(std::shared_ptr<const std::uint8_t[]> owner, const smf::TrackBytes& track, const smf::RowState& from,
              int rows, bool threaded, std::function<void()> done);
+    // The same, made by make (MakeMergedNotes, for a merged listing).
+    NotesJob(std::function<ListingNotes(std::stop_token)> make, bool threaded, std::function<void()> done);
     ~NotesJob();
     NotesJob(const NotesJob&) = delete;
     NotesJob& operator=(const NotesJob&) = delete;
@@ -64,12 +86,10 @@ public:
     void Wait();
 
 private:
+    void Start(bool threaded);
     void Run(std::stop_token stop);
 
-    std::shared_ptr<const std::uint8_t[]> m_owner;
-    smf::TrackBytes m_track;
-    smf::RowState m_from;
-    int m_rows;
+    std::function<ListingNotes(std::stop_token)> m_make;
     std::function<void()> m_done;
     std::stop_source m_stop;
     mutable std::mutex m_mutex;

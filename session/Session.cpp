@@ -50,6 +50,8 @@ void Session::open(LoadedFile file) {
     m_file = std::move(file);
     m_listing.track = -1;
     m_listing.places.clear();
+    m_listing.merged.clear();
+    m_listing.rowTracks.clear();
     // A walk of the file before that still runs ends by itself, its bytes
     // its own; nothing waits for it here.
     pruneRetired();
@@ -72,6 +74,8 @@ std::optional<ListingStart> Session::startListing(int track) {
     forgetNotes();
     m_listing.track = -1;
     m_listing.places.clear();
+    m_listing.merged.clear();
+    m_listing.rowTracks = {};
     m_listedTiming = nullptr;
     const smf::FileLayout& layout = m_file.layout;
     if (!m_file.loaded() || track < 0 || static_cast<std::size_t>(track) >= layout.trackChunks.size())
@@ -89,6 +93,44 @@ std::optional<ListingStart> Session::startListing(int track) {
     m_listing.places.start(m_file.bytes, start.bytes, static_cast<long long>(m_file.dataOffset));
     if (m_beside) startTiming();
     return start;
+}
+
+std::optional<MergedStart> Session::startMergedListing(const std::vector<int>& tracks) {
+    forgetNotes();
+    m_listing.track = -1;
+    m_listing.places.clear();
+    m_listing.merged.clear();
+    m_listing.rowTracks = {};
+    m_listedTiming = nullptr;
+    if (!m_file.loaded()) return std::nullopt;
+    MergedStart start{{m_file.bytes, m_file.size, &m_file.layout, {}}, {}};
+    start.from = listing::StartOfMerge(start.file, tracks);
+    if (start.from.tracks.empty()) return std::nullopt;
+    for (const listing::MergeTrack& t : start.from.tracks) m_listing.merged.push_back(t.track);
+    m_listing.track = m_listing.merged.front();
+    m_listing.running = true;
+    m_listing.places.startMerged(m_file.bytes, m_file.size, m_file.layout, start.from,
+                                 static_cast<long long>(m_file.dataOffset));
+    if (m_beside) startTiming();
+    return start;
+}
+
+void Session::addMergedPage(int firstRow, const std::vector<std::uint16_t>& tracks, const listing::MergeState& from,
+                            std::uint64_t firstTick) {
+    if (tracks.empty() || firstRow != static_cast<int>(m_listing.rowTracks.size())) return;
+    m_listing.rowTracks.insert(m_listing.rowTracks.end(), tracks.begin(), tracks.end());
+    m_listing.places.addMergedPage(firstRow, static_cast<int>(tracks.size()), from, firstTick);
+}
+
+int Session::trackOfRow(int row) const {
+    if (!merged()) return m_listing.track;
+    if (row < 0 || static_cast<std::size_t>(row) >= m_listing.rowTracks.size()) return -1;
+    return m_listing.rowTracks[static_cast<std::size_t>(row)];
+}
+
+void Session::endMergedListing() {
+    m_listing.rowTracks.shrink_to_fit();
+    m_listing.running = false;
 }
 
 void Session::startTiming() {
@@ -111,7 +153,7 @@ void Session::endListing(smf::RowState left) {
 
 const smf::Timing* Session::timing() const {
     const int track = m_listing.track;
-    if (m_listedTiming || track < 0 || !m_file.loaded()) return m_listedTiming;
+    if (m_listedTiming || track < 0 || !m_file.loaded() || !songTimed()) return m_listedTiming;
     const auto job = m_timings.find(smf::TimingIsShared(m_file.layout) ? -1 : track);
     m_listedTiming = job != m_timings.end() ? job->second->Result() : timingOf(track);
     return m_listedTiming;
@@ -128,7 +170,7 @@ const smf::Timing* Session::timingOf(int track) const {
 }
 
 bool Session::timingPending() const {
-    if (m_listedTiming || m_listing.track < 0 || !m_file.loaded()) return false;
+    if (m_listedTiming || m_listing.track < 0 || !m_file.loaded() || !songTimed()) return false;
     const auto job = m_timings.find(smf::TimingIsShared(m_file.layout) ? -1 : m_listing.track);
     return job != m_timings.end() && !job->second->Result();
 }
@@ -136,6 +178,10 @@ bool Session::timingPending() const {
 const smf::Timing* Session::waitForTiming() const {
     if (timingPending()) m_timings.find(smf::TimingIsShared(m_file.layout) ? -1 : m_listing.track)->second->Wait();
     return timing();
+}
+
+bool Session::songTimed() const {
+    return m_listing.merged.size() <= 1 || smf::TimingIsShared(m_file.layout);
 }
 
 void Session::forgetNotes() {
@@ -148,6 +194,17 @@ void Session::makeNotes(std::function<void()> done) {
     const listing::RowPlaces& places = m_listing.places;
     if (m_notesJob || m_listing.track < 0 || !places.buffer()) return;
     const bool threaded = places.bytes().end - places.bytes().start >= listing::TheListingShape().threadedFrom;
+    if (merged()) {
+        // Each track from its start, as the merge reads it.
+        const listing::MergeState from = listing::StartOfMerge({m_file.bytes, m_file.size, &m_file.layout, {}},
+                                                               m_listing.merged);
+        m_notesJob = std::make_unique<NotesJob>(
+            [owner = m_file.bytes, size = m_file.size, layout = m_file.layout, from](std::stop_token stop) {
+                return MakeMergedNotes(owner, size, layout, from, stop);
+            },
+            threaded, std::move(done));
+        return;
+    }
     // A listing that is over has its rows counted (those of the track, but
     // where it was stopped).
     const int rows = m_listing.running ? 0 : places.rowCount();

@@ -17,6 +17,8 @@
 // makes a long listing's notes; a timing's thread has its own copy of the
 // file's layout).
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "encoding/TextReading.h"
+#include "listing/MergedRows.h"
 #include "listing/RowPlaces.h"
 #include "session/ListingNotes.h"
 #include "session/LoadedFile.h"
@@ -42,6 +45,20 @@ struct Listing {
     smf::RowState left;
     // Where the rows in the list stand: the state each page started from.
     listing::RowPlaces places;
+    // A merged listing's tracks (from 0, in order; track is the first of
+    // them), and the track of each of its rows, two bytes a row: empty for
+    // a listing of one track.  In blocks, which never move as rows come (a
+    // vector's doubling would copy them all and hold them twice for a
+    // moment: 400 MB at 10^8 rows).
+    std::vector<int> merged;
+    std::deque<std::uint16_t> rowTracks;
+};
+
+// Where a merged listing starts: each chosen track's start, and the file
+// they are merged from.
+struct MergedStart {
+    listing::MergeFile file;
+    listing::MergeState from;
 };
 
 // Where a listing starts: the track's bytes, the division its positions
@@ -76,14 +93,33 @@ public:
     // a track with no bytes to list (a chunk at or past the data's end: a
     // file that declares more tracks than it holds) or none at all.
     std::optional<ListingStart> startListing(int track);
+    // Starts a merged listing of tracks (from 0, in any order; each chosen
+    // once) in time order (listing/MergedRows.h): each track from its own
+    // start with no running status.  It neither takes nor leaves the state
+    // the one-track listings carry from one to the next.  None, with no
+    // track listed, where no chosen track has bytes to list.
+    std::optional<MergedStart> startMergedListing(const std::vector<int>& tracks);
+    // The merged listing put rows [firstRow, firstRow + tracks.size()) into
+    // the list, of these tracks, the merge standing at from before them
+    // (kept only where the row places ask for it), the first at firstTick.
+    void addMergedPage(int firstRow, const std::vector<std::uint16_t>& tracks, const listing::MergeState& from,
+                       std::uint64_t firstTick);
+    // Whether the listing is a merged one.
+    bool merged() const { return !m_listing.merged.empty(); }
+    // The track (from 0) of a row of the listing.
+    int trackOfRow(int row) const;
     // The listing put rows [firstRow, firstRow + rows) into the list, made
     // from the state from (RowPlaces::addPage).
     void addPage(int firstRow, int rows, const smf::RowState& from);
-    // The listing is over, and left this state after its last row.
+    // The listing is over, and left this state after its last row (a
+    // merged listing leaves the state that was left before it).
     void endListing(smf::RowState left);
+    void endMergedListing();
 
     // The timing of the track listed now (its tempo and meter maps), once a
-    // file where every track has the same; null when no track is listed.
+    // file where every track has the same; null when no track is listed,
+    // and for a merged listing of tracks that each have their own (format
+    // 2: their times and bars are not the song's).
     // Made the first time it is asked for; or, where the timings are made
     // beside the listings (makeTimingsBeside), from the listing's start on a
     // thread of its own, and null while it is being made: it never waits.
@@ -131,6 +167,9 @@ private:
     struct ReadyCall;
     // Starts making the timing of the track listed now, unless it is made.
     void startTiming();
+    // Whether the timing of the track listed is the listing's: every listing
+    // but a merged one of tracks timed each by its own.
+    bool songTimed() const;
     // The jobs of files before that are done, gone.
     void pruneRetired();
 

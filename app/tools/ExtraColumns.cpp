@@ -41,7 +41,7 @@ struct KindInfo {
 // is ASCII: half-width katakana are as wide as these).
 constexpr char kMeaningSample[] = "10ch C#-1(127) ABCDEFGHIJ VVVVVV127";
 
-constexpr KindInfo kInfo[ExtraColumns::kKinds] = {
+constexpr KindInfo kInfo[ExtraColumns::kKinds + 1] = {
     {u"No.", u"No. (行番号)", "00000000", "0123456789", Qt::AlignRight, Qt::Key_1},
     {u"Tick", u"Tick (先頭からのティック)", "0000000000", "0123456789", Qt::AlignRight, Qt::Key_2},
     {u"時間", u"時間 (時:分:秒.ミリ秒)", "0:00:00.000", "0123456789:.", Qt::AlignRight, Qt::Key_3},
@@ -50,6 +50,7 @@ constexpr KindInfo kInfo[ExtraColumns::kKinds] = {
     {u"Offset", u"Offset (ファイル内の位置)", "00000000", "0123456789ABCDEF", Qt::AlignLeft, Qt::Key_5},
     {u"内容", u"内容 (イベントの意味)", kMeaningSample, nullptr, Qt::AlignLeft, Qt::Key_6},
     {u"Gate", u"Gate (音の長さ、ティック)", "00000000+", "0123456789+", Qt::AlignRight, Qt::Key_7},
+    {u"Trk", u"Trk (トラック番号)", "000", "0123456789", Qt::AlignRight, Qt::Key_unknown},
 };
 
 // The Gate cell of a note whose length is not known yet (its notes are
@@ -62,8 +63,11 @@ bool IsUtf8(ExtraColumns::Kind kind) { return kind == ExtraColumns::Meaning || k
 
 // A place's event read again: what it means.
 smf::EventMeaning MeaningOf(const listing::RowPlaces& places, const listing::RowPlace& place) {
-    return smf::MeaningAt(places.bytes(), place.pos, place.before);
+    return smf::MeaningAt(places.bytesOf(place), place.pos, place.before);
 }
+
+// The kinds whose cells need no place of the row: its number and its track.
+bool Placeless(ExtraColumns::Kind kind) { return kind == ExtraColumns::Number || kind == ExtraColumns::Track; }
 
 // A time in seconds, to the millisecond: "0.500 秒", "83.250 秒".
 QString SecondsText(long long micros) {
@@ -133,6 +137,7 @@ QString ExtraColumns::widestOf(Kind kind) const {
     case Offset:
     case Meaning:
     case Gate:
+    case Track:
         // As wide as their samples: an offset's digits are as many as the
         // file's size has, and the meanings and lengths vary too much to
         // follow the widest.
@@ -150,11 +155,42 @@ void ExtraColumns::fitToRows() {
     }
 }
 
+std::vector<ExtraColumns::Kind> ExtraColumns::userShown() const {
+    std::vector<Kind> kinds;
+    for (const Kind kind : m_shown)
+        if (kind != Track) kinds.push_back(kind);
+    return kinds;
+}
+
+void ExtraColumns::setTrackShown(bool shown) {
+    if (!m_model || !m_view || shown == isShown(Track)) return;
+    QHeaderView* header = m_view->horizontalHeader();
+    if (shown) {
+        // The first made column, and the view's first of all: a row's track
+        // reads before its position.
+        m_shown.insert(m_shown.begin(), Track);
+        m_model->insertMadeColumn(0, {title(Track), infoOf(Track).alignment, widthOf(Track)});
+        const int column = m_model->ownColumnCount();
+        header->resizeSection(column, widthOf(Track));
+        header->moveSection(header->visualIndex(column), 0);
+    } else {
+        const int column = columnOf(Track);
+        header->moveSection(header->visualIndex(column), column);
+        m_shown.erase(m_shown.begin());
+        m_model->removeMadeColumn(0);
+    }
+    reselectRowsWhole();
+    emit shownChanged();
+}
+
 void ExtraColumns::setShown(Kind kind, bool shown) {
+    if (kind == Track) return setTrackShown(shown);
     if (!m_model || !m_view || shown == isShown(kind)) return;
     // The kinds keep their order: a column goes in after those of kinds
     // before it.
-    const int at = static_cast<int>(std::count_if(m_shown.begin(), m_shown.end(), [kind](Kind k) { return k < kind; }));
+    // Track, first, stays first.
+    const int at = static_cast<int>(
+        std::count_if(m_shown.begin(), m_shown.end(), [kind](Kind k) { return k < kind || k == Track; }));
     if (shown) {
         m_shown.insert(m_shown.begin() + at, kind);
         m_model->insertMadeColumn(at, {title(kind), infoOf(kind).alignment, widthOf(kind)});
@@ -276,11 +312,16 @@ std::string_view ExtraColumns::write(smf::PlaceCell& cell, std::string& text, in
         text.clear();
         smf::AppendMeaningText(text, MeaningOf(m_session.listing().places, place), meaningOptions());
         return text;
+    case Track: {
+        const int track = m_session.trackOfRow(row);
+        if (track < 0) return {};
+        return {cell, smf::WriteCountCell(cell, static_cast<std::uint64_t>(track) + 1)};
+    }
     case Gate: {
         const session::ListingNotes* notes = m_session.notes();
-        if (!notes || !notes->gates)
+        if (!notes || !notes->HasGates())
             return MeaningOf(m_session.listing().places, place).IsNoteStart() ? kGateComing : std::string_view();
-        const std::optional<smf::Gate> gate = notes->gates->GateOfRow(row);
+        const std::optional<smf::Gate> gate = notes->GateOfRow(row, place.track, place.trackRow);
         if (!gate) return {};
         std::size_t n = smf::WriteCountCell(cell, gate->length);
         if (!gate->closed) cell[n++] = kGateOpen, cell[n] = '\0';
@@ -294,7 +335,7 @@ std::string_view ExtraColumns::cellOf(int row, Kind kind) const {
     const auto at = static_cast<size_t>(m_nextCell);
     m_nextCell = (m_nextCell + 1) % kValidFor;
     if (row < 0) return {};
-    if (kind == Number) return write(m_cells[at], m_texts[at], row, {}, kind, nullptr);
+    if (Placeless(kind)) return write(m_cells[at], m_texts[at], row, {}, kind, nullptr);
     int first = 0;
     const std::span<const listing::RowPlace> page = m_session.listing().places.pageOf(row, first);
     if (page.empty()) return {};
@@ -319,14 +360,15 @@ QString ExtraColumns::madeTip(int row, int column) const {
     const session::ListingNotes* notes = m_session.notes();
     int first = 0;
     const std::span<const listing::RowPlace> page = m_session.listing().places.pageOf(row, first);
-    if (!notes || !notes->gates || page.empty()) return {};
-    const std::optional<smf::Gate> gate = notes->gates->GateOfRow(row);
+    if (!notes || !notes->HasGates() || page.empty()) return {};
+    const listing::RowPlace& place = page[static_cast<size_t>(row - first)];
+    const std::optional<smf::Gate> gate = notes->GateOfRow(row, place.track, place.trackRow);
     if (!gate) return {};
     QString tip = gate->closed ? QString::fromUtf16(u"%1 ティック").arg(gate->length)
                                : QString::fromUtf16(u"ノートオフなし: トラックの最後の行まで %1 ティック").arg(gate->length);
     const smf::Timing* t = m_session.timing();
     if (t && t->time.Known())
-        tip += QString::fromUtf16(u"、") + SecondsText(smf::GateMicros(t->time, page[static_cast<size_t>(row - first)].tick, gate->length));
+        tip += QString::fromUtf16(u"、") + SecondsText(smf::GateMicros(t->time, place.tick, gate->length));
     return tip;
 }
 
@@ -370,6 +412,8 @@ std::size_t ExtraColumns::longest(int column) const {
         return SIZE_MAX;  // a text event's whole text
     case Gate:
         return smf::WriteCountCell(cell, 0xFFFFFFFFu) + 1;
+    case Track:
+        return 5;  // 65535 tracks at most
     }
     return 0;
 }
@@ -377,7 +421,7 @@ std::size_t ExtraColumns::longest(int column) const {
 int ExtraColumns::findInColumn(int column, int first, int last, const CellMatch& match, const RowsShown* shown) const {
     if (column < 0 || static_cast<size_t>(column) >= m_shown.size()) return -1;
     const Kind kind = m_shown[static_cast<size_t>(column)];
-    if (kind == Meaning && first <= last) return findMeaningDown(first, last, match, shown);
+    if (kind == Meaning && first <= last && !m_session.merged()) return findMeaningDown(first, last, match, shown);
     const int step = first <= last ? 1 : -1;
     const listing::RowPlaces& places = m_session.listing().places;
     const smf::Timing* timing = kind == Time || kind == Bar ? m_session.timing() : nullptr;
@@ -392,8 +436,8 @@ int ExtraColumns::findInColumn(int column, int first, int last, const CellMatch&
     // A page's places at a time, its rows in order.
     for (int row = first;;) {
         int pageFirst = 0;
-        const std::span<const listing::RowPlace> page = kind == Number ? std::span<const listing::RowPlace>()
-                                                                       : places.pageOf(row, pageFirst);
+        const std::span<const listing::RowPlace> page = Placeless(kind) ? std::span<const listing::RowPlace>()
+                                                                        : places.pageOf(row, pageFirst);
         const int pageLast = page.empty() ? row : pageFirst + static_cast<int>(page.size()) - 1;
         for (;; row += step) {
             const listing::RowPlace place = page.empty() ? listing::RowPlace{} : page[static_cast<size_t>(row - pageFirst)];
@@ -401,13 +445,13 @@ int ExtraColumns::findInColumn(int column, int first, int last, const CellMatch&
             // stands for it all the same (it said no).
             if ((!shown || shown->shows(row)) && !(byTick && said && place.tick == saidTick)) {
                 const std::string_view made =
-                    kind == Number || !page.empty() ? write(cell, text, row, place, kind, timing) : std::string_view();
+                    Placeless(kind) || !page.empty() ? write(cell, text, row, place, kind, timing) : std::string_view();
                 if (utf8 ? match.matchUtf8(made) : match.match(made) == CellMatch::Answer::Yes) return row;
                 said = !page.empty();
                 saidTick = place.tick;
             }
             if (row == last) return -1;
-            if (kind != Number && (row + step < pageFirst || row + step > pageLast)) {
+            if (!Placeless(kind) && (row + step < pageFirst || row + step > pageLast)) {
                 row += step;
                 break;
             }

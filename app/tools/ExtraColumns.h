@@ -55,7 +55,10 @@ struct Timing;
 class ExtraColumns : public QObject, public MadeCells {
     Q_OBJECT
 public:
-    enum Kind { Number, Ticks, Time, Bar, Offset, Meaning, Gate };
+    // Track ("Trk", the row's track number from 1) is shown by the program
+    // itself, first in the view, for a merged listing only: not one of the
+    // kinds the user shows (kKinds), nor kept for the next start.
+    enum Kind { Number, Ticks, Time, Bar, Offset, Meaning, Gate, Track };
     static constexpr int kKinds = 7;
     // The kinds that tell where and when an event is: Number to Offset.
     static constexpr int kPlaceKinds = 5;
@@ -73,6 +76,10 @@ public:
     int columnOf(Kind kind) const;
     // The kinds shown, in their columns' order.
     const std::vector<Kind>& shown() const { return m_shown; }
+    // Those the user shows: Track left out.
+    std::vector<Kind> userShown() const;
+    // The Trk column shown (first in the view) or not.
+    void setTrackShown(bool shown);
 
     // The column items, checked as shown, with their keys, for a menu.
     void addItemsTo(QMenu& menu);

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <algorithm>
+#include <deque>
 
 #include "platform/eventlist/ListModel.h"
 #include "platform/eventlist/ReportView.h"
@@ -43,11 +44,47 @@ QString ListFilter::classText(EventClass c) { return QString::fromUtf16(kClassTe
 
 ListModel* ListFilter::model() const { return m_view ? qobject_cast<ListModel*>(m_view->model()) : nullptr; }
 
-void ListFilter::setFilter(const smf::RowFilter& filter) {
-    if (filter.Classes() == m_filter.Classes() && filter.Channels() == m_filter.Channels()) return;
+void ListFilter::setFilter(const smf::RowFilter& filter) { change(filter, m_hiddenTracks); }
+
+void ListFilter::change(const smf::RowFilter& filter, std::vector<bool> hiddenTracks) {
+    while (!hiddenTracks.empty() && !hiddenTracks.back()) hiddenTracks.pop_back();
+    if (filter.Classes() == m_filter.Classes() && filter.Channels() == m_filter.Channels() &&
+        hiddenTracks == m_hiddenTracks)
+        return;
     m_filter = filter;
+    m_hiddenTracks = std::move(hiddenTracks);
     apply();
     emit filterChanged();
+}
+
+bool ListFilter::trackShown(int track) const {
+    return track < 0 || static_cast<std::size_t>(track) >= m_hiddenTracks.size() ||
+           !m_hiddenTracks[static_cast<std::size_t>(track)];
+}
+
+void ListFilter::setTrackShown(int track, bool shown) {
+    if (track < 0 || track > 0xFFFF) return;
+    std::vector<bool> hidden = m_hiddenTracks;
+    if (hidden.size() <= static_cast<std::size_t>(track)) hidden.resize(static_cast<std::size_t>(track) + 1);
+    hidden[static_cast<std::size_t>(track)] = !shown;
+    change(m_filter, std::move(hidden));
+}
+
+void ListFilter::setAllTracksShown(bool shown) {
+    std::vector<bool> hidden;
+    if (!shown)
+        for (const int track : m_session.listing().merged) {
+            if (hidden.size() <= static_cast<std::size_t>(track)) hidden.resize(static_cast<std::size_t>(track) + 1);
+            hidden[static_cast<std::size_t>(track)] = true;
+        }
+    change(m_filter, std::move(hidden));
+}
+
+bool ListFilter::tracksFiltered() const {
+    if (!m_session.merged()) return false;
+    for (const int track : m_session.listing().merged)
+        if (!trackShown(track)) return true;
+    return false;
 }
 
 void ListFilter::setClassShown(EventClass c, bool shown) {
@@ -64,7 +101,10 @@ void ListFilter::setChannelShown(int channel, bool shown) {
 void ListFilter::listingStarted() {
     m_waitingCurrent = -1;
     if (filtering() && m_askNotes) m_askNotes();
+    emit tracksListed();
 }
+
+const std::vector<int>& ListFilter::listedTracks() const { return m_session.listing().merged; }
 
 void ListFilter::notesMade() {
     ListModel* list = model();
@@ -137,6 +177,23 @@ bool ListFilter::appendShown(int first, int end, std::vector<int>& rows) const {
     const session::ListingNotes* notes = m_session.notes();
     if (!notes || !notes->classes) return false;
     const std::vector<smf::RowClass>& classes = *notes->classes;
+    if (tracksFiltered()) {
+        // A merged listing's rows by track too: each row's track looked up
+        // in a table of every track number.
+        const std::deque<std::uint16_t>& tracks = m_session.listing().rowTracks;
+        std::vector<char> trackShows(0x10000, 1);
+        for (std::size_t t = 0; t < m_hiddenTracks.size(); ++t) trackShows[t] = !m_hiddenTracks[t];
+        const int known = std::min<int>(static_cast<int>(tracks.size()), end);
+        const auto passes = [&](int row) {
+            const bool classed = static_cast<std::size_t>(row) < classes.size();
+            return (!classed || m_filter.Shows(classes[static_cast<std::size_t>(row)])) &&
+                   (row >= known || trackShows[tracks[static_cast<std::size_t>(row)]]);
+        };
+        // Appended one by one: the vector grows as the listing's pages come.
+        for (int row = first; row < end; ++row)
+            if (passes(row)) rows.push_back(row);
+        return true;
+    }
     // The walk that classed the rows made as many as the listing (the same
     // rows from the same state); any more are shown.
     const int classed = std::clamp(static_cast<int>(classes.size()), first, std::max(first, end));
@@ -158,6 +215,7 @@ bool ListFilter::appendShown(int first, int end, std::vector<int>& rows) const {
 }
 
 bool ListFilter::shows(int row) const {
+    if (tracksFiltered() && !trackShown(m_session.trackOfRow(row))) return false;
     const session::ListingNotes* notes = m_session.notes();
     if (!notes || !notes->classes || row < 0 || static_cast<std::size_t>(row) >= notes->classes->size()) return true;
     return m_filter.Shows((*notes->classes)[static_cast<std::size_t>(row)]);
@@ -187,5 +245,17 @@ void ListFilter::addItemsTo(QMenu& menu) {
         item->setCheckable(true);
         item->setChecked(m_filter.Channels() & smf::RowFilter::ChannelBit(channel));
         connect(item, &QAction::triggered, this, [this, channel](bool on) { setChannelShown(channel, on); });
+    }
+    // A merged listing's tracks.
+    if (!m_session.merged()) return;
+    QMenu* tracks = menu.addMenu(QString::fromUtf16(u"トラック(&R)"));
+    QAction* everyTrack = tracks->addAction(QString::fromUtf16(u"すべてのトラック(&0)"), this, [this] { setAllTracksShown(true); });
+    everyTrack->setEnabled(tracksFiltered());
+    tracks->addSeparator();
+    for (const int track : m_session.listing().merged) {
+        QAction* item = tracks->addAction(QString::fromUtf16(u"トラック %1").arg(track + 1));
+        item->setCheckable(true);
+        item->setChecked(trackShown(track));
+        connect(item, &QAction::triggered, this, [this, track](bool on) { setTrackShown(track, on); });
     }
 }

@@ -13,6 +13,12 @@
 // the next shown row becomes the current one.  With every row shown the
 // model keeps nothing of its rows.
 //
+// A merged listing (several tracks in one list) is filtered by track too:
+// the tracks hidden hide their rows, read from the track the session keeps
+// for each row.  The tracks hidden hold for the next merged listings (of
+// the same file or another) until they are changed; a listing of one track
+// shows its track whatever they say.
+//
 // The filter is set by check boxes in its box (FilterBox, opened by Ctrl+L,
 // the list's menu and the button beside the row count) and in the list's
 // menu (addItemsTo).
@@ -43,9 +49,17 @@ public:
 
     const smf::RowFilter& filter() const { return m_filter; }
     void setFilter(const smf::RowFilter& filter);
-    bool filtering() const { return !m_filter.ShowsAll(); }
-    // Every row shown.
-    void showAll() { setFilter({}); }
+    // Whether the listing's rows are filtered: by kind or channel, or a
+    // merged listing's by track.
+    bool filtering() const { return !m_filter.ShowsAll() || tracksFiltered(); }
+    // A merged listing's tracks (from 0) shown or hidden.
+    bool trackShown(int track) const;
+    void setTrackShown(int track, bool shown);
+    // Every track shown, or none, at once.
+    void setAllTracksShown(bool shown);
+    bool tracksFiltered() const;
+    // Every row shown (every track too).
+    void showAll() { change({}, {}); }
     void setClassShown(smf::EventClass c, bool shown);
     void setChannelShown(int channel, bool shown);
 
@@ -66,13 +80,20 @@ public:
     bool appendShown(int first, int end, std::vector<int>& rows) const override;
     bool shows(int row) const override;
 
+    // The tracks of the merged listing (from 0), or none.
+    const std::vector<int>& listedTracks() const;
+
 signals:
     void filterChanged();
+    // A listing started: a merged one has other tracks.
+    void tracksListed();
 
 private:
     ListModel* model() const;
     // Has the model show the rows the filter passes, keeping the current row.
     void apply();
+    // The filter and the tracks hidden.
+    void change(const smf::RowFilter& filter, std::vector<bool> hiddenTracks);
     // What the view says when it shows no rows.
     void sayWhenEmpty();
 
@@ -80,6 +101,8 @@ private:
     const session::Session& m_session;
     std::function<void()> m_askNotes;
     smf::RowFilter m_filter;
+    // By track number (from 0): hidden in a merged listing.
+    std::vector<bool> m_hiddenTracks;
     // The current row (of the store), while the filter can't tell yet which
     // rows it shows: it becomes current again once it can.
     int m_waitingCurrent = -1;

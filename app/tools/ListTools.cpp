@@ -220,7 +220,7 @@ void ListTools::Keep(Choices& choices) const {
         const encoding::Reading reading = list->textReading();
         choices.textReading = encoding::IsAuto(reading) ? encoding::Reading::Auto : reading;
     }
-    if (m_columns) choices.columnsShown = m_columns->shown();
+    if (m_columns) choices.columnsShown = m_columns->userShown();
     choices.columnWidths = m_userWidths;
     // A box shown this time is where it was left; one not shown is where it
     // was kept.
@@ -497,6 +497,19 @@ QString ListTools::goTo(const std::optional<session::Place>& place) {
 // the rows are counted (their classes then take one byte each from the
 // start, and the notes are not made beside the listing's own threads).
 void ListTools::ListingStarted() {
+    // A merged listing's rows each say their track, first in the view, and
+    // the copy's lines start with it, as the saved file's do.
+    if (m_columns) m_columns->setTrackShown(m_session.merged());
+    if (ListModel* list = model()) {
+        if (!m_session.merged()) {
+            list->setLeadCell({});
+        } else {
+            list->setLeadCell([this, cell = std::make_shared<std::string>()](int row) {
+                *cell = std::to_string(m_session.trackOfRow(row) + 1);
+                return std::string_view(*cell);
+            });
+        }
+    }
     if (m_filter) m_filter->listingStarted();
     if (m_roll) m_roll->listingStarted();
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "app/tools/Choices.h"
 #include "app/tools/ExtraColumns.h"
@@ -25,6 +26,7 @@
 #include "platform/win/CWinApp.h"
 #include "roll/model/Picture.h"
 #include "roll/view/PianoRoll.h"
+#include "listing/MergedRows.h"
 #include "session/GoToPlace.h"
 #include "session/Session.h"
 #include "smf/TempoMap.h"
@@ -66,6 +68,40 @@ int SessionRows::FirstRowAt(std::uint64_t tick) const {
     const session::GoToRow to = session::FindRow(m_session, session::TickPlace{at}, RowCount());
     return to.outcome == session::GoToRow::Found ? to.row : -1;
 }
+
+namespace {
+
+// The picture of a merged listing: its notes in the merge's order (each
+// note's row the merged row of its note-on), each with its track, their
+// lengths from each track's notes (ListingNotes::trackGates).
+roll::Picture MergedPicture(const session::ListingNotes& notes, const std::shared_ptr<const std::uint8_t[]>& bytes,
+                            int size, const smf::FileLayout& layout, const std::vector<int>& tracks, int rows,
+                            roll::PictureTiming timing, std::stop_token stop) {
+    const listing::MergeFile file{bytes, size, &layout, {}};
+    const listing::MergeState from = listing::StartOfMerge(file, tracks);
+    auto shared = std::make_shared<listing::MergeShared>();
+    for (const listing::MergeTrack& t : from.tracks) {
+        listing::MergeShared::Track s;
+        s.track = t.track;
+        if (static_cast<std::size_t>(t.track) < notes.trackGates.size()) s.gates = notes.trackGates[static_cast<std::size_t>(t.track)];
+        shared->tracks.push_back(std::move(s));
+    }
+    listing::MergedRows<smf::NameTexts> merge(file, from, {.meanings = true, .gates = true}, shared);
+    roll::PictureBuilder builder;
+    while (!merge.Ended() && !stop.stop_requested() && merge.Rows() < rows) {
+        merge.Make(4096, [&](const listing::MergedRow& r) {
+            if (r.index >= rows || !r.gate || !r.meaning.IsNoteStart()) return;
+            builder.Add(smf::Note{static_cast<int>(r.index), r.tick, *r.gate, r.meaning.key, r.meaning.channel,
+                                  r.meaning.velocity},
+                        r.track);
+        });
+    }
+    for (const listing::MergeShared::Track& t : shared->tracks)
+        if (t.gates) builder.SetTrackEnd(t.track, t.gates->EndTick());
+    return builder.Finish(std::move(timing), rows, !stop.stop_requested());
+}
+
+}  // namespace
 
 // --- The pane ------------------------------------------------------------------
 
@@ -290,14 +326,19 @@ void RollPane::makePicture() {
     // the picture.
     std::optional<smf::Timing> timing;
     if (const smf::Timing* made = m_session.timing()) timing = *made;
+    // A merged listing's notes come from each track's, in the merge's
+    // order, each with its track: coloured by track.
+    m_roll->setColourBy(m_session.merged() ? PianoRoll::ColourBy::Track : PianoRoll::ColourBy::Channel);
     roll::PictureJob::Make make = [notes, bytes = file.bytes, size = file.size, layout = file.layout,
-                                   track = listing.track, timing = std::move(timing)](std::stop_token stop) mutable {
+                                   track = listing.track, merged = listing.merged, rows = m_rows->RowCount(),
+                                   timing = std::move(timing)](std::stop_token stop) mutable {
         roll::PictureTiming picture{timing ? std::move(*timing) : smf::TimingOfTrack(layout, bytes.get(), size, track),
                                     {}, layout.division};
         // The marks along the top are the timing's own events.
         picture.marks = std::move(picture.timing.marks);
         picture.timing.marks = {};
-        return roll::MakePicture(notes->gates, std::move(picture), stop);
+        if (merged.empty()) return roll::MakePicture(notes->gates, std::move(picture), stop);
+        return MergedPicture(*notes, bytes, size, layout, merged, rows, std::move(picture), stop);
     };
     m_roll->makePicture(std::move(make), m_rows);
 }

@@ -22,9 +22,9 @@
 // for at the listing's start while the picture is shown), on a thread of
 // its own (roll::PictureJob, the caller's where none can be had),
 // and only while the picture is shown: a listing with it hidden makes
-// nothing for it.  Only SessionRows and makePicture know that the listing
-// is of one track: a list of several would give the picture its rows
-// (roll::ListRows) and its notes with their tracks (roll::PictureBuilder).
+// nothing for it.  A merged listing (several tracks in time order) gives
+// the picture its notes with their tracks (roll::PictureBuilder, from each
+// track's notes in the merge's order), coloured by track.
 
 #include <QObject>
 #include <QPointer>

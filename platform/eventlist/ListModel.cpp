@@ -360,12 +360,17 @@ QString ListModel::rowsText(const std::vector<std::pair<int, int>>& ranges) cons
     std::size_t total = 0;
     for (const auto& [first, last] : ranges)
         for (int row = std::max(first, 0); row <= last && row < shown; ++row)
-            total += rows::SavedLineLength(cells(storeRow(row)));
+            total += rows::SavedLineLength(cells(storeRow(row))) +
+                     (m_lead ? m_lead(storeRow(row)).size() + rows::kCellJoint.size() : 0);
     UnicodeText text(total);
     for (const auto& [first, last] : ranges) {
         for (int row = std::max(first, 0); row <= last && row < shown; ++row) {
             // The saved line's cells and joints, each cell read as it is shown.
             const int at = storeRow(row);
+            if (m_lead) {
+                text.append(m_lead(at), encoding::Reading::Cp932);
+                text.append(rows::kCellJoint, encoding::Reading::Cp932);
+            }
             for (int column = 0; column < rows::kSavedCells; ++column) {
                 if (column > 0) text.append(rows::kCellJoint, encoding::Reading::Cp932);
                 text.append(m_store.cell(at, column), storeCellReading(at, column));

@@ -10,6 +10,7 @@
 // storeRow() tells which row of the store it is.
 
 #include <QAbstractTableModel>
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -100,6 +101,11 @@ public:
     // The columns of the rows' own: the first ones.
     int ownColumnCount() const { return m_ownColumns; }
     const MadeCells* madeCells() const { return m_made; }
+    // A cell the copy's saved lines start with, before the rows' own (a
+    // merged listing's track number), made for a row of the store: valid
+    // until the next call.  None: the four cells alone.
+    using LeadCell = std::function<std::string_view(int storeRow)>;
+    void setLeadCell(LeadCell lead) { m_lead = std::move(lead); }
     // The rows' own cells, as the rows hold them.
     const ListStore& store() const { return m_store; }
 
@@ -169,6 +175,7 @@ private:
     std::vector<ListColumn> m_columns;  // the rows' own, then the made ones
     int m_ownColumns = 0;
     const MadeCells* m_made = nullptr;
+    LeadCell m_lead;
     // Rows of the store the view was told of (every one of them a row of
     // the model, or not, as the filter says).
     int m_told = 0;

@@ -2,8 +2,10 @@
 // Cells of the event list that are not kept with the rows but made when the
 // list asks for them (the program's columns that say where and when each
 // event is, what it means and how long a note lasts).  Their columns come
-// after the rows' own (ListModel::insertMadeColumn); saving and copying
-// write the rows' own cells only.
+// after the rows' own (ListModel::insertMadeColumn); saving and copying the
+// saved lines write the rows' own cells only (and the lead cell a merged
+// listing puts before them, ListModel::setLeadCell), the copy of the view
+// every column shown.
 
 #include <QString>
 #include <string_view>

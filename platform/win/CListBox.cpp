@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QToolTip>
+#include <algorithm>
 
 #include "platform/text/Cp932.h"
 #include "platform/text/TipText.h"
@@ -91,6 +92,29 @@ int CListBox::SetCurSel(int index) {
 }
 
 int CListBox::GetCurSel() const { return m_nCurSel; }
+
+namespace {
+std::vector<int> SelectedRows(QListWidget* w, int current) {
+    std::vector<int> rows;
+    if (!w) {
+        if (current != LB_ERR) rows.push_back(current);
+        return rows;
+    }
+    if (const QItemSelectionModel* selection = w->selectionModel())
+        for (const QModelIndex& index : selection->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+}  // namespace
+
+int CListBox::GetSelCount() const { return static_cast<int>(SelectedRows(list(m_pWidget), m_nCurSel).size()); }
+
+int CListBox::GetSelItems(int maxItems, LPINT items) const {
+    const std::vector<int> rows = SelectedRows(list(m_pWidget), m_nCurSel);
+    const int n = std::min(maxItems, static_cast<int>(rows.size()));
+    for (int i = 0; i < n; ++i) items[i] = rows[static_cast<std::size_t>(i)];
+    return n;
+}
 
 CString CListBox::GetText(int index) const {
     return index >= 0 && index < GetCount() ? m_items[static_cast<size_t>(index)] : CString();

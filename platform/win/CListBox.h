@@ -6,7 +6,9 @@
 
 #include "platform/win/CWnd.h"
 
-// A list box of texts in insertion order (QListWidget), single selection.
+// A list box of texts in insertion order (QListWidget): one entry selected,
+// or with LBS_EXTENDEDSEL several, by Shift and Ctrl with a click or the
+// arrows; the current entry (GetCurSel) is the one the keyboard is on.
 class CListBox : public CWnd {
 public:
     CListBox();
@@ -17,6 +19,11 @@ public:
     int SetCurSel(int index);     // LB_ERR if index is out of range (then nothing is selected)
     int GetCurSel() const;        // LB_ERR if nothing is selected
     CString GetText(int index) const;
+    // The entries selected: how many, and up to maxItems of their indexes
+    // in order into items (the number written).  Without the list's widget,
+    // the current entry.
+    int GetSelCount() const;
+    int GetSelItems(int maxItems, LPINT items) const;
 
     // Beyond the classic calls: a tooltip for every entry, made when it is to
     // be shown.  tip(index) gives its plain text, in UTF-8, lines ended by

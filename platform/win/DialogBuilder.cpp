@@ -168,6 +168,7 @@ QWidget* makeControl(const DialogItem& item, QWidget* parent) {
         w->setVerticalScrollBarPolicy(item.style & WS_VSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         w->setUniformItemSizes(true);
+        if (item.style & LBS_EXTENDEDSEL) w->setSelectionMode(QAbstractItemView::ExtendedSelection);
         w->setProperty(kRightAlignedProperty, right);
         return w;
     }

@@ -64,8 +64,12 @@ void PictureBuilder::Add(const smf::Note& note, int track) {
         p.m_ownLengths.push_back(note.gate.closed ? std::min(note.gate.length, Picture::kOpen - 1) : Picture::kOpen);
     if (!note.gate.closed) ++p.m_openNotes;
     track = std::clamp(track, 0, 0xFFFF);  // a file holds at most 65,535 tracks
-    if (track != 0 && p.m_tracks.empty()) p.m_tracks.assign(index, 0);
-    if (!p.m_tracks.empty()) p.m_tracks.push_back(static_cast<std::uint16_t>(track));
+    // The tracks are kept from the first note of a track but the first on
+    // (the notes before it all track 0's), that note's too.
+    if (track != 0 || !p.m_tracks.empty()) {
+        p.m_tracks.resize(index, 0);
+        p.m_tracks.push_back(static_cast<std::uint16_t>(track));
+    }
     SetTrackEnd(track, note.tick);
     // An open note's end is its track's, known at the end: its block's reach
     // is set then (UINT32_MAX until then).

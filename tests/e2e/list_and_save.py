@@ -118,6 +118,17 @@ EXPECTED = b"".join("  ".join(row).encode("cp932") + b"\r\n" for row in EXPECTED
 EXPECTED_COPY = "".join("  ".join(row) + "\n" for row in EXPECTED_ROWS)
 
 
+# Every track merged in time order (Ctrl+M): each row's track first, then
+# its cells; at one tick the tracks in order.
+END_ROW = ("1,0", "0", "FF2F00:End of Track", "FF2F00")
+MERGED_ROWS = ([("1",) + ("1,0", "0", "FF5103tttttt:ﾃﾝﾎﾟ", "500000"), ("1",) + END_ROW]
+               + [("2",) + row for row in EXPECTED_ROWS[:2]]
+               + [("3", "1,0", "0", "9nntve:ﾉｰﾄon", "90%02X64" % note) for note in range(TRACK3_ROWS - 1)]
+               + [("3",) + END_ROW]
+               + [("2",) + row for row in EXPECTED_ROWS[2:]])
+EXPECTED_MERGED_COPY = "".join("  ".join(row) + "\n" for row in MERGED_ROWS)
+
+
 def line(row):
     """A row of track 2 as the copy has it."""
     return "  ".join(EXPECTED_ROWS[row]) + "\n"
@@ -601,6 +612,7 @@ class Session:
         self.find_and_go_to(main)
         self.meaning_and_filter(main)
         self.piano_roll(main)
+        self.merged(main)
 
         # A restart keeps the window's size and a column shown (Ctrl+2:
         # Tick), kept in $XDG_CONFIG_HOME/tarvok/Tarvok.conf: the tick 2880
@@ -749,6 +761,33 @@ class Session:
         if copied != line(0):
             raise Failure("Home and Enter in the piano roll copied %r, not %r" % (copied, line(0)))
         self.xdo("key", "ctrl+r")
+
+
+    def merged(self, main):
+        """Ctrl+M lists every track merged in time order, and so does the
+        list's menu (the menu key, then M) after a listing of one track:
+        each time the rows are copied, each with its track first."""
+        self.focus(main)
+        self.xdo("key", "ctrl+m")
+        self.shot("merged")
+        copied = self.copy_all_rows(main)
+        if copied != EXPECTED_MERGED_COPY:
+            raise Failure("Ctrl+M copied %r, not %r" % (copied, EXPECTED_MERGED_COPY))
+        self.click(main, TRACK_LIST, dy=6)
+        self.xdo("key", "Down")
+        self.click(main, ANALYZE)
+        copied = self.copy_all_rows(main)
+        if copied != EXPECTED_COPY:
+            raise Failure("track 2 after the merged list copied %r, not %r" % (copied, EXPECTED_COPY))
+        before = self.popups()
+        self.xdo("key", "Menu")
+        self.wait_until(lambda: self.popups() - before, "the list's menu")
+        self.xdo("key", "m")
+        self.wait_until(lambda: not (self.popups() - before), "the menu to close")
+        self.shot("merged-from-menu")
+        copied = self.copy_all_rows(main)
+        if copied != EXPECTED_MERGED_COPY:
+            raise Failure("the menu's 全トラックを時間順に一覧 copied %r, not %r" % (copied, EXPECTED_MERGED_COPY))
 
 
 def main():
