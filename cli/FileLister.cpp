@@ -80,7 +80,7 @@ smf::RowState FileLister::writeMerge(const listing::MergeState& from, const List
             if (wants.timing) {
                 times.micros = rows.TimeOf(r);
                 times.bar = rows.BarOf(r);
-                times.gateMicros = r.gate ? rows.GateTimeOf(r, *r.gate) : std::nullopt;
+                times.gateMicros = r.gate ? rows.GateTimeOf(r, *r.gate, times.micros) : std::nullopt;
             }
             lines.Put(r, times);
         });

@@ -4,12 +4,12 @@
 // flushed to disk, then put in place of the old file, which keeps its mode
 // and links; a failed or abandoned listing leaves the old file).
 //
-// Once a listing has filled a few megabytes, the pieces are written by a
-// thread of its own while the next ones are made: the system's copy of the
-// text (into a pipe, or a file's pages) then overlaps the making of the
-// lines rather than adding to it (bench/NOTES.md, "tarvok-list").  At most
-// a few pieces are held, whatever the listing's length; before that, or
-// without a thread, the pieces are written as they fill.
+// The pieces are written as they fill, on the calling thread; once a
+// listing has filled a few megabytes they grow to a megabyte
+// (kLongPieceBytes).  One piece is held, whatever the listing's length.
+// (A thread of its own that wrote them while the next were made cost more
+// processor time in its hand-overs than its overlap saved wall time:
+// bench/NOTES.md, "tarvok-list".)
 
 #include <cstddef>
 #include <cstring>
@@ -28,6 +28,12 @@ public:
     // (bench/NOTES.md, "tarvok-list"), and buy nothing a pipe or a file's
     // pages take.
     static constexpr size_t kPieceBytes = size_t{1} << 16;
+    // The pieces of a long listing, from its 4th MiB: a widened pipe's
+    // (kPipeBytes), so that each write fills the pipe and wakes its reader
+    // once.  At 64 KiB a listing of 328 MB into cat took 8 % more
+    // processor time, its system time 64 ms against 36 (bench/NOTES.md,
+    // "tarvok-list").
+    static constexpr size_t kLongPieceBytes = size_t{1} << 20;
 
     // Standard output (or any descriptor).
     explicit Output(int fd);
@@ -45,7 +51,7 @@ public:
     }
     void Advance(char* end) {
         m_used = static_cast<size_t>(end - m_bytes.get());
-        if (m_used >= kPieceBytes) pass();
+        if (m_used >= m_passAt) pass();
     }
     // A text of its own, as long as a piece or longer: written at once
     // after what has gathered, without a copy into a piece.
@@ -66,12 +72,9 @@ public:
     const files::FileError& Error() const { return m_error; }
 
 private:
-    struct Writer;
-
     void makeRoom(size_t bytes);
-    // The piece so far goes to the writer, or is written now.
+    // The piece so far is written.
     void pass();
-    void startWriter();
     void widenPipe();
     static constexpr int kPipeBytes = 1 << 20;
     // Writes to the descriptor or the file; the first failure.
@@ -82,9 +85,9 @@ private:
     std::unique_ptr<char[]> m_bytes;  // the piece being filled
     size_t m_used = 0;
     size_t m_capacity = 0;
+    size_t m_passAt = kPieceBytes;  // a piece goes on once it holds this much
     int m_passed = 0;  // pieces passed on
     files::FileError m_error;
-    std::unique_ptr<Writer> m_writer;
 };
 
 }  // namespace cli

@@ -24,6 +24,7 @@
 #include "cli/Output.h"
 #include "listing/MergedRows.h"
 #include "smf/MeaningText.h"
+#include "smf/PlaceCells.h"
 #include "smf/TempoMap.h"
 
 namespace cli {
@@ -60,9 +61,10 @@ private:
     void putText(const listing::MergedRow& row, const RowTimes& times);
     void putTsv(const listing::MergedRow& row, const RowTimes& times);
     void putJson(const listing::MergedRow& row, const RowTimes& times);
-    // A cell's bytes as the line's form has them: what is to be read as
-    // characters (the name, a value, the file's texts) read, in scratch.
-    std::string_view cell(Column column, const listing::MergedRow& row, const RowTimes& times, std::string& scratch);
+    // The i-th column's cell, its bytes as the line's form has them: what
+    // is to be read as characters (the name, a value, the file's texts)
+    // read.  Valid until the next row.
+    std::string_view cell(std::size_t i, const listing::MergedRow& row, const RowTimes& times);
 
     std::vector<Column> m_columns;
     RowFormat m_format;
@@ -73,9 +75,19 @@ private:
     int m_offsetDigits = 4;
     encoding::Reading m_texts = encoding::Reading::Cp932;
     std::string m_fileName;
+    std::string m_jsonFile = "{";  // an object's start: "{" and the file's field
+    std::string m_jsonText;  // a text event's text, escaped for JSON
+    std::string m_jsonRead;  // the same read as UTF-8
     smf::MeaningTextOptions m_meaningOptions;
     std::string m_line;
+    // By column: the cells made as texts, the places (numbers, times,
+    // bars) and the cells of the row.
     std::vector<std::string> m_cells;
+    struct Place {
+        smf::PlaceCell cell;
+    };
+    std::vector<Place> m_places;
+    std::vector<std::string_view> m_views;
 };
 
 }  // namespace cli

@@ -242,13 +242,15 @@ public:
         return c.timing->meter.At(row.tick, c.barHint);
     }
     // A gate's time under the tempo map of its row's track, as
-    // smf::GateMicros has it.
-    std::optional<long long> GateTimeOf(const MergedRow& row, const smf::Gate& gate) {
+    // smf::GateMicros has it; rowMicros: the row's TimeOf, when the caller
+    // has it.
+    std::optional<long long> GateTimeOf(const MergedRow& row, const smf::Gate& gate,
+                                        std::optional<long long> rowMicros = std::nullopt) {
         Cursor& c = *m_cursors[static_cast<std::size_t>(row.cursor)];
         if (!c.timing || !c.timing->time.Known()) return std::nullopt;
         const smf::TimeMap& time = c.timing->time;
         const std::uint64_t end = std::uint64_t{row.tick} + gate.length;
-        const long long from = time.MicrosAt(row.tick, c.timeHint);
+        const long long from = rowMicros ? *rowMicros : time.MicrosAt(row.tick, c.timeHint);
         // The ends of notes come nearly in order too: a hint of their own.
         const long long to = time.MicrosAt(end > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(end), c.gateHint);
         return to > from ? to - from : 0;

@@ -66,33 +66,70 @@ private:
 }  // namespace
 
 NoteGates NoteGates::Make(std::shared_ptr<const std::uint8_t[]> owner, const TrackBytes& track, const RowState& from,
-                          std::vector<RowClass>* classes, std::stop_token stop) {
+                          std::vector<RowClass>* classes, std::stop_token stop, TrackMarks* marks) {
     NoteGates g;
     g.m_owner = std::move(owner);
     g.m_track = track;
     OpenList open;
     // While a note is open its length holds its note-on's tick.
     std::vector<std::uint32_t>& lengths = g.m_lengths;
-    g.m_rows = ForEachMeaning(
-        track, from, INT_MAX,
-        [&](const MeaningRow& r) {
-            if (r.row % kBlockRows == 0) {
-                g.m_blocks.push_back({r.pos, static_cast<int>(r.tick - r.meaning.delta), r.before,
-                                      static_cast<std::uint32_t>(lengths.size())});
-            }
-            const EventMeaning& m = r.meaning;
-            if (classes) classes->push_back(ClassOf(m));
-            if (m.IsNoteStart()) {
-                open.Open(m.channel, m.key, static_cast<std::uint32_t>(lengths.size()));
-                lengths.push_back(r.tick);
-            } else if (m.IsNoteEnd()) {
-                // A note-off with nothing open ends nothing.
-                if (const std::uint32_t note = open.Close(m.channel, m.key); note != OpenList::kNone)
-                    lengths[note] = std::min(r.tick - lengths[note], kOpen - 1);
-            }
-            g.m_endTick = r.tick;
-        },
-        stop);
+    const auto blockStart = [&](int row, int pos, std::uint32_t tickBefore, const DecoderState& before) {
+        if (row % kBlockRows == 0)
+            g.m_blocks.push_back({pos, static_cast<int>(tickBefore), before, static_cast<std::uint32_t>(lengths.size())});
+    };
+    const auto pair = [&](const EventMeaning& m, std::uint32_t tick) {
+        if (m.IsNoteStart()) {
+            open.Open(m.channel, m.key, static_cast<std::uint32_t>(lengths.size()));
+            lengths.push_back(tick);
+        } else if (m.IsNoteEnd()) {
+            // A note-off with nothing open ends nothing.
+            if (const std::uint32_t note = open.Close(m.channel, m.key); note != OpenList::kNone)
+                lengths[note] = std::min(tick - lengths[note], kOpen - 1);
+        }
+        g.m_endTick = tick;
+    };
+    if (classes) {
+        g.m_rows = ForEachMeaning(
+            track, from, INT_MAX,
+            [&](const MeaningRow& r) {
+                blockStart(r.row, r.pos, r.tick - r.meaning.delta, r.before);
+                classes->push_back(ClassOf(r.meaning));
+                if (marks) AddTrackMark(*marks, track, r.pos, r.meaning.listingKind, r.tick);
+                pair(r.meaning, r.tick);
+            },
+            stop);
+    } else {
+        // Only the rows the listing names note-offs and note-ons can start
+        // or end a note: the others' meanings are not made.  With them,
+        // tarvok-list's gate column of a track of a million events of every
+        // kind took 94 ms rather than 72 (bench/NOTES.md, "rows for
+        // scripts").
+        TrackRows<NameTexts> rows(track, 0, from, true);
+        int pos = from.pos;
+        DecoderState before = from.decoder;
+        auto tickBefore = static_cast<std::uint32_t>(from.absTime);
+        constexpr int kBetweenStops = 4096;
+        while (!rows.Ended() && !stop.stop_requested()) {
+            rows.Make(
+                kBetweenStops,
+                [&](const Row&) {
+                    const auto tick = static_cast<std::uint32_t>(rows.AbsTime());
+                    blockStart(g.m_rows, pos, tickBefore, before);
+                    const int kind = rows.LastKind();
+                    if (marks) AddTrackMark(*marks, track, pos, kind, tick);
+                    if (kind == 0x80 || kind == 0x90) {
+                        pair(MeaningOfDecoded(track, pos, before, kind, rows.Pos()), tick);
+                    } else {
+                        g.m_endTick = tick;
+                    }
+                    ++g.m_rows;
+                    pos = rows.Pos();
+                    before = rows.Decoder();
+                    tickBefore = tick;
+                },
+                [](int, int) {});
+        }
+    }
     g.m_complete = !stop.stop_requested();
     open.ForEachOpen([&](std::uint32_t note) {
         lengths[note] = kOpen;

@@ -64,8 +64,12 @@ public:
     // The notes of the rows a listing of track makes from the state from,
     // with the bytes' owner kept for the questions about rows.  classes,
     // when given, gets each row's class for the filter in the same walk.
+    // marks, when given, gets the track's tempo, time signature and key
+    // signature events in the same walk, as ReadTrackMarks reads them (from
+    // a state for which ReadsAsMarks holds).
     static NoteGates Make(std::shared_ptr<const std::uint8_t[]> owner, const TrackBytes& track, const RowState& from,
-                          std::vector<RowClass>* classes = nullptr, std::stop_token stop = {});
+                          std::vector<RowClass>* classes = nullptr, std::stop_token stop = {},
+                          TrackMarks* marks = nullptr);
 
     // False when stop ended it before the track's end.
     bool Complete() const { return m_complete; }

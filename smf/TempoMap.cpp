@@ -24,6 +24,30 @@ void SortByTick(std::vector<Mark>& marks) {
 
 }  // namespace
 
+void AddTrackMark(TrackMarks& marks, const TrackBytes& track, int rowStart, int kind, std::uint32_t tick) {
+    if (kind != kTempoType && kind != kTimeSignatureType && kind != kKeySignatureType) return;
+    ByteReader reader(track.data, track.size, rowStart);
+    reader.VarLen();
+    reader.U8();  // FF
+    reader.U8();  // the type
+    const std::span<const std::uint8_t> data = reader.Take(reader.VarLen());
+    // Data cut short by the end of the file set nothing.
+    if (kind == kTempoType && data.size() == 3) {
+        marks.tempos.push_back({tick, (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2]});
+    } else if (kind == kTimeSignatureType && data.size() == 4) {
+        marks.meters.push_back({tick, data[0], data[1]});
+    } else if (kind == kKeySignatureType && data.size() == 2) {
+        const int sharps = static_cast<std::int8_t>(data[0]);
+        if (sharps >= -7 && sharps <= 7 && data[1] <= 1) marks.keys.push_back({tick, sharps, data[1] == 1});
+    }
+}
+
+bool ReadsAsMarks(const RowState& from, const TrackBytes& track) {
+    const DecoderState fresh;
+    return track.start >= 0 && track.start < track.size && from.pos == track.start && from.absTime == 0 &&
+           from.decoder.status == fresh.status && from.decoder.lastKind == fresh.lastKind;
+}
+
 TrackMarks ReadTrackMarks(const TrackBytes& track) {
     TrackMarks marks;
     if (track.start < 0 || track.start >= track.size) return marks;
@@ -35,24 +59,8 @@ TrackMarks ReadTrackMarks(const TrackBytes& track) {
     TrackRows<NameTexts> rows(track, 0, from, true);
     int at = rows.Pos();
     const auto onRow = [&](const Row&) {
-        const int kind = rows.LastKind();
         const int rowStart = std::exchange(at, rows.Pos());
-        if (kind != kTempoType && kind != kTimeSignatureType && kind != kKeySignatureType) return;
-        ByteReader reader(track.data, track.size, rowStart);
-        reader.VarLen();
-        reader.U8();  // FF
-        reader.U8();  // the type
-        const std::span<const std::uint8_t> data = reader.Take(reader.VarLen());
-        const auto tick = static_cast<std::uint32_t>(rows.AbsTime());
-        // Data cut short by the end of the file set nothing.
-        if (kind == kTempoType && data.size() == 3) {
-            marks.tempos.push_back({tick, (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2]});
-        } else if (kind == kTimeSignatureType && data.size() == 4) {
-            marks.meters.push_back({tick, data[0], data[1]});
-        } else if (kind == kKeySignatureType && data.size() == 2) {
-            const int sharps = static_cast<std::int8_t>(data[0]);
-            if (sharps >= -7 && sharps <= 7 && data[1] <= 1) marks.keys.push_back({tick, sharps, data[1] == 1});
-        }
+        AddTrackMark(marks, track, rowStart, rows.LastKind(), static_cast<std::uint32_t>(rows.AbsTime()));
     };
     while (!rows.Ended()) rows.Make(1 << 20, onRow, [](int, int) {});
     return marks;
@@ -206,9 +214,11 @@ TrackMarks MarksOfTrack(const FileLayout& layout, const std::uint8_t* data, int 
 
 Timing TimingOfTrack(const FileLayout& layout, const std::uint8_t* data, int size, int track) {
     // In file order, so that of two events at one tick the later track's holds.
-    TrackMarks marks = MarksOfTrack(layout, data, size, track);
-    Timing timing{TimeMap::OfDivision(layout.division, marks.tempos), MeterMap::OfDivision(layout.division, marks.meters),
-                  {}};
+    return TimingOfMarks(layout.division, MarksOfTrack(layout, data, size, track));
+}
+
+Timing TimingOfMarks(int division, TrackMarks marks) {
+    Timing timing{TimeMap::OfDivision(division, marks.tempos), MeterMap::OfDivision(division, marks.meters), {}};
     timing.marks = std::move(marks);
     return timing;
 }

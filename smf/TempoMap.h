@@ -62,6 +62,13 @@ struct TrackMarks {
 // mode other than 0 and 1 none), from the track's start with no running
 // status in force, as a player starts a track.
 TrackMarks ReadTrackMarks(const TrackBytes& track);
+// What ReadTrackMarks adds for one row of that walk: the row whose first
+// byte is rowStart, which the listing read as kind at tick.  Rows of other
+// kinds add nothing.
+void AddTrackMark(TrackMarks& marks, const TrackBytes& track, int rowStart, int kind, std::uint32_t tick);
+// Whether a walk from this state reads a track's rows as ReadTrackMarks
+// reads them: from its start at tick 0, with no status in force.
+bool ReadsAsMarks(const RowState& from, const TrackBytes& track);
 
 // Ticks to microseconds.
 class TimeMap {
@@ -168,6 +175,9 @@ struct Timing {
 // The timing of track (from 0) of a loaded file: for format 1 made from the
 // events of every track (the same for each), else from the track's own.
 Timing TimingOfTrack(const FileLayout& layout, const std::uint8_t* data, int size, int track);
+// The timing that marks make (those MarksOfTrack gives for a track), with
+// them.
+Timing TimingOfMarks(int division, TrackMarks marks);
 // The marks that time track (from 0): those of every track in format 1, in
 // file order (so that of two at one tick the later track's holds), else the
 // track's own.

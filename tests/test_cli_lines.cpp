@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -49,6 +50,40 @@ public:
 private:
     int m_fd;
 };
+
+// A long output, past the size from which pieces grow (Output::
+// kLongPieceBytes), comes out whole and in order: lines of every length,
+// through Put and through Room and Advance, among them lines longer than a
+// piece before and after the pieces grow, and a large text of its own.
+TEST(Output, WritesALongListingWhole) {
+    std::string expected;
+    Written written;
+    {
+        cli::Output out(written.fd());
+        const auto put = [&](const std::string& line, bool room) {
+            expected += line;
+            if (!room) return out.Put(line);
+            char* to = out.Room(line.size());
+            std::memcpy(to, line.data(), line.size());
+            out.Advance(to + line.size());
+        };
+        for (int i = 0; expected.size() < (size_t{12} << 20); ++i) {
+            std::string line(static_cast<size_t>(i * 7919 % 300), static_cast<char>('a' + i % 26));
+            line += '\n';
+            put(line, i % 2 == 0);
+            if (i == 1000) put(std::string(cli::Output::kPieceBytes * 3, 'x'), true);
+            if (i == 30000) put(std::string(cli::Output::kLongPieceBytes + 5, 'y'), false);
+            if (i == 50000) {
+                const std::string large(cli::Output::kLongPieceBytes * 2, 'z');
+                expected += large;
+                out.PutLarge(large);
+            }
+        }
+    }
+    const std::string text = written.text();
+    ASSERT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
+}
 
 // The lines one row after another on this thread, and the state after them.
 std::string LinesHere(const smf::TrackBytes& track, const smf::RowState& from, const cli::LineStyle& style,

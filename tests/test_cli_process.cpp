@@ -421,14 +421,14 @@ TEST_F(CliTest, MergedFilteredRowsAsTextTsvAndJsonLines) {
 
     ran = ListBare({"--format", "jsonl", "-t", "1", path});
     EXPECT_EQ(ran.out,
-              "{\"track\":1,\"row\":1,\"tick\":0,\"delta\":0,\"us\":0,\"bar\":1,\"beat\":1,\"beat_tick\":0,\"offset\":22,"
+              "{\"track\":1,\"row\":1,\"tick\":0,\"us\":0,\"bar\":1,\"beat\":1,\"beat_tick\":0,\"offset\":22,"
               "\"kind\":\"text\",\"meta_type\":5,\"text\":\"la\\tla\\nl\",\"bytes\":\"FF05076C61096C610A6C\"}\n"
-              "{\"track\":1,\"row\":2,\"tick\":0,\"delta\":0,\"us\":0,\"bar\":1,\"beat\":1,\"beat_tick\":0,\"offset\":33,"
+              "{\"track\":1,\"row\":2,\"tick\":0,\"us\":0,\"bar\":1,\"beat\":1,\"beat_tick\":0,\"offset\":33,"
               "\"kind\":\"note_on\",\"channel\":1,\"key\":60,\"velocity\":100,\"gate\":96,\"gate_us\":500000,"
               "\"bytes\":\"903C64\"}\n"
-              "{\"track\":1,\"row\":3,\"tick\":96,\"delta\":96,\"us\":500000,\"bar\":1,\"beat\":2,\"beat_tick\":0,"
+              "{\"track\":1,\"row\":3,\"tick\":96,\"us\":500000,\"bar\":1,\"beat\":2,\"beat_tick\":0,"
               "\"offset\":37,\"kind\":\"note_off\",\"channel\":1,\"key\":60,\"velocity\":0,\"bytes\":\"803C00\"}\n"
-              "{\"track\":1,\"row\":4,\"tick\":96,\"delta\":0,\"us\":500000,\"bar\":1,\"beat\":2,\"beat_tick\":0,"
+              "{\"track\":1,\"row\":4,\"tick\":96,\"us\":500000,\"bar\":1,\"beat\":2,\"beat_tick\":0,"
               "\"offset\":41,\"kind\":\"end_of_track\",\"bytes\":\"FF2F00\"}\n");
 }
 

@@ -480,8 +480,14 @@ TEST(NoteGates, RowsAskedInAnyOrderAcrossBlocks) {
     std::vector<int> rows(static_cast<std::size_t>(gates.Rows()));
     for (int r = 0; r < gates.Rows(); ++r) rows[static_cast<std::size_t>(r)] = r;
     for (int i = 0; i < 1000; ++i) rows.push_back(static_cast<int>(random() % 20001));
+    // Made without the classes (from the meanings of the notes' rows
+    // alone), the same notes and the same blocks.
+    const smf::NoteGates without = smf::NoteGates::Make(owner, WholeTrack(bytes), {});
+    ASSERT_TRUE(std::ranges::equal(without.Lengths(), gates.Lengths()));
+    EXPECT_EQ(without.EndTick(), gates.EndTick());
     for (const int r : rows) {
         ASSERT_EQ(gates.NoteOfRow(r), noteOfRow[static_cast<std::size_t>(r)]) << "row " << r;
+        ASSERT_EQ(without.NoteOfRow(r), noteOfRow[static_cast<std::size_t>(r)]) << "row " << r << ", without classes";
         if (const long n = noteOfRow[static_cast<std::size_t>(r)]; n >= 0) {
             EXPECT_EQ(gates.GateOfRow(r)->length, all[static_cast<std::size_t>(n)].gate.length);
         }
@@ -556,11 +562,19 @@ TEST(EventMeaning, AnyBytes) {
         smf::RowState from;
         from.decoder = {static_cast<std::uint8_t>(0x80 | random()), static_cast<int>(0x80 + 0x10 * (random() % 8))};
         const smf::NoteGates gates = smf::NoteGates::Make(owner, WholeTrack(bytes), from);
+        // The same notes with the rows' classes, from every row's meaning.
+        std::vector<smf::RowClass> classes;
+        const smf::NoteGates walked = smf::NoteGates::Make(owner, WholeTrack(bytes), from, &classes);
+        ASSERT_EQ(walked.Rows(), gates.Rows());
+        ASSERT_TRUE(std::ranges::equal(walked.Lengths(), gates.Lengths()));
+        ASSERT_EQ(walked.EndTick(), gates.EndTick());
         smf::ForEachMeaning(WholeTrack(bytes), from, gates.Rows(), [&](const smf::MeaningRow& r) {
             const std::string text = smf::MeaningText(r.meaning);
             EXPECT_LE(r.meaning.end, static_cast<int>(bytes.size()));
             EXPECT_GE(r.meaning.end, r.meaning.start);
-            (void)gates.GateOfRow(r.row);
+            const auto gate = gates.GateOfRow(r.row);
+            ASSERT_EQ(gate.has_value(), walked.GateOfRow(r.row).has_value()) << "row " << r.row;
+            if (gate) ASSERT_EQ(gate->length, walked.GateOfRow(r.row)->length);
         });
     }
 }

@@ -216,4 +216,29 @@ TEST(MergedRows, CarryMeaningsGatesAndTimes) {
     EXPECT_EQ(got[5].beat, 3);
 }
 
+// The maps read in the walk that pairs the notes (when every track is
+// merged from its start) and made apart (a merge of some of them) time the
+// rows alike: in format 1 by the tempo events of every track, of two at one
+// tick the later track's.
+TEST(MergedRows, TimedAlikeWhetherTheMapsComeWithTheNotesOrApart) {
+    const File f(test::Smf(1, 96, {Hex("00 FF 51 03 07 A1 20  00 FF 2F 00"),  // 0.5 s a quarter
+                                   Hex("00 FF 51 03 0F 42 40  00 FF 2F 00"),  // 1 s, at the same tick: it holds
+                                   Hex("60 90 3E 64  60 80 3E 00  00 FF 2F 00")}));
+    listing::MergeWants wants;
+    wants.gates = wants.timing = true;
+    for (const std::vector<int>& tracks : {std::vector<int>{0, 1, 2}, std::vector<int>{2}, std::vector<int>{1, 2}}) {
+        SCOPED_TRACE(testing::Message() << tracks.size() << " tracks merged");
+        listing::MergedRows<smf::NameTexts> rows(f.Merge(), listing::StartOfMerge(f.Merge(), tracks), wants);
+        int notes = 0;
+        rows.Make(100, [&](const listing::MergedRow& r) {
+            if (!r.gate) return;
+            ++notes;
+            EXPECT_EQ(rows.TimeOf(r), 1'000'000);
+            EXPECT_EQ(rows.GateTimeOf(r, *r.gate), 1'000'000);
+            EXPECT_EQ(rows.BarOf(r)->beat, 2);
+        });
+        EXPECT_EQ(notes, 1);
+    }
+}
+
 }  // namespace

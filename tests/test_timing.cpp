@@ -62,6 +62,36 @@ TEST(TimeMap, TicksToMicroseconds) {
     for (const int division : {0, 0xE700}) EXPECT_FALSE(TimeMap::OfDivision(division, {}).Known());
 }
 
+// Every time rounded down exactly, at any size: against the sum of the
+// segments' ticks worked out in 128 bits, for divisions of every size, the
+// fastest and the slowest tempos and ticks up to 2^32 - 1 (where the sums
+// pass 2^53, and a double no longer holds them).
+TEST(TimeMap, TimesRoundedDownExactlyAtAnySize) {
+    std::mt19937 random(11);
+    for (const int division : {1, 3, 96, 480, 7919, 0x7FFF}) {
+        for (const std::uint32_t most : {2u, 500000u, 0xFFFFFFu}) {
+            std::vector<smf::TempoMark> tempos;
+            for (std::uint64_t tick = 0; tick < 0xFFFFFFFFu; tick += 1 + random() % 0x1FFFFFFF)
+                tempos.push_back({static_cast<std::uint32_t>(tick), 1 + static_cast<std::uint32_t>(random() % most)});
+            const TimeMap map = TimeMap::OfDivision(division, tempos);
+            for (int i = 0; i < 3000; ++i) {
+                const std::uint32_t tick = i == 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(random());
+                unsigned __int128 units = 0;
+                std::uint32_t from = 0, rate = 500000;
+                for (const smf::TempoMark& t : tempos) {
+                    if (t.tick > tick) break;
+                    units += static_cast<unsigned __int128>(t.tick - from) * rate;
+                    from = t.tick;
+                    rate = t.microsPerQuarter;
+                }
+                units += static_cast<unsigned __int128>(tick - from) * rate;
+                ASSERT_EQ(map.MicrosAt(tick), static_cast<long long>(units / static_cast<unsigned>(division)))
+                    << "division " << division << ", tick " << tick;
+            }
+        }
+    }
+}
+
 // The first tick at or after a time is the inverse of the time of a tick,
 // asked in order or not: checked tick by tick on maps of many changes.
 TEST(TimeMap, FirstTickAtATime) {
