@@ -37,6 +37,7 @@
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 #include "tests/WindowControls.h"
+#include "tests/WindowFixture.h"
 
 using test::Hex;
 using smf::EventClass;
@@ -64,37 +65,10 @@ const std::vector<BYTE> kSong = Hex(R"(
 )");
 constexpr int kSongRows = 12;
 
-class ColumnsAndFilter : public ::testing::Test {
+class ColumnsAndFilter : public test::WindowFixture {
 protected:
-    ColumnsAndFilter() {
-        hooks::testing::UseSeams();
-        listing::TheListingShape().frame = std::chrono::milliseconds(0);
-        app.m_pMainWnd = &dlg;
-    }
-    ~ColumnsAndFilter() override {
-        listing::TheListingShape() = kShape;
-        hooks::testing::g_threadStartsBeforeFailure = -1;
-        app.m_pMainWnd = nullptr;
-        QApplication::clipboard()->clear();
-    }
-    static inline const listing::ListingShape kShape = listing::TheListingShape();
-
-    QWidget* host() { return dlg.GetSafeWidget(); }
-    ReportView* view() { return qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS)); }
-    ListModel* model() { return qobject_cast<ListModel*>(view()->model()); }
-    ListTools& tools() { return *dlg.GetListTools(); }
-    ExtraColumns& columns() { return *tools().Columns(); }
     ListFilter& filter() { return *tools().Filter(); }
     void activate() { ASSERT_TRUE(test::Activate(host())); }
-    void list(const std::vector<BYTE>& bytes, int track = 1) {
-        hooks::testing::AnswerFileDialog(dir.write("song.mid", bytes));
-        dlg.OnBrowse();
-        test::TrackList(dlg).SetCurSel(track - 1);
-        dlg.OnAnalyze();
-        // The tempo map the gates' times are under, made beside the listing.
-        dlg.GetSession().waitForTiming();
-    }
-    QString cell(int row, int column) { return model()->shownText(row, column); }
     std::vector<QString> column(int c) {
         std::vector<QString> cells;
         for (int r = 0; r < model()->rowCount(); ++r) cells.push_back(cell(r, c));
@@ -106,49 +80,12 @@ protected:
         for (int r = 0; r < model()->rowCount(); ++r) rows.push_back(model()->storeRow(r));
         return rows;
     }
-    int current() { return view()->currentIndex().isValid() ? view()->currentIndex().row() : -1; }
-    std::string saved(const std::string& name, int fileType = 1) {
-        const std::string path = dir.path() / name;
-        hooks::testing::AnswerFileDialog(path, fileType);
-        dlg.OnSaveResult();
-        const std::vector<BYTE> bytes = test::ReadFile(path);
-        return std::string(bytes.begin(), bytes.end());
-    }
-    QString copied() {
-        view()->selectAll();
-        view()->copySelection(ReportView::CopyAs::SavedLines);
-        return QApplication::clipboard()->text();
-    }
     // The list's own line of a row of the store, as the copy writes it.
     QString line(int storeRow) {
         QString text;
         for (int c = 0; c < 4; ++c) text += (c ? "  " : "") + model()->storeShownText(storeRow, c);
         return text + "\n";
     }
-    // Chooses an item of the list's menu, by the texts of the menus down to it.
-    void chooseInMenu(const QStringList& path) {
-        int depth = 0;
-        test::ModalAnswers answers([&](QWidget* window) {
-            auto* menu = qobject_cast<QMenu*>(window);
-            if (!menu || depth >= path.size()) return false;
-            for (QAction* a : menu->actions()) {
-                if (!a->text().startsWith(path[depth])) continue;
-                menu->setActiveAction(a);
-                if (!a->menu()) QTest::keyClick(menu, Qt::Key_Return);
-                ++depth;
-                return true;
-            }
-            ADD_FAILURE() << "no item " << path[depth].toStdString();
-            menu->close();
-            return true;
-        });
-        QTest::keyClick(view(), Qt::Key_Menu);
-        EXPECT_EQ(depth, path.size());
-    }
-
-    test::TempDir dir;
-    CTarvokApp app;
-    CTarvokDlg dlg;
 };
 
 // --- 内容 and Gate -------------------------------------------------------------

@@ -50,6 +50,7 @@
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 #include "tests/WindowControls.h"
+#include "tests/WindowFixture.h"
 
 using test::Hex;
 using test::Sjis;
@@ -92,61 +93,32 @@ const std::vector<BYTE> kNotes = Hex(R"(
     81 40 90 40 64                # tick 608
     00 FF 2F 00)");
 
-class Tools : public ::testing::Test {
+// Window messages come through after every page of a listing and every
+// block of rows a search reads, however fast the machine is (the fixture's
+// listing shape): what they do (a box made active) happens the same way
+// every time.
+class Tools : public test::WindowFixture {
 protected:
-    Tools() {
-        hooks::testing::UseSeams();
-        // Window messages come through after every page of a listing and
-        // every block of rows a search reads, however fast the machine is:
-        // what they do (a box made active) happens the same way every time.
-        listing::TheListingShape().frame = std::chrono::milliseconds(0);
-        app.m_pMainWnd = &dlg;
-    }
-    ~Tools() override {
-        listing::TheListingShape() = kShape;
-        app.m_pMainWnd = nullptr;
-        QApplication::clipboard()->clear();
-    }
-    static inline const listing::ListingShape kShape = listing::TheListingShape();
-
-    QWidget* host() { return dlg.GetSafeWidget(); }
-    ReportView* view() { return qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS)); }
-    ListModel* model() { return qobject_cast<ListModel*>(view()->model()); }
-    ListTools& tools() { return *dlg.GetListTools(); }
     void activate() {
         ASSERT_TRUE(test::Activate(host()));
     }
-    // Opens bytes as a file and lists track (from 1); then waits until the
-    // track's timing, made on a thread of its own, is there, and the
-    // window has taken it (ListTools::TimingReady).
-    void list(const std::vector<BYTE>& bytes, int track = 1) {
-        listNow(bytes, track);
-        dlg.GetSession().waitForTiming();
-        test::LetPostedThrough(view());
-    }
+    // Lists track (from 1) of bytes without waiting for its timing.
     void listNow(const std::vector<BYTE>& bytes, int track = 1) {
-        hooks::testing::AnswerFileDialog(dir.write("song.mid", bytes));
-        dlg.OnBrowse();
+        open(bytes);
         test::TrackList(dlg).SetCurSel(track - 1);
         dlg.OnAnalyze();
     }
-    QString cell(int row, int column) { return model()->shownText(row, column); }
     std::vector<QString> column(int c) {
         std::vector<QString> cells;
         for (int r = 0; r < model()->rowCount(); ++r) cells.push_back(cell(r, c));
         return cells;
     }
-    int current() { return view()->currentIndex().isValid() ? view()->currentIndex().row() : -1; }
     std::vector<std::pair<int, int>> selected() { return view()->selectedRowRanges(); }
     void find(const char* utf8, bool down = true) {
         tools().OpenFind();
         tools().Find()->textBox()->setText(U(utf8));
         tools().FindNext(down);
     }
-
-    test::TempDir dir;
-    CTarvokApp app;
-    CTarvokDlg dlg;
 };
 
 // --- The extra columns -------------------------------------------------------

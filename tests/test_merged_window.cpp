@@ -36,6 +36,7 @@
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 #include "tests/WindowControls.h"
+#include "tests/WindowFixture.h"
 #include "tests/plain/Programs.h"
 
 using test::Hex;
@@ -68,35 +69,9 @@ const std::vector<BYTE> kBass = Hex(R"(
 const std::vector<std::pair<int, int>> kMergedOrder = {
     {1, 0}, {1, 0}, {2, 0}, {3, 48}, {2, 96}, {2, 96}, {3, 96}, {3, 96}, {1, 384}};
 
-class MergedWindow : public ::testing::Test {
+class MergedWindow : public test::WindowFixture {
 protected:
-    MergedWindow() {
-        hooks::testing::UseSeams();
-        listing::TheListingShape().frame = std::chrono::milliseconds(0);
-        app.m_pMainWnd = &dlg;
-    }
-    ~MergedWindow() override {
-        listing::TheListingShape() = kShape;
-        app.m_pMainWnd = nullptr;
-        QApplication::clipboard()->clear();
-    }
-    static inline const listing::ListingShape kShape = listing::TheListingShape();
-
-    QWidget* host() { return dlg.GetSafeWidget(); }
-    ReportView* view() { return qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS)); }
-    ListModel* model() { return qobject_cast<ListModel*>(view()->model()); }
-    ListTools& tools() { return *dlg.GetListTools(); }
-    ExtraColumns& columns() { return *tools().Columns(); }
     QListWidget* trackList() { return qobject_cast<QListWidget*>(dlg.ControlWidget(IDC_TRACKLIST)); }
-    void open(const std::vector<BYTE>& bytes) {
-        hooks::testing::AnswerFileDialog(dir.write("song.mid", bytes));
-        dlg.OnBrowse();
-    }
-    void listTrack(int track) {
-        test::TrackList(dlg).SetCurSel(track - 1);
-        dlg.OnAnalyze();
-        dlg.GetSession().waitForTiming();
-    }
     void listAll() {
         QTest::keyClick(host(), Qt::Key_M, Qt::ControlModifier);
         dlg.GetSession().waitForTiming();
@@ -108,41 +83,6 @@ protected:
         return cells;
     }
     int trkColumn() { return columns().columnOf(ExtraColumns::Track); }
-    QString cell(int row, int column) { return model()->shownText(row, column); }
-    int current() { return view()->currentIndex().isValid() ? view()->currentIndex().row() : -1; }
-    std::string saved(const std::string& name, int fileType = 1) {
-        const std::string path = dir.path() / name;
-        hooks::testing::AnswerFileDialog(path, fileType);
-        dlg.OnSaveResult();
-        const std::vector<BYTE> bytes = test::ReadFile(path);
-        return std::string(bytes.begin(), bytes.end());
-    }
-    // Ctrl+Shift+C: the saved file's lines; or Ctrl+C, the view's cells.
-    QString copied(ReportView::CopyAs as = ReportView::CopyAs::SavedLines) {
-        view()->selectAll();
-        view()->copySelection(as);
-        return QApplication::clipboard()->text();
-    }
-    // Chooses an item of the list's menu, by the texts of the menus down to it.
-    void chooseInMenu(const QStringList& path) {
-        int depth = 0;
-        test::ModalAnswers answers([&](QWidget* window) {
-            auto* menu = qobject_cast<QMenu*>(window);
-            if (!menu || depth >= path.size()) return false;
-            for (QAction* a : menu->actions()) {
-                if (!a->text().startsWith(path[depth])) continue;
-                menu->setActiveAction(a);
-                if (!a->menu()) QTest::keyClick(menu, Qt::Key_Return);
-                ++depth;
-                return true;
-            }
-            ADD_FAILURE() << "no item " << path[depth].toStdString();
-            menu->close();
-            return true;
-        });
-        QTest::keyClick(view(), Qt::Key_Menu);
-        EXPECT_EQ(depth, path.size());
-    }
     // The saved lines of the rows shown: each row's track number and its
     // four cells, joined by two blanks.
     std::string mergedLines(const char* end) {
@@ -155,10 +95,6 @@ protected:
         }
         return lines;
     }
-
-    test::TempDir dir;
-    CTarvokApp app;
-    CTarvokDlg dlg;
 };
 
 // Every track by Ctrl+M: the rows in time order, the Trk column first in the

@@ -36,6 +36,7 @@
 #include "tests/TestSupport.h"
 #include "tests/TrackFixtures.h"
 #include "tests/WindowControls.h"
+#include "tests/WindowFixture.h"
 
 using test::Hex;
 
@@ -69,61 +70,15 @@ std::vector<BYTE> LongTrack(int count) {
 
 }  // namespace
 
-class RollWindow : public ::testing::Test {
+class RollWindow : public test::WindowFixture {
 protected:
-    RollWindow() {
-        hooks::testing::UseSeams();
-        listing::TheListingShape().frame = std::chrono::milliseconds(0);
-        app.m_pMainWnd = &dlg;
-    }
-    ~RollWindow() override {
-        listing::TheListingShape() = kShape;
-        hooks::testing::g_threadStartsBeforeFailure = -1;
-        app.m_pMainWnd = nullptr;
-        QApplication::clipboard()->clear();
-    }
-    static inline const listing::ListingShape kShape = listing::TheListingShape();
-
-    QWidget* host() { return dlg.GetSafeWidget(); }
-    ReportView* view() { return qobject_cast<ReportView*>(dlg.ControlWidget(IDC_EVENTS)); }
-    ListModel* model() { return qobject_cast<ListModel*>(view()->model()); }
     RollPane& pane() { return *dlg.GetListTools()->Roll(); }
     PianoRoll& roll() { return *pane().roll(); }
-    void list(const std::vector<BYTE>& bytes) {
-        hooks::testing::AnswerFileDialog(dir.write("song.mid", bytes));
-        dlg.OnBrowse();
-        test::TrackList(dlg).SetCurSel(0);
-        dlg.OnAnalyze();
-    }
     // Waits until the picture of the listing is shown.
     bool pictured() {
         return test::WaitFor([&] { return roll().picture() != nullptr && !roll().making(); }, "the picture made");
     }
-    int current() { return view()->currentIndex().isValid() ? view()->currentIndex().row() : -1; }
     QPoint onNote(double tick, int key) { return {roll().xOfTick(tick), roll().keyRect(key).center().y()}; }
-    // Chooses an item of the list's menu by the start of its text.
-    void chooseInMenu(const QString& item) {
-        bool chosen = false;
-        test::ModalAnswers answers([&](QWidget* window) {
-            auto* menu = qobject_cast<QMenu*>(window);
-            if (!menu) return false;
-            for (QAction* a : menu->actions())
-                if (a->text().startsWith(item)) {
-                    menu->setActiveAction(a);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    chosen = true;
-                    return true;
-                }
-            menu->close();
-            return true;
-        });
-        QTest::keyClick(view(), Qt::Key_Menu);
-        EXPECT_TRUE(chosen) << item.toStdString();
-    }
-
-    test::TempDir dir;
-    CTarvokApp app;
-    CTarvokDlg dlg;
 };
 
 // Hidden at first, the list where the template puts it; Ctrl+R shows the
@@ -153,7 +108,7 @@ TEST_F(RollWindow, ShownAndHiddenByKeyAndMenu) {
         dlg.GetListTools()->Keep(kept);
         EXPECT_EQ(kept.rollShown, true);
 
-        chooseInMenu(U("ピアノロール"));
+        chooseInMenu({U("ピアノロール")});
         EXPECT_FALSE(pane().isShown());
         EXPECT_FALSE(pane().splitter()->isVisible());
         EXPECT_EQ(host()->minimumHeight(), least);
@@ -305,7 +260,7 @@ TEST_F(RollWindow, CopiedAndSavedAsPng) {
 
         const std::string nowhere = dir.path() / "no-such-folder" / "roll.png";
         hooks::testing::AnswerFileDialog(nowhere);
-        chooseInMenu(U("ピアノロールの図をPNG"));
+        chooseInMenu({U("ピアノロールの図をPNG")});
         ASSERT_EQ(hooks::testing::TheSeams().messageDetails.size(), 1u);
         EXPECT_NE(hooks::testing::TheSeams().messageDetails[0].find(nowhere), std::string::npos)
             << hooks::testing::TheSeams().messageDetails[0];
