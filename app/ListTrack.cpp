@@ -67,24 +67,8 @@ void CTarvokDlg::OnAnalyze() {
     if (!start) return;
     // What the tools shown need of the listing's notes is made beside it.
     if (m_pListTools) m_pListTools->ListingStarted();
-
-    CWnd* browse = GetDlgItem(IDC_BROWSE);
-    CWnd* analyze = GetDlgItem(IDC_ANALYZE);
-    if (browse) browse->EnableWindow(FALSE);
-    if (analyze) analyze->EnableWindow(FALSE);
-
     smf::RowState left = start->from;
-    try {
-        ListTrack(*start, left);
-    } catch (const std::bad_alloc&) {
-        // The rows listed so far stay, and can be saved.
-        AfxMessageBox(files::kOutOfMemoryText);
-    }
-
-    m_listEvent.Flush();
-    m_progress.SetPos(0);
-    if (browse) browse->EnableWindow(TRUE);
-    if (analyze) analyze->EnableWindow(TRUE);
+    ListRows([&] { ListTrack(*start, left); });
     m_session.endListing(std::move(left));
     if (m_pListTools) m_pListTools->ListingEnded();
 }
@@ -96,6 +80,26 @@ void CTarvokDlg::OnAnalyzeAll() {
     AnalyzeMerged(tracks);
 }
 
+// What a listing does around its rows, one track's or a merge's: 参照 and
+// 解析開始 held off while list() runs, the rows so far flushed into the list
+// and the bar back at 0 after it.  Memory running out stops it: the rows
+// listed so far stay, and can be saved.
+void CTarvokDlg::ListRows(const std::function<void()>& list) {
+    CWnd* browse = GetDlgItem(IDC_BROWSE);
+    CWnd* analyze = GetDlgItem(IDC_ANALYZE);
+    if (browse) browse->EnableWindow(FALSE);
+    if (analyze) analyze->EnableWindow(FALSE);
+    try {
+        list();
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(files::kOutOfMemoryText);
+    }
+    m_listEvent.Flush();
+    m_progress.SetPos(0);
+    if (browse) browse->EnableWindow(TRUE);
+    if (analyze) analyze->EnableWindow(TRUE);
+}
+
 // As OnAnalyze lists one track, with its controls, its bar and its end.
 void CTarvokDlg::AnalyzeMerged(const std::vector<int>& tracks) {
     if (m_session.listing().running || !m_session.file().loaded()) return;
@@ -105,20 +109,7 @@ void CTarvokDlg::AnalyzeMerged(const std::vector<int>& tracks) {
     const std::optional<session::MergedStart> start = m_session.startMergedListing(tracks);
     if (!start) return;
     if (m_pListTools) m_pListTools->ListingStarted();
-
-    CWnd* browse = GetDlgItem(IDC_BROWSE);
-    CWnd* analyze = GetDlgItem(IDC_ANALYZE);
-    if (browse) browse->EnableWindow(FALSE);
-    if (analyze) analyze->EnableWindow(FALSE);
-    try {
-        ListMerged(*start);
-    } catch (const std::bad_alloc&) {
-        AfxMessageBox(files::kOutOfMemoryText);
-    }
-    m_listEvent.Flush();
-    m_progress.SetPos(0);
-    if (browse) browse->EnableWindow(TRUE);
-    if (analyze) analyze->EnableWindow(TRUE);
+    ListRows([&] { ListMerged(*start); });
     m_session.endMergedListing();
     if (m_pListTools) m_pListTools->ListingEnded();
 }

@@ -8,6 +8,7 @@
 // listing's (listing/), the extra columns, find and go to the tools'
 // (app/tools/).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,7 @@ private:
     void ListTrack(const session::ListingStart& start, smf::RowState& left);
     // Lists tracks (from 0) merged in time order, as OnAnalyze lists one.
     void AnalyzeMerged(const std::vector<int>& tracks);
+    void ListRows(const std::function<void()>& list);
     void ListMerged(const session::MergedStart& start);
     // Moves the bar after a page of rows as its rows would one by one, from
     // percent; where it is then.

@@ -70,13 +70,17 @@ void Session::close() {
     open(LoadedFile{});
 }
 
-std::optional<ListingStart> Session::startListing(int track) {
+void Session::forgetListing() {
     forgetNotes();
     m_listing.track = -1;
     m_listing.places.clear();
     m_listing.merged.clear();
     m_listing.rowTracks = {};
     m_listedTiming = nullptr;
+}
+
+std::optional<ListingStart> Session::startListing(int track) {
+    forgetListing();
     const smf::FileLayout& layout = m_file.layout;
     if (!m_file.loaded() || track < 0 || static_cast<std::size_t>(track) >= layout.trackChunks.size())
         return std::nullopt;
@@ -96,12 +100,7 @@ std::optional<ListingStart> Session::startListing(int track) {
 }
 
 std::optional<MergedStart> Session::startMergedListing(const std::vector<int>& tracks) {
-    forgetNotes();
-    m_listing.track = -1;
-    m_listing.places.clear();
-    m_listing.merged.clear();
-    m_listing.rowTracks = {};
-    m_listedTiming = nullptr;
+    forgetListing();
     if (!m_file.loaded()) return std::nullopt;
     MergedStart start{{m_file.bytes, m_file.size, &m_file.layout, {}}, {}};
     start.from = listing::StartOfMerge(start.file, tracks);

@@ -164,6 +164,8 @@ public:
 
 private:
     void forgetNotes();
+    // No listing any more: its track, rows, notes and timing forgotten.
+    void forgetListing();
     struct ReadyCall;
     // Starts making the timing of the track listed now, unless it is made.
     void startTiming();
