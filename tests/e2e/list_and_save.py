@@ -153,11 +153,13 @@ class Session:
 
     # --- the X server and the program ---------------------------------------
 
-    def start_x(self):
+    def start_xvfb(self, log):
+        """Starts Xvfb on a display it chooses; the display's number, or
+        empty when it ended without one."""
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=log)
         os.close(write_fd)
         number = b""
         deadline = time.monotonic() + STEP_TIMEOUT
@@ -167,8 +169,21 @@ class Session:
                 if not byte:
                     break
                 number += byte
-        if not number.strip():
-            raise Failure("Xvfb did not start")
+        return number.strip()
+
+    def start_x(self):
+        # Servers started at the same moment elsewhere on the machine may take
+        # the display this one chose between its choice and its lock: it then
+        # ends at once, and says why in its log.  Such a start is made again.
+        xvfb_log = os.path.join(self.work, "xvfb.log")
+        for attempt in range(3):
+            with open(xvfb_log, "wb") as log:
+                number = self.start_xvfb(log)
+            if number or self.xvfb.poll() is None:
+                break
+        if not number:
+            with open(xvfb_log, "rb") as log:
+                raise Failure("Xvfb did not start: %s" % log.read().decode(errors="replace").strip())
         self.env = dict(os.environ)
         self.env.update({
             "DISPLAY": ":" + number.decode().strip(),
