@@ -172,6 +172,13 @@ std::string CheckFind(const std::uint8_t* data, std::size_t size) {
             needle = cell.mid(cell.isEmpty() ? 0 : piece.from % cell.size(), static_cast<qsizetype>(length) + 1);
             if (how & 0x40) needle = OtherWidths(needle, how & 0x80);
         }
+        // The reference's folds of the cells and of the needle, made once a
+        // reading: made for each of the 20 searches below, their strings
+        // were most of what an input allocates (and, under
+        // AddressSanitizer, what a long run's memory grew by).
+        std::vector<QString> folded(shown.size());
+        for (std::size_t at = 0; at < shown.size(); ++at) folded[at] = ReferenceFold(shown[at], cp932[at]);
+        const QString foldedNeedle[2] = {ReferenceFold(needle, false), ReferenceFold(needle, true)};
         for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
             const std::string what = "needle " + Quoted(needle) + (cs == Qt::CaseSensitive ? " with" : " without") +
                                      " case, reading " + std::to_string(static_cast<int>(reading)) + ", ";
@@ -182,7 +189,8 @@ std::string CheckFind(const std::uint8_t* data, std::size_t size) {
                     bool hit = false;
                     for (int c = column < 0 ? 0 : column; c < (column < 0 ? 4 : column + 1); ++c) {
                         const std::size_t at = static_cast<std::size_t>(r * 4 + c);
-                        const bool says = ReferenceShows(shown[at], cp932[at], needle, cs);
+                        // As ReferenceShows(shown[at], cp932[at], needle, cs).
+                        const bool says = folded[at].contains(foldedNeedle[cp932[at] ? 1 : 0], cs);
                         if (column >= 0 && search.cellMatches(r, c) != says)
                             return what + "row " + std::to_string(r + 1) + " column " + std::to_string(c) + " " +
                                    Quoted(shown[static_cast<std::size_t>(r * 4 + c)]) + ": the bytes say " +
