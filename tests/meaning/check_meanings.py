@@ -38,20 +38,8 @@ import subprocess
 import sys
 import tempfile
 
-SKIP = 77
-HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_CORPUS = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "corpus"))
-
-try:
-    import mido
-except ImportError:
-    # The system's Python has Debian's python3-mido; another one on the path may not.
-    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != "/usr/bin/python3" \
-            and not os.environ.get("TARVOK_CHECK_MEANINGS_REEXEC"):
-        os.environ["TARVOK_CHECK_MEANINGS_REEXEC"] = "1"
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    print("mido is not installed: skipped")
-    sys.exit(SKIP)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mido"))
+from mido_reading import DEFAULT_CORPUS, SKIP, mido  # noqa: E402
 
 # mido's message types as Tarvok's kinds.
 KIND = {

@@ -38,19 +38,8 @@ import subprocess
 import sys
 from fractions import Fraction
 
-SKIP = 77
-HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_CORPUS = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "corpus"))
-
-try:
-    import mido
-except ImportError:
-    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != "/usr/bin/python3" \
-            and not os.environ.get("TARVOK_CHECK_MERGE_REEXEC"):
-        os.environ["TARVOK_CHECK_MERGE_REEXEC"] = "1"
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    print("mido is not installed: skipped")
-    sys.exit(SKIP)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mido"))
+from mido_reading import DEFAULT_CORPUS, SKIP, mido  # noqa: E402
 
 
 def run(tool, *args):

@@ -22,21 +22,9 @@ import os
 import subprocess
 import sys
 
-SKIP = 77
 TOLERANCE_S = 0.001
-HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_CORPUS = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "corpus"))
-
-try:
-    import mido
-except ImportError:
-    # The system's Python has Debian's python3-mido; another one on the path may not.
-    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != "/usr/bin/python3" \
-            and not os.environ.get("TARVOK_CHECK_TIMES_REEXEC"):
-        os.environ["TARVOK_CHECK_TIMES_REEXEC"] = "1"
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    print("mido is not installed: skipped")
-    sys.exit(SKIP)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mido"))
+from mido_reading import DEFAULT_CORPUS, SKIP, mido  # noqa: E402
 
 
 def mido_seconds_by_tick(mid):
